@@ -1,0 +1,6 @@
+#pragma once
+#include "vm/machine.h"
+
+// The process-wide tables of this subsystem, held by Machine::gfx.
+struct GfxState {
+};

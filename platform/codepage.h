@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Conversions between the engine's double-byte code pages and UTF-8, at the
+// platform boundary only. Invalid or unmapped bytes become U+FFFD.
+std::string ToUtf8(std::string_view bytes, int codepage);
+// UTF-8 to the code page; characters the code page lacks become '?'.
+std::string FromUtf8(std::string_view utf8, int codepage);
+// One character code of a font's code page (a byte, or lead byte << 8 | trail)
+// to its Unicode scalar; 0xFFFD when it does not decode.
+char32_t CodeToUnicode(uint32_t code, int codepage);
+// The lead-byte table of a double-byte code page (932, 936, 949, 950); none for 1252.
+bool IsLeadByte(unsigned char b, int codepage);

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What CreateFontA gets from a font slot.
+struct FontRequest {
+    std::string faceBytes;  // face name in the charset's code page
+    int height = 0;         // positive: cell height (ascent + descent)
+    int width = 0;          // 0 keeps the aspect; else the average character width
+    int weight = 400;
+    bool italic = false, underline = false, strikeOut = false;
+    uint8_t charset = 134;  // 134 GB2312, 128 Shift-JIS, 136, 129, 0
+    uint8_t pitchAndFamily = 0;
+};
+
+// GGO_GRAY8_BITMAP: coverage 0..64, rows top first, each row padded to 4 bytes.
+struct Glyph {
+    int blackBoxX = 0, blackBoxY = 0;  // size 0 for a blank glyph
+    int originX = 0, originY = 0;      // originY measured up from the baseline
+    int cellIncX = 0;
+    int rowBytes = 0;
+    std::vector<uint8_t> coverage;
+};
+
+struct FontMetrics {
+    int ascent = 0, descent = 0, height = 0, aveCharWidth = 0;
+};
+
+// A realised font (HFONT selected into a DC).
+class RealizedFont {
+public:
+    virtual ~RealizedFont() = default;
+    virtual FontMetrics Metrics() = 0;
+    // `code` is a byte or (lead << 8 | trail) of the font's code page. False when
+    // no glyph can be produced.
+    virtual bool GetGlyph(uint32_t code, Glyph& out) = 0;
+    // Sum of the integer advances of the text's characters.
+    virtual int TextExtent(const std::string& bytes) = 0;
+};
+
+// One entry of the face list (EnumFontFamiliesExA).
+struct FaceInfo {
+    std::string nameBytes;  // in code page 932
+    uint8_t family = 0;
+    int width = 0, height = 0;
+};
+
+class Fonts {
+public:
+    virtual ~Fonts() = default;
+    virtual std::unique_ptr<RealizedFont> Realize(const FontRequest& request) = 0;
+    virtual std::vector<FaceInfo> EnumerateJapaneseFaces() = 0;
+};

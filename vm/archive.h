@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vm/data_block.h"
+
+// An archive file: a table of u32 offsets, then the entries one after another.
+// count = offset[0] / 4; entry i is the bytes from offset[i] to offset[i + 1].
+class Archive {
+public:
+    Archive() = default;
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+    Archive(Archive&&) noexcept;
+    Archive& operator=(Archive&&) noexcept;
+    ~Archive();
+
+    bool Open(const std::string& path);  // an open archive is closed first
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    uint32_t OffsetCount() const { return uint32_t(offsets_.size()); }
+    // 0 when there is no entry i; may be negative when the offsets decrease.
+    int64_t EntrySize(uint32_t i) const;
+    // Reads entry i's raw bytes. False when it is missing, empty or cut short.
+    bool ReadEntry(uint32_t i, std::vector<uint8_t>& out);
+    // LoadEntry: a PackedBlock with entry i, its AfterLoad run; null on failure.
+    std::unique_ptr<PackedBlock> LoadEntry(uint32_t i);
+    // The same into any block type (Bitmap, SoundClip).
+    bool LoadEntryInto(uint32_t i, DataBlock& block);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::vector<uint32_t> offsets_;
+    uint64_t fileSize_ = 0;
+};

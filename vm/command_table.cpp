@@ -1,0 +1,47 @@
+#include "vm/command_table.h"
+
+#include <array>
+
+namespace {
+
+using enum OperandLayout;
+
+// One operand list per row, built from the same table the dispatchers use.
+#define COMMAND(op, name, ...) constexpr OperandLayout kOps_##name##_##op[] = {__VA_ARGS__ __VA_OPT__(, ) VALUE};
+#include "vm/commands.def"
+#undef COMMAND
+
+// The extra VALUE above only keeps empty lists legal; the count below drops it.
+template <size_t N>
+constexpr size_t CountWithoutSentinel(const OperandLayout (&)[N]) {
+    return N - 1;
+}
+
+#define COMMAND(op, name, ...) \
+    CommandInfo{op, #name, std::span<const OperandLayout>(kOps_##name##_##op, CountWithoutSentinel(kOps_##name##_##op))},
+const CommandInfo kCommands[] = {
+#include "vm/commands.def"
+};
+#undef COMMAND
+
+}  // namespace
+
+std::span<const CommandInfo> AllCommands() { return kCommands; }
+
+const CommandInfo* FindCommand(uint16_t opcode) {
+    for (const CommandInfo& c : kCommands)
+        if (c.opcode == opcode) return &c;
+    return nullptr;
+}
+
+const CommandInfo* FindCommand(std::string_view name) {
+    for (const CommandInfo& c : kCommands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::string_view LayoutName(OperandLayout layout) {
+    static constexpr std::array<std::string_view, 7> kNames = {"value", "var",  "operand", "word",
+                                                               "str",   "text", "mark"};
+    return kNames[size_t(layout)];
+}

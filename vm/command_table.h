@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Operand layouts of the command table (vm/commands/README.md).
+enum class OperandLayout : uint8_t { VALUE, VAR, OPERAND, WORD, STR, TEXT, MARK };
+
+struct CommandInfo {
+    uint16_t opcode;
+    std::string_view name;
+    std::span<const OperandLayout> operands;
+};
+
+// Every command of every group, in table order.
+std::span<const CommandInfo> AllCommands();
+// The first row for this opcode or name; null when there is none.
+const CommandInfo* FindCommand(uint16_t opcode);
+const CommandInfo* FindCommand(std::string_view name);
+std::string_view LayoutName(OperandLayout layout);

@@ -1,0 +1,202 @@
+#include "vm/machine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/win32_ids.h"
+#include "vm/engine_texts.h"
+
+Machine::Machine(Platform& p) : platform(p) {}
+
+Operand Machine::NextOperand() {
+    if (operandPointer == nullptr || operandEnd - operandPointer < 4) {
+        operandOverrun = true;
+        return INT32_MIN;  // invalid: reads as 0, stores fail
+    }
+    uint32_t v = uint32_t(operandPointer[0]) | uint32_t(operandPointer[1]) << 8 |
+                 uint32_t(operandPointer[2]) << 16 | uint32_t(operandPointer[3]) << 24;
+    operandPointer += 4;
+    return Operand(v);
+}
+
+std::string_view Machine::NextInlineString() {
+    if (operandPointer == nullptr || operandPointer >= operandEnd) {
+        operandOverrun = true;
+        return {};
+    }
+    const void* nul = std::memchr(operandPointer, 0, size_t(operandEnd - operandPointer));
+    if (nul == nullptr) {
+        // No terminator before the block ends: the text stops at the end and the
+        // command is refused by the interpreter.
+        std::string_view s(reinterpret_cast<const char*>(operandPointer), size_t(operandEnd - operandPointer));
+        operandPointer = operandEnd;
+        operandOverrun = true;
+        return s;
+    }
+    const uint8_t* end = static_cast<const uint8_t*>(nul);
+    std::string_view s(reinterpret_cast<const char*>(operandPointer), size_t(end - operandPointer));
+    operandPointer = end + 1;
+    return s;
+}
+
+int32_t* Machine::NumberVariable(Operand op) {
+    uint32_t i = VariableIndex(op);
+    switch (KindOf(op)) {
+        case kGlobal:
+            return i < uint32_t(kGlobalCount) ? &globals[i] : nullptr;
+        case kTaskVar:
+            return i < uint32_t(kTaskVarCount) ? &Current().vars[i] : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+StringVariable* Machine::StringVar(Operand op) {
+    if (KindOf(op) != kStringVar) return nullptr;
+    uint32_t i = VariableIndex(op);
+    return i < uint32_t(kStringCount) ? &strings[i] : nullptr;
+}
+
+int32_t Machine::ReadValue(Operand op) {
+    switch (KindOf(op)) {
+        case kImmediate:
+            return op;
+        case kGlobal:
+        case kTaskVar:
+            if (int32_t* v = NumberVariable(op)) return *v;
+            return 0;  // beyond the tables: reads as 0
+        case kStringVar:
+            if (StringVariable* s = StringVar(op)) return Atoi(s->View());
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+bool Machine::StoreOperand(Operand dst, Operand src) {
+    OperandKind srcKind = KindOf(src);
+    if (srcKind == kInvalid) return false;
+    if (int32_t* v = NumberVariable(dst)) {
+        *v = ReadValue(src);
+        return true;
+    }
+    if (StringVariable* s = StringVar(dst)) {
+        if (StringVariable* from = StringVar(src)) {
+            if (from != s) s->Set(from->View());
+        } else {
+            s->Set(DecimalText(ReadValue(src)));
+        }
+        return true;
+    }
+    return false;
+}
+
+int Machine::CompareOperands(Operand a, Operand b) {
+    StringVariable* sa = StringVar(a);
+    StringVariable* sb = StringVar(b);
+    if (sa && sb) return CompareTexts(sa->View(), sb->View());
+    int32_t x = ReadValue(a), y = ReadValue(b);
+    return x == y ? 0 : (x > y ? 1 : 2);
+}
+
+std::string Machine::ExpandText(std::string_view source) {
+    std::string out;
+    auto append = [&out](std::string_view s) {
+        size_t room = size_t(kStringLimit) - std::min(out.size(), size_t(kStringLimit));
+        out.append(s.substr(0, room));
+    };
+    size_t i = 0;
+    while (i < source.size() && out.size() < size_t(kStringLimit)) {
+        size_t hash = source.find('#', i);
+        if (hash == std::string_view::npos) {
+            append(source.substr(i));
+            break;
+        }
+        append(source.substr(i, hash - i));
+        if (hash + 1 >= source.size()) break;  // the text ends right after '#'
+        char selector = source[hash + 1];
+        if (selector == '#') {
+            append("#");
+            i = hash + 2;
+            continue;
+        }
+        char sel = char(selector | 0x20);
+        if (sel != 'g' && sel != 'l' && sel != 's') {
+            i = hash + 2;  // an unknown selector drops both characters
+            continue;
+        }
+        if (hash + 4 > source.size()) break;  // cut within the two digits
+        std::string_view digits = source.substr(hash + 2, 2);
+        int32_t k = Atoi(digits);
+        if (sel == 'g' && k >= 0 && k < kGlobalCount) {
+            append(DecimalText(globals[size_t(k)]));
+        } else if (sel == 'l' && k >= 0 && k < kTaskVarCount) {
+            append(DecimalText(Current().vars[size_t(k)]));
+        } else if (sel == 's' && k >= 0 && k < kStringCount) {
+            append(strings[size_t(k)].View());
+        } else {
+            append("#");
+            append(digits);
+        }
+        i = hash + 4;
+    }
+    return out;
+}
+
+namespace {
+
+// Appends within a total of `limit` bytes; once a piece was cut, later pieces are dropped.
+void AppendWithin(std::string& out, std::string_view piece, size_t limit) {
+    if (out.size() >= limit) return;
+    out.append(piece.substr(0, limit - out.size()));
+}
+
+std::string Hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%x", v);
+    return buf;
+}
+
+}  // namespace
+
+void Machine::ReportError(ErrorCode code) {
+    if (haveTurn) {
+        // The text as the engine always built it: five lines within 79 bytes.
+        constexpr size_t kLimit = 79;
+        std::string text;
+        AppendWithin(text, "Task:", kLimit);
+        AppendWithin(text, std::to_string(currentIndex), kLimit);
+        AppendWithin(text, "\nCommand:$", kLimit);
+        AppendWithin(text, Hex(currentOpcode), kLimit);
+        AppendWithin(text, "\nOffset:$", kLimit);
+        AppendWithin(text, Hex(Current().offset), kLimit);
+        AppendWithin(text, "\nOldCmd:$", kLimit);
+        AppendWithin(text, Hex(previousOpcode), kLimit);
+        AppendWithin(text, "\n", kLimit);
+        AppendWithin(text, texts::kErrorMessages[uint8_t(code) % 20], kLimit);
+        ShowBox(texts::kSciErrorCaption, text, win32::MB_ICONERROR, texts::kEngineCodepage);
+    }
+    activeMask = 0;
+    errorFlag = 2;
+}
+
+CommandResult Machine::Fail(ErrorCode code) {
+    ReportError(code);
+    return Advance(0);
+}
+
+uint8_t* Machine::BlockData(uint8_t slot) {
+    DataBlock* b = Block(slot);
+    return b ? b->Data() : nullptr;
+}
+
+std::optional<std::string> Machine::GamePath(std::string_view name) {
+    if (platform.host == nullptr) return std::nullopt;
+    return platform.host->ResolveName(baseDirectory, name);
+}
+
+int Machine::ShowBox(std::string_view caption, std::string_view text, uint32_t flags, int codepage) {
+    bool owner = hooks.hasMainWindow && hooks.hasMainWindow(*this);
+    if (platform.boxes == nullptr) return DefaultButtonOf(flags);
+    return platform.boxes->Show(caption, text, flags, codepage, owner);
+}

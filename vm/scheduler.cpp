@@ -1,0 +1,98 @@
+#include "vm/machine.h"
+
+void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset) {
+    if (index >= kTaskCount) return;
+    m.activeMask |= 1u << index;
+    TaskRecord& t = m.tasks[index];
+    t.block = block;
+    t.offset = offset;
+    t.depth = 0;
+    t.state = kRunning;
+    t.waitCount = 0;
+    t.trapBlock = 255;
+    t.trapOffset = -1;
+    t.trapCause = 0;
+    t.trapMask = 0xFFFF;
+    t.vars.fill(0);
+    t.valueCount = 0;
+    t.stopwatchStart = 0;
+    // waitTime, the stacks' contents and the menu records keep what they held.
+    if (m.hooks.onTaskStart) m.hooks.onTaskStart(m, index);
+}
+
+namespace {
+
+}  // namespace
+
+// Timed wait: ends at the first turn whose clock is strictly later than the deadline.
+void TimedWait(Machine& m) {
+    TaskRecord& t = m.Current();
+    if (IsAfter(m.platform.clock->NowMs(), t.waitTime)) {
+        t.waitTime = 0;
+        t.state = kRunning;
+    }
+}
+
+namespace {
+
+void RunTurn(Machine& m) {
+    TaskRecord& t = m.Current();
+    if (t.state == kRunning) {
+        Interpret(m);
+        return;
+    }
+    WaitHandler handler = t.state < m.waitHandlers.size() ? m.waitHandlers[t.state] : nullptr;
+    if (handler) handler(m);
+}
+
+void FireTrap(Machine& m, TaskRecord& t) {
+    if ((m.frameEvents & t.trapMask) == 0 || t.trapOffset == -1 || t.state == kTransition) return;
+    t.block = t.trapBlock;
+    t.offset = uint32_t(t.trapOffset);
+    t.depth = t.trapDepth;
+    t.state = kRunning;
+    t.waitCount = 0;
+    t.trapBlock = 255;
+    t.trapOffset = -1;
+    t.trapCause = uint16_t(m.frameEvents);
+}
+
+}  // namespace
+
+bool RunFrame(Machine& m) {
+    m.ranCommand = false;
+    if (m.hooks.updateSound) m.hooks.updateSound(m);
+    m.currentBit = 1;
+    m.frameEvents = 0;
+    if (m.hooks.presentFrame) {
+        // A display that cannot present full screen falls back to windowed; one
+        // that cannot present windowed either stops the machine.
+        bool presented = m.hooks.presentFrame(m);
+        if (!presented && m.hooks.isFullScreen && m.hooks.isFullScreen(m)) {
+            m.hooks.setFullScreen(m, false);
+            presented = m.hooks.presentFrame(m);
+        }
+        if (!presented) {
+            m.errorFlag = 2;
+            return false;
+        }
+    }
+    if (m.hooks.hasMainWindow && m.hooks.hasMainWindow(m) && m.hooks.takeInputEvents)
+        m.frameEvents = m.hooks.takeInputEvents(m);
+
+    for (int index = 0; index < kTaskCount; ++index) {
+        m.currentIndex = uint8_t(index);
+        m.currentBit = 1u << index;
+        if ((m.activeMask & m.currentBit) == 0) continue;
+        m.haveTurn = true;
+        RunTurn(m);
+        if (m.errorFlag != 0) return false;
+        FireTrap(m, m.tasks[size_t(index)]);
+    }
+    if (m.activeMask == 0) {
+        m.errorFlag = 1;
+        return false;
+    }
+    return true;
+}
+

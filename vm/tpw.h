@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// The TPW packed-data format: "TPW", a method byte (0 stored, else packed),
+// then for packed data the unpacked size S (u32), the copy distance unit (u16)
+// and a code stream ending in a 0 byte.
+//
+// Returns the data (exactly S bytes for packed input), or none when the input
+// is not TPW data. A damaged stream (a copy from before the start, a code that
+// runs past the input, output past S + 1024) stops the unpack: the bytes
+// produced so far are kept and the rest of the S bytes stay zero, so a
+// damaged entry still loads with a definite content.
+std::optional<std::vector<uint8_t>> UnpackTpw(std::span<const uint8_t> input);
+
+// Details of the last unpack, for tools and tests.
+struct TpwStatus {
+    bool damaged = false;
+    uint64_t produced = 0;
+};
+std::optional<std::vector<uint8_t>> UnpackTpw(std::span<const uint8_t> input, TpwStatus& status);
