@@ -20,10 +20,6 @@ void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset) {
     if (m.hooks.onTaskStart) m.hooks.onTaskStart(m, index);
 }
 
-namespace {
-
-}  // namespace
-
 // Timed wait: ends at the first turn whose clock is strictly later than the deadline.
 void TimedWait(Machine& m) {
     TaskRecord& t = m.Current();
@@ -68,7 +64,8 @@ bool RunFrame(Machine& m) {
         // A display that cannot present full screen falls back to windowed; one
         // that cannot present windowed either stops the machine.
         bool presented = m.hooks.presentFrame(m);
-        if (!presented && m.hooks.isFullScreen && m.hooks.isFullScreen(m)) {
+        if (!presented && m.hooks.isFullScreen && m.hooks.setFullScreen &&
+            m.hooks.isFullScreen(m)) {
             m.hooks.setFullScreen(m, false);
             presented = m.hooks.presentFrame(m);
         }
@@ -95,4 +92,3 @@ bool RunFrame(Machine& m) {
     }
     return true;
 }
-

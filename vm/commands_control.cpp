@@ -1,0 +1,273 @@
+// Group 0: control flow. Jumps, calls, loops, waits and the other tasks.
+#include <string>
+
+#include "platform/win32_ids.h"
+#include "vm/machine.h"
+
+// The random generator all tasks share; start-up seeds it with the clock.
+uint32_t NextRandom(Machine& m, uint32_t n) {
+    n &= 0xFFFF;
+    m.randomState = m.randomState * 1103515245u + 12345u;
+    uint32_t r = m.randomState & 0xFFFF;
+    return n != 0 ? (r * n) >> 16 : r;
+}
+
+namespace {
+
+uint32_t NowMs(Machine& m) {
+    return m.platform.clock ? m.platform.clock->NowMs() : 0;
+}
+
+// Pushes a frame that returns to `returnOffset` in the task's current block.
+// False (and ErrorCode 1) when all eight frames are in use.
+bool PushFrame(Machine& m, TaskRecord& t, uint32_t returnOffset) {
+    if (t.depth >= kStackDepth) {
+        m.ReportError(ErrorCode::StackOverflow);
+        return false;
+    }
+    t.savedBlock[t.depth] = t.block;
+    t.savedOffset[t.depth] = returnOffset;
+    ++t.depth;
+    return true;
+}
+
+// The conditional jumps: `wanted` is the CompareOperands result that jumps
+// (-1 for "anything but equal").
+CommandResult JumpIfCompare(Machine& m, int wanted) {
+    Operand a = m.NextOperand();
+    Operand b = m.NextOperand();
+    int32_t target = m.ReadValue(m.NextOperand());
+    int c = m.CompareOperands(a, b);
+    bool jump = wanted < 0 ? c != 0 : c == wanted;
+    if (!jump) return Advance(12);
+    m.Current().offset = uint32_t(target);
+    return Advance(0);
+}
+
+// 0x0000 EndAllTasks: the frame ends and RunFrame finds no task left.
+CommandResult EndAllTasks(Machine& m) {
+    m.activeMask = 0;
+    return AdvanceYield(0);
+}
+
+// 0x0001 EndTask
+CommandResult EndTask(Machine& m) {
+    m.activeMask &= ~m.currentBit;
+    return AdvanceYield(0);
+}
+
+// 0x0002 Wait: only the low 16 bits count, so a wait never outlasts 65.5 s.
+CommandResult Wait(Machine& m) {
+    uint32_t ms = uint32_t(m.ReadValue(m.NextOperand())) & 0xFFFF;
+    TaskRecord& t = m.Current();
+    t.state = kTimedWait;
+    t.waitTime = NowMs(m) + ms;
+    return AdvanceYield(4);
+}
+
+// 0x0004 CheckVersion
+CommandResult CheckVersion(Machine& m) {
+    uint32_t version = uint32_t(m.ReadValue(m.NextOperand()));
+    if ((version & 0xFFFF) != kSciVersion) return m.Fail(ErrorCode::SciVersion);
+    return Advance(4);
+}
+
+// 0x0005 Yield
+CommandResult Yield(Machine&) {
+    return AdvanceYield(0);
+}
+
+// 0x0010 Jump: the target is checked when the next command is fetched.
+CommandResult Jump(Machine& m) {
+    m.Current().offset = uint32_t(m.ReadValue(m.NextOperand()));
+    return Advance(0);
+}
+
+// 0x0012 JumpRandom: jumps with probability percent/99.
+CommandResult JumpRandom(Machine& m) {
+    int32_t percent = m.ReadValue(m.NextOperand());
+    int32_t target = m.ReadValue(m.NextOperand());
+    if (int32_t(NextRandom(m, 99)) >= percent) return Advance(8);
+    m.Current().offset = uint32_t(target);
+    return Advance(0);
+}
+
+// 0x0020 Call
+CommandResult Call(Machine& m) {
+    int32_t target = m.ReadValue(m.NextOperand());
+    TaskRecord& t = m.Current();
+    if (!PushFrame(m, t, t.offset + 4)) return Advance(0);
+    t.offset = uint32_t(target);
+    return Advance(0);
+}
+
+// 0x0022 CallTable: the entries are 4 bytes wide but 2 bytes apart, as the
+// original tables were laid out; each read is checked against the block.
+CommandResult CallTable(Machine& m) {
+    int32_t index = m.ReadValue(m.NextOperand());
+    uint32_t table = m.NextWord();
+    TaskRecord& t = m.Current();
+    if (t.depth >= kStackDepth) return m.Fail(ErrorCode::StackOverflow);
+    uint32_t at = (2 * uint32_t(index) + (table & 0xFFFF)) & 0xFFFF;
+    DataBlock* block = m.Block(t.block);
+    const uint8_t* data = block ? block->Data() : nullptr;
+    if (data == nullptr) return m.Fail(ErrorCode::BufferMissing);
+    if (!RangeInside(at, 4, block->Size())) return m.Fail(ErrorCode::Parameter);
+    uint32_t target = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 |
+                      uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
+    PushFrame(m, t, t.offset + 8);
+    t.offset = target;
+    return Advance(0);
+}
+
+// 0x002F Return: takes the top frame, whichever command pushed it.
+CommandResult Return(Machine& m) {
+    TaskRecord& t = m.Current();
+    if (t.depth == 0) return m.Fail(ErrorCode::StackUnderflow);
+    --t.depth;
+    t.block = t.savedBlock[t.depth];
+    t.offset = t.savedOffset[t.depth];
+    return Advance(0);
+}
+
+// 0x0030 LoopStart: counts are 16 bits; 0 (and 65536) would never end.
+CommandResult LoopStart(Machine& m) {
+    uint32_t count = uint32_t(m.ReadValue(m.NextOperand()));
+    TaskRecord& t = m.Current();
+    if (t.depth >= kStackDepth) return m.Fail(ErrorCode::StackOverflow);
+    if ((count & 0xFFFF) == 0) return m.Fail(ErrorCode::Parameter);
+    t.loopCount[t.depth] = uint16_t(count);
+    PushFrame(m, t, t.offset + 4);
+    return Advance(4);
+}
+
+// 0x0031 LoopEnd
+CommandResult LoopEnd(Machine& m) {
+    TaskRecord& t = m.Current();
+    if (t.depth == 0) return m.Fail(ErrorCode::StackUnderflow);
+    uint8_t top = uint8_t(t.depth - 1);
+    if (--t.loopCount[top] != 0) {
+        t.block = t.savedBlock[top];
+        t.offset = t.savedOffset[top];
+    } else {
+        t.depth = top;
+    }
+    return Advance(0);
+}
+
+// 0x0040 StartTaskAt: task 255 takes the lowest free index, block 255 the
+// current task's block.
+CommandResult StartTaskAt(Machine& m) {
+    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
+    uint16_t offset = uint16_t(m.ReadValue(m.NextOperand()));
+    if (m.activeMask == 0xFFFFFFFFu) return m.Fail(ErrorCode::TaskOverflow);
+    if (index == 255) {
+        index = 0;
+        while (m.activeMask & (1u << index)) ++index;
+    } else if (index >= kTaskCount) {
+        return m.Fail(ErrorCode::Parameter);  // there are only 32 tasks
+    } else if (m.activeMask & (1u << index)) {
+        return m.Fail(ErrorCode::TaskInUse);
+    }
+    if (block == 255) block = m.Current().block;
+    if (m.BlockData(block) == nullptr) return m.Fail(ErrorCode::BufferMissing);
+    StartTask(m, index, block, offset);
+    return Advance(12);
+}
+
+// 0x0041 SetTaskPosition: the task keeps its state and trap; a waiting task
+// runs from the new place once its wait ends.
+CommandResult SetTaskPosition(Machine& m) {
+    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
+    int32_t offset = m.ReadValue(m.NextOperand());
+    if (index >= kTaskCount || (m.activeMask & (1u << index)) == 0)
+        return m.Fail(ErrorCode::TaskNotActive);
+    TaskRecord& t = m.tasks[index];
+    t.offset = uint32_t(offset);
+    t.depth = 0;
+    if (block != 255) t.block = block;
+    // On the current task the advance below is added to the new offset; scripts
+    // that move themselves account for it.
+    return Advance(12);
+}
+
+// 0x0042 WaitTaskEnd: polls once per turn.
+CommandResult WaitTaskEnd(Machine& m) {
+    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
+    bool waiting = index == 255 ? (m.activeMask & ~m.currentBit) != 0
+                                : index < kTaskCount && (m.activeMask & (1u << index)) != 0;
+    return waiting ? kRerun : Advance(4);
+}
+
+// 0x0043 EndOtherTask: no yield, even when the task ends itself.
+CommandResult EndOtherTask(Machine& m) {
+    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
+    if (index < kTaskCount) m.activeMask &= ~(1u << index);
+    return Advance(4);
+}
+
+// 0x0050 JumpBlock
+CommandResult JumpBlock(Machine& m) {
+    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
+    int32_t offset = m.ReadValue(m.NextOperand());
+    TaskRecord& t = m.Current();
+    t.block = block;
+    if (m.BlockData(block) == nullptr) return m.Fail(ErrorCode::BufferMissing);
+    t.offset = uint32_t(offset);
+    return Advance(0);
+}
+
+// 0x0051 CallBlock
+CommandResult CallBlock(Machine& m) {
+    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
+    int32_t offset = m.ReadValue(m.NextOperand());
+    TaskRecord& t = m.Current();
+    if (!PushFrame(m, t, t.offset + 8)) return Advance(0);
+    t.block = block;
+    t.offset = uint32_t(offset);
+    if (m.BlockData(block) == nullptr) return m.Fail(ErrorCode::BufferMissing);
+    return Advance(0);
+}
+
+// 0x0080-0x0083: conditional jumps on CompareOperands.
+CommandResult JumpIfEqual(Machine& m) {
+    return JumpIfCompare(m, 0);
+}
+CommandResult JumpIfNotEqual(Machine& m) {
+    return JumpIfCompare(m, -1);
+}
+CommandResult JumpIfGreater(Machine& m) {
+    return JumpIfCompare(m, 1);
+}
+CommandResult JumpIfLess(Machine& m) {
+    return JumpIfCompare(m, 2);
+}
+
+// 0x00FF ShowValueBox: the scripts' debugging box; the frame waits for it.
+CommandResult ShowValueBox(Machine& m) {
+    std::string_view caption = m.NextInlineString();
+    Operand value = m.NextOperand();
+    std::string text;
+    if (StringVariable* s = m.StringVar(value))
+        text = std::string(s->View());
+    else
+        text = DecimalText(m.ReadValue(value));
+    m.ShowBox(caption, text, win32::MB_OK, m.platform.codepage);
+    return Advance(uint32_t(caption.size()) + 1 + 4);
+}
+
+}  // namespace
+
+CommandResult DispatchControl(Machine& m, uint8_t low) {
+    switch (low) {
+#define COMMAND(op, name, ...) \
+    case (op)&0xFF:            \
+        return name(m);
+#include "vm/commands/group0.def"
+#undef COMMAND
+        default:
+            return kCommandError;
+    }
+}
