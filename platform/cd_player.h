@@ -9,7 +9,7 @@ public:
     virtual ~CdPlayer() = default;
     // Opens the disc with this volume label (empty: the first disc found).
     virtual bool Open(const std::string& label) = 0;
-    virtual void Close() = 0;
+    virtual bool Close() = 0;  // false when the device refused to close
     virtual int TrackCount() = 0;
     virtual bool IsAudioTrack(int track) = 0;
     // Plays track from its start to the start of the next (the last to the end);

@@ -1,0 +1,42 @@
+#include "audio/audio.h"
+#include "audio/audio_state.h"
+#include "vm/engine_texts.h"
+
+void InstallAudio(Machine& m) {
+    if (!m.audio) m.audio = std::make_shared<AudioState>();
+    m.groups[8] = DispatchAudio;
+    m.hooks.updateSound = UpdateSoundChannels;
+}
+
+// The software device has one way to fail where the original had four; its box
+// is the first of the original's.
+bool OpenSoundDevice(Machine& m) {
+    if (!m.audio || m.audio->deviceOpen) return false;
+    SoundDevice* device = m.platform.sound;
+    if (device == nullptr) return false;  // a backend without sound: silent clips
+    if (!device->Open()) {
+        ShowSoundError(m, texts::kDsCreateFailed);
+        return false;
+    }
+    m.audio->deviceOpen = true;
+    return true;
+}
+
+void CloseSoundDevice(Machine& m) {
+    if (!m.audio || !m.audio->deviceOpen) return;
+    if (m.platform.sound) m.platform.sound->Close();
+    m.audio->deviceOpen = false;
+}
+
+void CreateCdAudio(Machine& m, std::string_view discLabel) {
+    if (!m.audio) return;
+    m.audio->cd = std::make_unique<CdAudio>(m, discLabel);
+}
+
+void DestroyCdAudio(Machine& m) {
+    if (m.audio) m.audio->cd.reset();
+}
+
+void OnPlayFinished(Machine& m, uint32_t deviceId) {
+    if (m.audio && m.audio->cd) m.audio->cd->OnPlayFinished(deviceId);
+}

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "audio/audio.h"
+#include "audio/audio_state.h"
+
+namespace {
+
+int32_t Value(Machine& m) {
+    return m.ReadValue(m.NextOperand());
+}
+
+CdAudio* Cd(Machine& m) {
+    return m.audio ? m.audio->cd.get() : nullptr;
+}
+
+// Scripts give mixer volumes as 0..32767; the line holds twice that.
+int32_t ScaledVolume(int32_t v) {
+    return v > 32767 ? 65535 : v * 2;
+}
+
+CommandResult SetVolumeOf(Machine& m, int line) {
+    SetLineVolume(m, line, ScaledVolume(Value(m)));
+    return Advance(4);
+}
+
+CommandResult GetVolumeOf(Machine& m, int line) {
+    Operand result = m.NextOperand();
+    if (!m.StoreNumber(result, int32_t(LineVolume(m, line) / 2)))
+        return m.Fail(ErrorCode::VariableSpec);
+    return Advance(4);
+}
+
+CommandResult SetMuteOf(Machine& m, int line) {
+    SetLineMute(m, line, Value(m) != 0);
+    return Advance(4);
+}
+
+CommandResult GetMuteOf(Machine& m, int line) {
+    Operand result = m.NextOperand();
+    if (!m.StoreNumber(result, LineMute(m, line) != 0 ? 1 : 0))
+        return m.Fail(ErrorCode::VariableSpec);
+    return Advance(4);
+}
+
+}  // namespace
+
+// 0x0810: loads the entry into the channel; it starts at the next frame.
+CommandResult PlaySoundClip(Machine& m) {
+    int32_t channel = Value(m);
+    int32_t slot = Value(m);
+    int32_t entry = Value(m);
+    int32_t plays = Value(m);
+    LoadAndStartChannel(m, uint32_t(channel), uint32_t(slot), uint16_t(entry), uint16_t(plays));
+    return AdvanceYield(16);
+}
+
+// 0x0811: silent at once, stopped within two fade ticks.
+CommandResult StopSoundClip(Machine& m) {
+    StopChannelMuted(m, uint32_t(Value(m)));
+    return AdvanceYield(4);
+}
+
+CommandResult SetSoundPan(Machine& m) {
+    int32_t channel = Value(m);
+    int32_t pan = Value(m);
+    SetChannelPan(m, uint32_t(channel), pan);
+    return Advance(8);
+}
+
+// Scripts give 0..10000 (full); the channel holds the attenuation.
+CommandResult SetSoundVolume(Machine& m) {
+    int32_t channel = Value(m);
+    int32_t volume = Value(m);
+    SetChannelVolume(m, uint32_t(channel),
+                     int32_t(std::max<int64_t>(int64_t(volume) - 10000, INT32_MIN)));
+    return Advance(8);
+}
+
+CommandResult GetSoundPlaying(Machine& m) {
+    int32_t channel = Value(m);
+    Operand result = m.NextOperand();
+    m.StoreNumber(result, ChannelStatus(m, uint32_t(channel)) != 0 ? 1 : 0);
+    return Advance(8);
+}
+
+CommandResult FadeOutSound(Machine& m) {
+    FadeOutChannel(m, uint32_t(Value(m)), 400);
+    return AdvanceYield(4);
+}
+
+CommandResult PlayCdTrack(Machine& m) {
+    int32_t track = Value(m);
+    int32_t repeat = Value(m);
+    if (CdAudio* cd = Cd(m)) cd->PlayTrack(uint8_t(track), uint16_t(repeat));
+    return Advance(8);
+}
+
+CommandResult StopCdAudio(Machine& m) {
+    if (CdAudio* cd = Cd(m)) cd->StopTrack();
+    return Advance(0);
+}
+
+CommandResult GetCdPlaying(Machine& m) {
+    Operand result = m.NextOperand();
+    CdAudio* cd = Cd(m);
+    m.StoreNumber(result, cd && cd->IsTrackPlaying() ? 1 : 0);
+    return Advance(4);
+}
+
+CommandResult SetMasterVolume(Machine& m) {
+    return SetVolumeOf(m, 0);
+}
+CommandResult SetWaveVolume(Machine& m) {
+    return SetVolumeOf(m, 1);
+}
+CommandResult SetCdVolume(Machine& m) {
+    return SetVolumeOf(m, 3);
+}
+CommandResult GetMasterVolume(Machine& m) {
+    return GetVolumeOf(m, 0);
+}
+CommandResult GetWaveVolume(Machine& m) {
+    return GetVolumeOf(m, 1);
+}
+CommandResult GetCdVolume(Machine& m) {
+    return GetVolumeOf(m, 3);
+}
+CommandResult SetMasterMute(Machine& m) {
+    return SetMuteOf(m, 0);
+}
+CommandResult SetWaveMute(Machine& m) {
+    return SetMuteOf(m, 1);
+}
+CommandResult SetCdMute(Machine& m) {
+    return SetMuteOf(m, 3);
+}
+CommandResult GetMasterMute(Machine& m) {
+    return GetMuteOf(m, 0);
+}
+CommandResult GetWaveMute(Machine& m) {
+    return GetMuteOf(m, 1);
+}
+CommandResult GetCdMute(Machine& m) {
+    return GetMuteOf(m, 3);
+}
+
+CommandResult DispatchAudio(Machine& m, uint8_t low) {
+    switch (low) {
+#define COMMAND(op, name, ...) \
+    case (op)&0xFF:            \
+        return name(m);
+#include "vm/commands/group8.def"
+#undef COMMAND
+        default:
+            return kCommandError;
+    }
+}

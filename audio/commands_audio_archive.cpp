@@ -1,0 +1,16 @@
+#include "audio/audio.h"
+#include "vm/machine.h"
+
+// 0x0721 / 0x0730 OpenAudioArchive: slot, result, name. Both opcodes do the same.
+CommandResult OpenAudioArchive(Machine& m) {
+    int32_t slot = m.ReadValue(m.NextOperand());
+    Operand result = m.NextOperand();
+    std::string_view name = m.NextInlineString();
+    uint32_t advance = uint32_t(name.size()) + 9;
+    if (!OpenSoundArchive(m, uint8_t(slot), name)) {
+        m.StoreNumber(result, 1);
+        return m.Fail(ErrorCode::File);
+    }
+    m.StoreNumber(result, 0);
+    return Advance(advance);
+}
