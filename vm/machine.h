@@ -32,6 +32,7 @@ struct EngineHooks {
     std::function<bool(Machine&)> presentFrame;     // PresentFrame; false = cannot present
     std::function<bool(Machine&)> isFullScreen;     // IsFullScreen
     std::function<void(Machine&, bool)> setFullScreen;
+    std::function<void(Machine&)> centerWindow;     // RecenterWindow
     std::function<bool(Machine&)> hasMainWindow;    // the MainWindow object exists
     std::function<uint32_t(Machine&)> takeInputEvents;
     std::function<void(Machine&, int)> onTaskStart;  // resets the task's message record
