@@ -1,0 +1,145 @@
+// sciasm: assembles script source into block bytes, and back.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/lib/assembler.h"
+#include "tools/lib/disassembler.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: sciasm [options] IN.asm [-o OUT.bin]\n"
+    "       sciasm -d [options] IN.bin [-o OUT.asm]\n"
+    "\n"
+    "Assembles a script written as opcode names and operands into the bytes of\n"
+    "one data block, or (-d) turns a block back into that text. The syntax is\n"
+    "described in tools/sciasm.md.\n"
+    "\n"
+    "options:\n"
+    "  -o FILE          output file; '-' writes to standard output. Default when\n"
+    "                   assembling: IN with its extension replaced by .bin;\n"
+    "                   when disassembling: standard output\n"
+    "  -d, --disassemble\n"
+    "                   disassemble IN.bin instead of assembling\n"
+    "  --codepage N     code page of the game's texts: 936 (GBK, the default) or\n"
+    "                   932 (Shift-JIS). Source texts are UTF-8 and are converted\n"
+    "                   to it; a character it lacks is an error\n"
+    "  --offsets        with -d: end every line with a comment giving its offset\n"
+    "  -h, --help       show this text and exit\n"
+    "\n"
+    "Errors name the file and line; the exit code is then 1 and no output is\n"
+    "written.\n";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "sciasm: %s\n(sciasm --help lists the options)\n", problem.c_str());
+    return 1;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+    if (path == "-") {
+        std::cout.write(static_cast<const char*>(data), std::streamsize(size));
+        std::cout.flush();
+        return bool(std::cout);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    out.close();
+    return bool(out);
+}
+
+std::string DefaultOutput(const std::string& in) {
+    size_t slash = in.find_last_of('/');
+    size_t dot = in.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return in.substr(0, dot) + ".bin";
+    return in + ".bin";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool disassemble = false;
+    bool offsets = false;
+    int codepage = 936;
+    std::string input, output;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "-d" || a == "--disassemble") {
+            disassemble = true;
+        } else if (a == "--offsets") {
+            offsets = true;
+        } else if (a == "-o" || a == "--codepage") {
+            if (i + 1 >= argc) return Usage(a + " needs a value");
+            std::string v = argv[++i];
+            if (a == "-o") {
+                output = v;
+            } else if (v == "936" || v == "932") {
+                codepage = std::stoi(v);
+            } else {
+                return Usage("code page " + v + " is not supported (936 or 932)");
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return Usage("more than one input file: " + input + " and " + a);
+        }
+    }
+    if (input.empty()) return Usage("no input file");
+
+    std::optional<std::string> data = ReadFile(input);
+    if (!data) {
+        std::fprintf(stderr, "sciasm: cannot read %s: %s\n", input.c_str(), std::strerror(errno));
+        return 1;
+    }
+
+    if (disassemble) {
+        DisassembleOptions options;
+        options.codepage = codepage;
+        options.offsets = offsets;
+        std::string text = Disassemble(
+            std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size()), options);
+        if (output.empty()) output = "-";
+        if (!WriteFile(output, text.data(), text.size())) {
+            std::fprintf(stderr, "sciasm: cannot write %s\n", output.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    AssembleOptions options;
+    options.codepage = codepage;
+    options.fileName = input;
+    AssembleResult result = Assemble(*data, options);
+    if (!result.ok()) {
+        for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return 1;
+    }
+    if (output.empty()) output = DefaultOutput(input);
+    if (!WriteFile(output, result.bytes.data(), result.bytes.size())) {
+        std::fprintf(stderr, "sciasm: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
