@@ -36,6 +36,8 @@ struct EngineHooks {
     std::function<bool(Machine&)> hasMainWindow;    // the MainWindow object exists
     std::function<uint32_t(Machine&)> takeInputEvents;
     std::function<void(Machine&, int)> onTaskStart;  // resets the task's message record
+    // MousePosition in client coordinates; false (and -1, -1) while no main window exists.
+    std::function<bool(Machine&, int16_t& x, int16_t& y)> mousePosition;
 };
 
 // Subsystem states, owned here and defined by their folders.
