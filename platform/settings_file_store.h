@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+// One value of a settings key: the bytes exactly as they were written, and the
+// registry type they were written with.
+struct SettingsValue {
+    std::string name;  // as first written; compared case-insensitively
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+};
+
+// One key: its name as first written, its values and subkeys, each kept sorted
+// by their ASCII-folded names so files and enumerations come out the same on
+// every run.
+struct SettingsKey {
+    std::string name;
+    std::vector<SettingsValue> values;
+    std::vector<SettingsKey> subkeys;
+};
+
+// The text form of a whole store (the file's contents) and back. Parsing fails
+// with a line number and a reason for anything it does not understand.
+std::string FormatSettingsFile(const SettingsKey& root);
+bool ParseSettingsFile(std::string_view text, SettingsKey& root, std::string& error);
+
+// The registry replacement: every key below HKEY_CURRENT_USER of one game in
+// one text file. Every change is written to a temporary file beside it, flushed
+// and renamed over it, under an exclusive lock on `<file>.lock`, after re-reading
+// the file when another process changed it; reads re-read it the same way. A
+// file that cannot be parsed is moved aside as `<file>.corrupt-<time>` and the
+// store starts empty.
+class SettingsFileStore final : public SettingsStore {
+public:
+    // Writes `contents` into the open temporary file `fd`; false = it failed.
+    // Tests replace it to make a rewrite fail halfway.
+    using ContentWriter = std::function<bool(int fd, std::string_view contents)>;
+
+    explicit SettingsFileStore(std::string path, ContentWriter writer = {});
+
+    const std::string& Path() const { return path_; }
+
+    long QueryValue(std::string_view keyPath, std::string_view name, uint32_t& type,
+                    uint8_t* buffer, uint32_t capacity, uint32_t& size) override;
+    long SetValue(std::string_view keyPath, std::string_view name, uint32_t type,
+                  const uint8_t* data, uint32_t size) override;
+    bool KeyExists(std::string_view keyPath) override;
+    long CreateKey(std::string_view keyPath) override;
+    long DeleteKey(std::string_view keyPath) override;
+    long EnumerateSubkeys(std::string_view keyPath, std::vector<std::string>& names) override;
+
+private:
+    // What identifies the file's version on disk.
+    struct Stamp {
+        bool exists = false;
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    // Re-reads the file when its stamp changed. `underLock`: the caller holds
+    // the file lock already (a damaged file is moved aside under it).
+    void Refresh(bool underLock);
+    void Load(bool underLock);           // reads the file (moving a damaged one aside)
+    bool Save(const SettingsKey& next);  // the atomic rewrite; false leaves the file as it was
+    // Runs `change` on a copy of the tree under the file lock and keeps the copy
+    // once it is on disk. `change` returns the result code; changed = false
+    // means nothing needs writing.
+    long Modify(const std::function<long(SettingsKey&, bool& changed)>& change);
+
+    std::string path_;
+    ContentWriter writer_;
+    SettingsKey root_;
+    Stamp stamp_;
+    bool unreadable_ = false;  // the file exists but cannot be read: never overwrite it
+};
+
+// Where settings files live: $XDG_CONFIG_HOME/vomarin/, or ~/.config/vomarin/
+// when it is unset; always ends in '/'.
+std::string DefaultSettingsFolder();
+// The settings file of a game: `<folder>/<base name of the game's .ini>.settings`.
+std::string SettingsFilePath(std::string_view folder, std::string_view iniBaseName);

@@ -1,0 +1,87 @@
+// Group 9, the other half: the full-screen switch, local date and time, and
+// the per-task stopwatch.
+#include "platform/clock.h"
+#include "sys/commands_registry.h"
+
+namespace {
+
+uint32_t NowMs(Machine& m) {
+    return m.platform.clock ? m.platform.clock->NowMs() : 0;
+}
+
+LocalTime LocalNow(Machine& m) {
+    return m.platform.clock ? m.platform.clock->Local() : LocalTime{};
+}
+
+// The three stores of GetDate and GetTime: all are attempted, then one failure
+// is ErrorCode 4.
+CommandResult StoreThree(Machine& m, int a, int b, int c) {
+    Operand first = m.NextOperand();
+    Operand second = m.NextOperand();
+    Operand third = m.NextOperand();
+    bool ok = m.StoreNumber(first, a);
+    ok = m.StoreNumber(second, b) && ok;
+    ok = m.StoreNumber(third, c) && ok;
+    if (!ok) return m.Fail(ErrorCode::VariableSpec);
+    return Advance(12);
+}
+
+}  // namespace
+
+// 0x0982: with no display the game is windowed.
+CommandResult GetFullScreen(Machine& m) {
+    Operand target = m.NextOperand();
+    bool full = m.hooks.isFullScreen && m.hooks.isFullScreen(m);
+    m.StoreNumber(target, full ? 1 : 0);
+    return Advance(4);
+}
+
+// 0x0983: the switch's result is not reported to the script.
+CommandResult ChangeFullScreen(Machine& m) {
+    bool full = m.ReadValue(m.NextOperand()) != 0;
+    if (m.hooks.setFullScreen) m.hooks.setFullScreen(m, full);
+    return AdvanceYield(4);
+}
+
+// 0x0984
+CommandResult CenterWindow(Machine& m) {
+    if (m.hooks.centerWindow) m.hooks.centerWindow(m);
+    return AdvanceYield(0);
+}
+
+// 0x09B0
+CommandResult GetDate(Machine& m) {
+    LocalTime t = LocalNow(m);
+    return StoreThree(m, t.year, t.month, t.day);
+}
+
+// 0x09B5
+CommandResult GetTime(Machine& m) {
+    LocalTime t = LocalNow(m);
+    return StoreThree(m, t.hour, t.minute, t.second);
+}
+
+// 0x09B6: does not end the turn.
+CommandResult StartStopwatch(Machine& m) {
+    m.Current().stopwatchStart = NowMs(m);
+    return Advance(0);
+}
+
+// 0x09B7: the milliseconds since the task's StartStopwatch, across the clock's
+// wrap. A stopwatch left running for more than three days would leave the
+// immediate range and be stored as a variable reference; it stops at the top.
+CommandResult ReadStopwatch(Machine& m) {
+    Operand target = m.NextOperand();
+    uint32_t elapsed = NowMs(m) - m.Current().stopwatchStart;
+    if (!m.StoreNumber(target, Clamp28(int64_t(elapsed)))) return m.Fail(ErrorCode::VariableSpec);
+    return Advance(4);
+}
+
+// 0x09B8: reruns once per frame until ms have passed; the comparison is signed,
+// so a negative ms never waits.
+CommandResult WaitStopwatch(Machine& m) {
+    int32_t ms = m.ReadValue(m.NextOperand());
+    int32_t elapsed = int32_t(NowMs(m) - m.Current().stopwatchStart);
+    if (elapsed < ms) return kRerun;
+    return Advance(4);
+}
