@@ -28,7 +28,8 @@ std::string_view Machine::NextInlineString() {
     if (nul == nullptr) {
         // No terminator before the block ends: the text stops at the end and the
         // command is refused by the interpreter.
-        std::string_view s(reinterpret_cast<const char*>(operandPointer), size_t(operandEnd - operandPointer));
+        std::string_view s(reinterpret_cast<const char*>(operandPointer),
+                           size_t(operandEnd - operandPointer));
         operandPointer = operandEnd;
         operandOverrun = true;
         return s;
@@ -160,6 +161,9 @@ std::string Hex(uint32_t v) {
 }  // namespace
 
 void Machine::ReportError(ErrorCode code) {
+    // A command whose operands ran past its block found an invalid operand
+    // there; the real fault is the command address, whatever it went on to find.
+    if (operandOverrun) code = ErrorCode::NullCommandPointer;
     if (haveTurn) {
         // The text as the engine always built it: five lines within 79 bytes.
         constexpr size_t kLimit = 79;
@@ -195,7 +199,8 @@ std::optional<std::string> Machine::GamePath(std::string_view name) {
     return platform.host->ResolveName(baseDirectory, name);
 }
 
-int Machine::ShowBox(std::string_view caption, std::string_view text, uint32_t flags, int codepage) {
+int Machine::ShowBox(std::string_view caption, std::string_view text, uint32_t flags,
+                     int codepage) {
     bool owner = hooks.hasMainWindow && hooks.hasMainWindow(*this);
     if (platform.boxes == nullptr) return DefaultButtonOf(flags);
     return platform.boxes->Show(caption, text, flags, codepage, owner);
