@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The scripted player of a headless run (--input FILE), one event per line:
+//   <ms> key <vk>          vk decimal or 0x.., 1-255
+//   <ms> move <x> <y>      client point, -32768..32767
+//   <ms> lbutton | rbutton
+//   <ms> text <utf-8>      everything after the separator, as typed ('#' included)
+//   <ms> close
+//   <ms> fail write NAME   NAME is the rest of the line (it may hold spaces)
+//   box <id>               1-7, the answer to the next message box
+// '#' at the start of a word begins a comment (except inside a text); blank lines
+// are skipped. Times are virtual ms since the start; numbers are decimal or 0x...
+enum class InputKind { Key, Move, LButton, RButton, Text, Close, FailWrite };
+
+struct InputEvent {
+    uint64_t ms = 0;
+    InputKind kind = InputKind::Key;
+    int vk = 0;
+    int x = 0, y = 0;
+    std::string text;  // Text: the UTF-8 text; FailWrite: the game's file name
+    int line = 0;
+};
+
+struct InputScript {
+    std::vector<InputEvent> events;  // in file order
+    std::vector<int> boxAnswers;     // in file order
+};
+
+// False on the first malformed line; `error` is then "FILE:LINE: what is wrong".
+bool ParseInputScript(std::string_view text, std::string_view fileName, InputScript& out,
+                      std::string& error);
+// Reads and parses the file; a file that cannot be read is an error too.
+bool LoadInputScript(const std::string& path, InputScript& out, std::string& error);

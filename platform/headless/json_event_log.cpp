@@ -1,0 +1,38 @@
+#include "platform/headless/json_event_log.h"
+
+#include "platform/headless/virtual_clock.h"
+
+std::string FormatEvent(uint64_t t, std::string_view ev, std::initializer_list<EventField> fields) {
+    std::string line = "{\"t\":" + std::to_string(t) + ",\"ev\":\"" + JsonEscape(ev) + "\"";
+    for (const EventField& f : fields) {
+        line += ",\"" + JsonEscape(f.key) + "\":";
+        if (const auto* n = std::get_if<int64_t>(&f.value))
+            line += std::to_string(*n);
+        else
+            line += "\"" + JsonEscape(std::get<std::string>(f.value)) + "\"";
+    }
+    line += "}";
+    return line;
+}
+
+std::unique_ptr<JsonEventLog> JsonEventLog::Open(const std::string& path, const VirtualClock* clock,
+                                                 std::string& error) {
+    if (path == "-") return std::unique_ptr<JsonEventLog>(new JsonEventLog(stdout, false, clock));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot create the event log " + path;
+        return nullptr;
+    }
+    return std::unique_ptr<JsonEventLog>(new JsonEventLog(f, true, clock));
+}
+
+JsonEventLog::~JsonEventLog() {
+    if (owned_) std::fclose(out_);
+}
+
+void JsonEventLog::Record(std::string_view ev, std::initializer_list<EventField> fields) {
+    std::string line = FormatEvent(clock_ ? clock_->Elapsed() : 0, ev, fields);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/host.h"
+
+// The host of both backends on Linux: the executable's path from the system,
+// game names resolved and files written with the shared rules.
+class PosixHost : public Host {
+public:
+    std::string ExecutablePath() override;
+    std::optional<std::string> ResolveName(std::string_view baseDirectory,
+                                           std::string_view name) override;
+    bool WriteFileAtomic(const std::string& path, std::string_view name,
+                         std::span<const uint8_t> bytes) override;
+};
