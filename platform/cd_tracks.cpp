@@ -1,0 +1,400 @@
+#include "platform/cd_tracks.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kChunkFrames = 4096;
+constexpr size_t kRingFrames = 44100;  // one second ahead of the callback
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsDirectory(const std::string& p) {
+    std::error_code ec;
+    return !p.empty() && fs::is_directory(p, ec);
+}
+
+// trackNN, trackN, track_NN, track_N: the number, or 0.
+int TrackNumberOf(const std::string& stem) {
+    std::string s = Lower(stem);
+    if (s.rfind("track", 0) != 0) return 0;
+    size_t i = 5;
+    if (i < s.size() && s[i] == '_') ++i;
+    size_t digits = s.size() - i;
+    if (digits < 1 || digits > 2) return 0;
+    int n = 0;
+    for (; i < s.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return 0;
+        n = n * 10 + (s[i] - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+std::vector<std::string> SupportedTrackExtensions() {
+    bool wav = false, flac = false, ogg = false, opus = false, mp3 = false;
+    int majors = 0, subtypes = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &majors, sizeof majors);
+    for (int i = 0; i < majors; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) != 0) continue;
+        int major = info.format & SF_FORMAT_TYPEMASK;
+        wav |= major == SF_FORMAT_WAV;
+        flac |= major == SF_FORMAT_FLAC;
+        ogg |= major == SF_FORMAT_OGG;
+#ifdef SF_FORMAT_MPEG
+        mp3 |= major == SF_FORMAT_MPEG;
+#endif
+    }
+    sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &subtypes, sizeof subtypes);
+    for (int i = 0; i < subtypes; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE, &info, sizeof info) != 0) continue;
+#ifdef SF_FORMAT_OPUS
+        opus |= (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS;
+#endif
+    }
+    std::vector<std::string> out;
+    if (ogg) out.push_back("ogg");
+    if (ogg && opus) out.push_back("opus");
+    if (flac) out.push_back("flac");
+    if (wav) out.push_back("wav");
+    if (mp3) out.push_back("mp3");
+    return out;
+}
+
+std::vector<std::string> TrackFolders(const std::string& cdDir, const std::string& gameDir,
+                                      const std::string& label) {
+    std::vector<std::string> out;
+    if (!cdDir.empty()) out.push_back(cdDir);
+    fs::path game = gameDir.empty() ? fs::path(".") : fs::path(gameDir);
+    // A label is a volume name, never a path.
+    if (!label.empty() && label.find_first_of("/\\") == std::string::npos && label != "." &&
+        label != "..")
+        out.push_back((game / "cd" / label).string());
+    out.push_back((game / "cd").string());
+    out.push_back(game.string());
+    return out;
+}
+
+TrackList ScanTrackFolder(const std::string& folder) {
+    TrackList list;
+    list.folder = folder;
+    if (!IsDirectory(folder)) return list;
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec)) entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& p : entries) {
+        if (Lower(p.filename().string()) != "playlist.txt") continue;
+        std::ifstream in(p);
+        std::string line;
+        std::vector<std::string> files;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            size_t start = line.find_first_not_of(' ');
+            line = start == std::string::npos ? std::string() : line.substr(start);
+            if (line.empty() || line == "-") {
+                files.emplace_back();
+                continue;
+            }
+            fs::path f = fs::path(line).is_absolute() ? fs::path(line) : fs::path(folder) / line;
+            files.push_back(fs::is_regular_file(f, ec) ? f.string() : std::string());
+        }
+        while (!files.empty() && files.back().empty()) files.pop_back();
+        list.files = std::move(files);
+        return list;
+    }
+    std::vector<std::string> exts = SupportedTrackExtensions();
+    for (const fs::path& p : entries) {
+        std::string ext = Lower(p.extension().string());
+        if (ext.empty() || std::find(exts.begin(), exts.end(), ext.substr(1)) == exts.end())
+            continue;
+        int n = TrackNumberOf(p.stem().string());
+        if (n <= 0) continue;
+        if (list.files.size() < size_t(n)) list.files.resize(size_t(n));
+        if (list.files[size_t(n - 1)].empty()) list.files[size_t(n - 1)] = p.string();
+    }
+    return list;
+}
+
+TrackList FindTracks(const std::vector<std::string>& folders) {
+    for (const std::string& f : folders) {
+        TrackList list = ScanTrackFolder(f);
+        if (!list.files.empty()) return list;
+    }
+    return {};
+}
+
+std::vector<std::string> DescribeTracks(const TrackList& tracks) {
+    std::vector<std::string> out;
+    if (tracks.files.empty()) {
+        out.push_back("no CD tracks found");
+        return out;
+    }
+    out.push_back("folder " + tracks.folder);
+    for (size_t i = 0; i < tracks.files.size(); ++i) {
+        char num[24];
+        std::snprintf(num, sizeof num, "%02zu ", i + 1);
+        out.push_back(num + (tracks.files[i].empty()
+                                 ? std::string("(data track)")
+                                 : fs::path(tracks.files[i]).filename().string()));
+    }
+    return out;
+}
+
+// One track file decoded in chunks into 44100 Hz stereo frames, linear
+// interpolation when the file has another rate.
+class TrackDecoder {
+public:
+    static std::unique_ptr<TrackDecoder> Open(const std::string& path) {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        if (f == nullptr) return nullptr;
+        if (info.channels < 1 || info.samplerate < 1) {
+            sf_close(f);
+            return nullptr;
+        }
+        auto d = std::unique_ptr<TrackDecoder>(new TrackDecoder(f, info));
+        return d;
+    }
+    ~TrackDecoder() { sf_close(file_); }
+
+    // Writes up to `frames` frames; fewer only at the end of the track.
+    size_t Read(int16_t* out, size_t frames) {
+        size_t n = 0;
+        while (n < frames) {
+            uint64_t i = pos_ >> 32;
+            int32_t frac = int32_t((pos_ >> 16) & 0xFFFF);
+            uint64_t need = frac != 0 ? i + 2 : i + 1;
+            if (need > bufFrames_) {
+                if (!eof_) {
+                    Refill(i);
+                    continue;
+                }
+                if (i >= bufFrames_) break;
+                frac = 0;  // the last frame holds
+            }
+            const int16_t* a = &buf_[size_t(i) * 2];
+            int32_t l = a[0], r = a[1];
+            if (frac != 0) {
+                l += int32_t((int64_t(a[2] - a[0]) * frac) >> 16);
+                r += int32_t((int64_t(a[3] - a[1]) * frac) >> 16);
+            }
+            out[2 * n] = int16_t(l);
+            out[2 * n + 1] = int16_t(r);
+            ++n;
+            pos_ += step_;
+        }
+        return n;
+    }
+
+private:
+    TrackDecoder(SNDFILE* f, const SF_INFO& info)
+        : file_(f),
+          channels_(info.channels),
+          step_((uint64_t(uint32_t(info.samplerate)) << 32) / SoundMixer::kOutputRate) {}
+
+    void Refill(uint64_t keepFrom) {
+        size_t keep = keepFrom < bufFrames_ ? size_t(bufFrames_ - keepFrom) : 0;
+        if (keep > 0)
+            std::memmove(buf_.data(), &buf_[size_t(keepFrom) * 2], keep * 2 * sizeof(int16_t));
+        pos_ -= uint64_t(std::min<uint64_t>(keepFrom, bufFrames_)) << 32;
+        bufFrames_ = keep;
+        raw_.resize(kChunkFrames * size_t(channels_));
+        sf_count_t got = sf_readf_short(file_, raw_.data(), sf_count_t(kChunkFrames));
+        if (got <= 0) {
+            eof_ = true;
+            return;
+        }
+        buf_.resize((bufFrames_ + size_t(got)) * 2);
+        for (sf_count_t f = 0; f < got; ++f) {
+            const int16_t* s = &raw_[size_t(f) * size_t(channels_)];
+            buf_[(bufFrames_ + size_t(f)) * 2] = s[0];
+            buf_[(bufFrames_ + size_t(f)) * 2 + 1] = channels_ >= 2 ? s[1] : s[0];
+        }
+        bufFrames_ += size_t(got);
+    }
+
+    SNDFILE* file_;
+    int channels_;
+    uint64_t step_;
+    uint64_t pos_ = 0;
+    std::vector<int16_t> raw_;
+    std::vector<int16_t> buf_;
+    uint64_t bufFrames_ = 0;
+    bool eof_ = false;
+};
+
+CdTracks::CdTracks(SoundMixer& mixer, Mode mode, std::string cdDir, std::string gameDir)
+    : mixer_(mixer), mode_(mode), cdDir_(std::move(cdDir)), gameDir_(std::move(gameDir)) {
+    if (mode_ == Mode::Threaded) {
+        ring_.assign(kRingFrames * 2, 0);
+        worker_ = std::thread([this] { Worker(); });
+    }
+}
+
+CdTracks::~CdTracks() {
+    Close();
+    {
+        std::lock_guard g(lock_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+bool CdTracks::Open(const std::string& label) {
+    // A folder without tracks is a drive without a disc: the device opens and
+    // reports no tracks, so the game plays no music and shows no box.
+    tracks_ = FindTracks(TrackFolders(cdDir_, gameDir_, label));
+    open_ = true;
+    mixer_.SetStream(this);
+    return true;
+}
+
+bool CdTracks::Close() {
+    if (!open_) return true;
+    Stop();
+    mixer_.SetStream(nullptr);
+    open_ = false;
+    return true;
+}
+
+int CdTracks::TrackCount() {
+    return open_ ? int(tracks_.files.size()) : 0;
+}
+
+bool CdTracks::IsAudioTrack(int track) {
+    return open_ && track >= 1 && size_t(track) <= tracks_.files.size() &&
+           !tracks_.files[size_t(track - 1)].empty();
+}
+
+void CdTracks::ResetLocked() {
+    ++generation_;
+    active_ = false;
+    ended_ = false;
+    ringRead_ = ringFill_ = 0;
+    notices_.clear();  // a stopped or superseded play posts no successful notice
+}
+
+bool CdTracks::Play(int track) {
+    if (!IsAudioTrack(track)) return false;  // a data track cannot be played
+    std::unique_ptr<TrackDecoder> d = TrackDecoder::Open(tracks_.files[size_t(track - 1)]);
+    if (!d) return false;
+    {
+        std::lock_guard dg(decodeLock_);
+        decoder_ = std::move(d);
+        std::lock_guard g(lock_);
+        ResetLocked();
+        active_ = true;
+    }
+    wake_.notify_all();
+    return true;
+}
+
+bool CdTracks::Stop() {
+    if (!open_) return false;
+    std::lock_guard dg(decodeLock_);
+    decoder_.reset();
+    std::lock_guard g(lock_);
+    ResetLocked();
+    return true;
+}
+
+bool CdTracks::IsPlaying() {
+    std::lock_guard g(lock_);
+    return active_;
+}
+
+size_t CdTracks::Pull(int16_t* out, size_t frames, uint64_t firstFrame) {
+    if (mode_ == Mode::Synchronous) {
+        std::lock_guard dg(decodeLock_);
+        std::lock_guard g(lock_);
+        if (!active_ || !decoder_) return 0;
+        size_t got = decoder_->Read(out, frames);
+        if (got < frames) {
+            active_ = false;
+            lastCompletion_ = firstFrame + got;
+            notices_.push_back(lastCompletion_);
+        }
+        return got;
+    }
+    std::lock_guard g(lock_);
+    if (!active_) return 0;
+    size_t n = std::min(frames, ringFill_);
+    for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = ring_[ringRead_ * 2];
+        out[2 * i + 1] = ring_[ringRead_ * 2 + 1];
+        ringRead_ = (ringRead_ + 1) % kRingFrames;
+    }
+    ringFill_ -= n;
+    if (n < frames && ended_) {
+        active_ = false;
+        lastCompletion_ = firstFrame + n;
+        notices_.push_back(lastCompletion_);
+    }
+    wake_.notify_one();
+    return n;
+}
+
+void CdTracks::Worker() {
+    std::vector<int16_t> chunk(kChunkFrames * 2);
+    for (;;) {
+        uint64_t gen;
+        {
+            std::unique_lock g(lock_);
+            auto wanted = [&] {
+                return active_ && !ended_ && kRingFrames - ringFill_ >= kChunkFrames;
+            };
+            wake_.wait_for(g, std::chrono::milliseconds(20), [&] { return quit_ || wanted(); });
+            if (quit_) return;
+            if (!wanted()) continue;
+            gen = generation_;
+        }
+        std::lock_guard dg(decodeLock_);
+        if (!decoder_) continue;
+        size_t got = decoder_->Read(chunk.data(), kChunkFrames);
+        std::lock_guard g(lock_);
+        if (gen != generation_) continue;  // stopped or replaced meanwhile
+        size_t at = (ringRead_ + ringFill_) % kRingFrames;
+        for (size_t i = 0; i < got; ++i) {
+            ring_[at * 2] = chunk[i * 2];
+            ring_[at * 2 + 1] = chunk[i * 2 + 1];
+            at = (at + 1) % kRingFrames;
+        }
+        ringFill_ += got;
+        if (got < kChunkFrames) ended_ = true;
+    }
+}
+
+void CdTracks::DeliverNotices() {
+    std::vector<uint64_t> due;
+    {
+        std::lock_guard g(lock_);
+        due.swap(notices_);
+    }
+    for (size_t i = 0; i < due.size(); ++i)
+        if (onComplete) onComplete(kDeviceId);
+}
+
+uint64_t CdTracks::LastCompletionFrame() const {
+    std::lock_guard g(lock_);
+    return lastCompletion_;
+}
