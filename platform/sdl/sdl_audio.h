@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/cd_tracks.h"
+#include "platform/mixer_lines.h"
+#include "platform/sound_mixer.h"
+
+// The desktop sound: the software mixer fed to an SDL audio device from its
+// callback (one short lock per period), CD tracks decoded on a worker thread.
+class SdlAudio {
+public:
+    static constexpr int kPeriodFrames = 1024;
+
+    SdlAudio(const std::string& cdDir, const std::string& gameDir);
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // On the engine thread, between frames: completion notices of ended tracks.
+    void DeliverNotices() { cd.DeliverNotices(); }
+
+    SoundMixer mixer;
+    MixerLines lines;
+    CdTracks cd;
+
+private:
+    bool OpenDevice();
+    void CloseDevice();
+    uint32_t device_ = 0;
+};
