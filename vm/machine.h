@@ -36,6 +36,7 @@ struct EngineHooks {
     std::function<bool(Machine&)> hasMainWindow;    // the MainWindow object exists
     std::function<uint32_t(Machine&)> takeInputEvents;
     std::function<void(Machine&, int)> onTaskStart;  // resets the task's message record
+    std::function<void(Machine&, int x, int y)> setMouse;  // SetMousePosition
     // MousePosition in client coordinates; false (and -1, -1) while no main window exists.
     std::function<bool(Machine&, int16_t& x, int16_t& y)> mousePosition;
 };
