@@ -22,13 +22,17 @@ public:
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
     uint32_t OffsetCount() const { return uint32_t(offsets_.size()); }
+    // offset[i] as the table gives it; 0 past the table.
+    uint32_t Offset(uint32_t i) const;
     // 0 when there is no entry i; may be negative when the offsets decrease.
     int64_t EntrySize(uint32_t i) const;
-    // Reads entry i's raw bytes. False when it is missing, empty or cut short.
+    // Reads entry i's raw bytes. False (out untouched) when it is missing,
+    // empty, has a negative size, reaches past the end of the file or is cut short.
     bool ReadEntry(uint32_t i, std::vector<uint8_t>& out);
     // LoadEntry: a PackedBlock with entry i, its AfterLoad run; null on failure.
     std::unique_ptr<PackedBlock> LoadEntry(uint32_t i);
-    // The same into any block type (Bitmap, SoundClip).
+    // The same into any block type (Bitmap, SoundClip): false when the entry
+    // cannot be read (the block is then untouched) or when its AfterLoad fails.
     bool LoadEntryInto(uint32_t i, DataBlock& block);
 
 private:

@@ -1,0 +1,112 @@
+// Game file names and safe saves, shared by both backends.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace {
+
+// The engine joined the game folder and a name in a 260-byte buffer.
+constexpr size_t kLongestPath = 259;
+
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+// The entry of `folder` that is `component` up to ASCII case; the component
+// itself when it exists as written or nothing matches (a file about to be created).
+std::string MatchComponent(const std::string& folder, const std::string& component) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+    if (fs::exists(dir / component, ec)) return component;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (SameNameIgnoringCase(entry, component)) return entry;
+    }
+    return component;
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name) {
+    if (name.empty() || baseDirectory.size() + name.size() > kLongestPath) return std::nullopt;
+    std::string relative(name);
+    for (char& c : relative)
+        if (c == '\\') c = '/';
+    // Absolute names ("/x", "\x", "C:x", "C:\x") would leave the game folder.
+    if (relative[0] == '/') return std::nullopt;
+    if (relative.size() >= 2 && relative[1] == ':') return std::nullopt;
+
+    std::string path(baseDirectory);
+    if (!path.empty() && path.back() != '/') path += '/';
+    bool first = true;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) slash = relative.size();
+        std::string component = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty() || component == ".") continue;
+        if (component == "..") return std::nullopt;
+        if (!first) path += '/';
+        path += MatchComponent(path, component);
+        first = false;
+    }
+    if (first) return std::nullopt;  // only separators and dots: no file at all
+    return path;
+}
+
+bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return false;
+    temp.assign(pattern.data());
+
+    // mkstemp makes the file private; a save is an ordinary file the player may copy.
+    bool ok = ::fchmod(fd, 0644) == 0;
+    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself survives a crash only once the folder is on disk.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}

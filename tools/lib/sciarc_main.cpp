@@ -1,0 +1,246 @@
+#include "tools/lib/sciarc_main.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <span>
+
+#include "tools/lib/archive_writer.h"
+#include "tools/lib/tpw_pack.h"
+#include "vm/archive.h"
+#include "vm/tpw.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  sciarc create [--pack] OUT.arc ENTRY...\n"
+    "      Writes the archive OUT.arc with the files ENTRY... as its entries 0, 1, ...\n"
+    "      in the order given (no entries gives an empty archive).\n"
+    "      --pack   store each entry in the TPW packed format (or TPW stored when\n"
+    "               packing would not make it smaller); an entry that already is\n"
+    "               TPW data is kept as it is. Script, data and image entries may be\n"
+    "               packed; sound entries must not be (the engine reads them raw).\n"
+    "  sciarc list ARC\n"
+    "      One line per entry: index, offset, size in the archive, kind (packed,\n"
+    "      stored = TPW without packing, raw) and unpacked size.\n"
+    "  sciarc extract [--unpack] ARC DIR\n"
+    "      Writes every entry to DIR (created when missing) as NNNN.bin, numbered\n"
+    "      so that `sciarc create OUT.arc DIR/*` rebuilds the same archive.\n"
+    "      --unpack   write TPW entries unpacked, as the engine loads them.\n"
+    "  sciarc --help\n"
+    "      This text.\n"
+    "Exit code: 0 on success, 1 when a file cannot be read or written or an\n"
+    "archive is damaged, 2 for a usage error.\n";
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+bool IsTpw(std::span<const uint8_t> b) {
+    return b.size() >= 4 && b[0] == 'T' && b[1] == 'P' && b[2] == 'W';
+}
+
+// Options come first or anywhere among the names; "--" ends them.
+struct Parsed {
+    std::vector<std::string> names;
+    std::vector<std::string> options;
+};
+Parsed Split(const std::vector<std::string>& args, size_t from) {
+    Parsed p;
+    bool optionsDone = false;
+    for (size_t i = from; i < args.size(); ++i) {
+        if (!optionsDone && args[i] == "--")
+            optionsDone = true;
+        else if (!optionsDone && args[i].size() > 1 && args[i][0] == '-')
+            p.options.push_back(args[i]);
+        else
+            p.names.push_back(args[i]);
+    }
+    return p;
+}
+
+int Create(const Parsed& p, std::ostream& err) {
+    bool pack = false;
+    for (const std::string& o : p.options) {
+        if (o != "--pack") {
+            err << "sciarc create: unknown option " << o << "\n" << kUsage;
+            return 2;
+        }
+        pack = true;
+    }
+    if (p.names.empty()) {
+        err << "sciarc create: no archive name\n" << kUsage;
+        return 2;
+    }
+    std::vector<std::vector<uint8_t>> entries;
+    for (size_t i = 1; i < p.names.size(); ++i) {
+        std::optional<std::vector<uint8_t>> bytes = ReadFile(p.names[i]);
+        if (!bytes) {
+            err << "sciarc create: cannot read " << p.names[i] << "\n";
+            return 1;
+        }
+        if (pack && !IsTpw(*bytes)) {
+            uint16_t stride = BmpRowStride(*bytes);
+            std::vector<uint16_t> extra;
+            if (stride != 0) extra.push_back(stride);
+            *bytes = PackTpw(*bytes, extra);
+        }
+        entries.push_back(std::move(*bytes));
+    }
+    std::string error;
+    if (!WriteArchive(p.names[0], entries, error)) {
+        err << "sciarc create: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+bool OpenArchive(Archive& archive, const std::string& path, const char* command,
+                 std::ostream& err) {
+    if (archive.Open(path)) return true;
+    err << "sciarc " << command << ": " << path << " cannot be read or is not an archive\n";
+    return false;
+}
+
+// What an entry holds and how large it is once loaded.
+struct EntryKind {
+    const char* name;
+    uint64_t unpacked;
+};
+EntryKind KindOf(std::span<const uint8_t> b) {
+    if (!IsTpw(b)) return {"raw", b.size()};
+    if (b[3] == 0) return {"stored", b.size() - 4};
+    if (b.size() < 8) return {"packed", 0};
+    return {"packed",
+            uint64_t(b[4]) | uint64_t(b[5]) << 8 | uint64_t(b[6]) << 16 | uint64_t(b[7]) << 24};
+}
+
+// Describes why entry i cannot be read, for a damaged archive.
+std::string EntryFault(const Archive& a, uint32_t i) {
+    if (a.EntrySize(i) < 0) return "ends before it starts (offsets decrease)";
+    return "reaches past the end of the file";
+}
+
+uint32_t EntryCount(const Archive& a) {
+    return a.OffsetCount() < 2 ? 0 : a.OffsetCount() - 1;
+}
+
+int List(const Parsed& p, std::ostream& out, std::ostream& err) {
+    if (!p.options.empty() || p.names.size() != 1) {
+        err << "sciarc list: takes one archive name\n" << kUsage;
+        return 2;
+    }
+    Archive archive;
+    if (!OpenArchive(archive, p.names[0], "list", err)) return 1;
+    int code = 0;
+    out << "index offset size kind unpacked\n";
+    for (uint32_t i = 0; i < EntryCount(archive); ++i) {
+        std::vector<uint8_t> bytes;
+        int64_t size = archive.EntrySize(i);
+        if (size != 0 && !archive.ReadEntry(i, bytes)) {
+            out << i << " " << archive.Offset(i) << " " << size << " damaged -\n";
+            err << "sciarc list: entry " << i << " " << EntryFault(archive, i) << "\n";
+            code = 1;
+            continue;
+        }
+        EntryKind kind = KindOf(bytes);
+        out << i << " " << archive.Offset(i) << " " << size << " " << kind.name << " "
+            << kind.unpacked << "\n";
+    }
+    return code;
+}
+
+int Extract(const Parsed& p, std::ostream& err) {
+    bool unpack = false;
+    for (const std::string& o : p.options) {
+        if (o != "--unpack") {
+            err << "sciarc extract: unknown option " << o << "\n" << kUsage;
+            return 2;
+        }
+        unpack = true;
+    }
+    if (p.names.size() != 2) {
+        err << "sciarc extract: takes an archive and a folder\n" << kUsage;
+        return 2;
+    }
+    Archive archive;
+    if (!OpenArchive(archive, p.names[0], "extract", err)) return 1;
+    namespace fs = std::filesystem;
+    const fs::path dir(p.names[1]);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        err << "sciarc extract: cannot create the folder " << p.names[1] << "\n";
+        return 1;
+    }
+    const uint32_t count = EntryCount(archive);
+    // Fixed-width numbers sort in entry order, so a glob of the folder rebuilds it.
+    int width = 4;
+    for (uint32_t n = count; n >= 10000; n /= 10) ++width;
+    int code = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::vector<uint8_t> bytes;
+        if (archive.EntrySize(i) != 0 && !archive.ReadEntry(i, bytes)) {
+            err << "sciarc extract: entry " << i << " " << EntryFault(archive, i) << "\n";
+            code = 1;
+            continue;
+        }
+        if (unpack) {
+            TpwStatus status;
+            if (std::optional<std::vector<uint8_t>> unpacked = UnpackTpw(bytes, status))
+                bytes = std::move(*unpacked);
+            if (status.damaged) {
+                err << "sciarc extract: entry " << i << " holds a damaged packed stream\n";
+                code = 1;
+            }
+        }
+        std::string name = std::to_string(i);
+        name = std::string(size_t(width) > name.size() ? size_t(width) - name.size() : 0, '0') +
+               name + ".bin";
+        if (!WriteFile(dir / name, bytes)) {
+            err << "sciarc extract: cannot write " << (dir / name).string() << "\n";
+            return 1;
+        }
+    }
+    return code;
+}
+
+}  // namespace
+
+int RunSciarc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsage;
+        return 0;
+    }
+    Parsed p = Split(args, 1);
+    for (const std::string& o : p.options) {
+        if (o == "--help" || o == "-h") {
+            out << kUsage;
+            return 0;
+        }
+    }
+    if (command == "create") return Create(p, err);
+    if (command == "list") return List(p, out, err);
+    if (command == "extract") return Extract(p, err);
+    err << "sciarc: unknown command " << command << "\n" << kUsage;
+    return 2;
+}

@@ -1,0 +1,107 @@
+#include "vm/block_slots.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The file's bytes; false when it cannot be opened, measured or read whole.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+    long size = std::ftell(f.get());
+    if (size <= 0 || uint64_t(size) > kLargestBlock || std::fseek(f.get(), 0, SEEK_SET) != 0)
+        return false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return false;
+    out = std::move(bytes);
+    return true;
+}
+
+}  // namespace
+
+bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name) {
+    if (slot >= kDataArchiveCount) return false;
+    Archive& archive = m.dataArchives[slot];
+    std::optional<std::string> path = m.GamePath(name);
+    if (!path) {
+        archive.Close();  // as an open of a missing file: the old archive is gone
+        return false;
+    }
+    return archive.Open(*path);
+}
+
+bool FreeBlock(Machine& m, uint8_t slot) {
+    if (slot >= kBlockSlotCount) return false;
+    m.blocks[slot].reset();
+    return true;
+}
+
+bool LoadBlock(Machine& m, uint8_t block, uint8_t archive, uint16_t entry) {
+    if (!FreeBlock(m, block)) return false;
+    if (archive >= kDataArchiveCount) return false;
+    m.blocks[block] = m.dataArchives[archive].LoadEntry(entry);
+    return m.blocks[block] != nullptr;
+}
+
+bool CreateEmptyBlock(Machine& m, uint8_t slot, uint32_t n) {
+    if (slot >= kBlockSlotCount || n == 0) return false;
+    FreeBlock(m, slot);
+    auto block = std::make_unique<PackedBlock>();
+    if (n <= kLargestBlock) {
+        try {
+            block->Allocate(n);
+        } catch (const std::bad_alloc&) {
+            block->bytes.clear();  // the slot holds a block without data
+        }
+    }
+    m.blocks[slot] = std::move(block);
+    return true;
+}
+
+bool LoadBlockFromFile(Machine& m, uint8_t slot, std::string_view name) {
+    if (slot >= kBlockSlotCount) return false;
+    std::optional<std::string> path = m.GamePath(name);
+    std::vector<uint8_t> bytes;
+    // Read first, replace after: a file that cannot be read whole leaves the
+    // slot's old block (a save the scripts still hold) as it was.
+    if (!path || !ReadWholeFile(*path, bytes)) return false;
+    auto block = std::make_unique<PackedBlock>();
+    block->Adopt(std::move(bytes));
+    m.blocks[slot] = std::move(block);
+    return true;
+}
+
+bool SaveBlockToFile(Machine& m, uint8_t slot, std::string_view name) {
+    DataBlock* block = m.Block(slot);
+    if (block == nullptr || block->Empty()) return false;
+    std::optional<std::string> path = m.GamePath(name);
+    if (!path || m.platform.host == nullptr) return false;
+    return m.platform.host->WriteFileAtomic(*path, name, block->bytes);
+}
+
+bool CopyBlockBytes(Machine& m, uint8_t dst, uint32_t dstOffset, uint8_t src, uint32_t srcOffset,
+                    uint32_t n) {
+    DataBlock* to = m.Block(dst);
+    DataBlock* from = m.Block(src);
+    if (to == nullptr || from == nullptr) return false;
+    if (!RangeInside(dstOffset, n, to->Size()) || !RangeInside(srcOffset, n, from->Size()))
+        return false;
+    if (n == 0) return true;
+    // Within one block the ranges may overlap.
+    std::memmove(to->Data() + dstOffset, from->Data() + srcOffset, n);
+    return true;
+}
