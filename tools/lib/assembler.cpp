@@ -306,6 +306,11 @@ private:
             op.word = *word;
             return true;
         }
+        if (t.size() > 1 && t[0].kind != Tok::Plus && t[0].kind != Tok::Minus &&
+            t[1].kind != Tok::Plus && t[1].kind != Tok::Minus) {
+            Error(lineNo, where + "expected ',' before '" + t[1].text + "'");
+            return false;
+        }
         // An expression: [sign] term { (+|-) term }.
         size_t i = 0;
         int sign = 1;
