@@ -1,6 +1,81 @@
 #pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/display.h"
+#include "vm/archive.h"
 #include "vm/machine.h"
+
+// One entry of the bitmap slot table. Scripts name bitmaps only by slot number.
+struct BitmapSlot {
+    std::unique_ptr<Bitmap> bitmap;  // null = empty slot; the slot owns it
+    uint8_t visible = 0;
+    int16_t dstX = 0, dstY = 0;  // always 0: layers are drawn at the picture's origin
+    uint16_t viewWidth = 0, viewHeight = 0;
+    int16_t srcX = 0, srcY = 0;
+    uint16_t logicalWidth = 0, logicalHeight = 0;
+};
+
+// PresentState values.
+enum PresentStateValue : uint8_t {
+    kPresentNone = 0,
+    kPresentFull = 1,
+    kPresentDirty = 2,
+};
+
+// Bounding box of the changes reported since the last presentation; right and
+// bottom are exclusive while it accumulates.
+struct DirtyRect {
+    int left = 65535, top = 65535, right = 0, bottom = 0;
+    void Clear() { *this = DirtyRect{}; }
+};
+
+// The fields of the animated click-wait mark that WaitClickCursor sets for a
+// task. The text subsystem's wait handler reads them from here until its own
+// per-task message record takes them over.
+struct ClickCursorMark {
+    uint8_t windowSlot = 0;
+    uint8_t animationSlot = 255;
+    uint16_t markX = 0, markY = 0;
+    uint16_t markWidth = 16, markHeight = 16;
+    std::array<uint16_t, 3> frameX{}, frameY{};  // frames 0 and 1, then the erase picture
+    uint8_t revealFlags = 0;
+};
 
 // The process-wide tables of this subsystem, held by Machine::gfx.
 struct GfxState {
+    // Present from OpenGraphics to CloseGraphics; its presence means the system is open.
+    std::unique_ptr<DisplayDevice> display;
+    std::vector<Archive> imageArchives;  // ImageArchives
+    std::vector<BitmapSlot> slots;       // the bitmap slot table; empty for a count of 0
+
+    uint8_t layerCount = 0;    // LayerCount
+    uint8_t presentState = 0;  // PresentState
+    DirtyRect dirty;           // DirtyRect
+    uint8_t surfacesLost = 0;  // SurfacesLost
+    uint8_t fullScreenFlag = 0;
+
+    int runningWipe = -1;  // RunningWipe: the destination slot, -1 when none
+
+    // PresentFrame steps an open text input box first. The text subsystem sets
+    // this while a box is open; it processes the box's edits, redraws it and
+    // reports the area it changed with AddDirtyRect.
+    std::function<void(Machine&)> stepInputBox;
+    // Moves the main window (PlaceWindow); set by the application shell.
+    std::function<void(Machine&, int x, int y)> moveWindow;
+
+    std::array<ClickCursorMark, kTaskCount> clickMarks{};
+
+    int SlotCount() const { return int(slots.size()); }
+    // The slot's bitmap, or null for a slot number outside the table or an empty slot.
+    Bitmap* SlotBitmap(int slot) {
+        return slot >= 0 && slot < SlotCount() ? slots[size_t(slot)].bitmap.get() : nullptr;
+    }
 };
+
+// The graphics state of a machine, created on first use.
+GfxState& Gfx(Machine& m);

@@ -1,0 +1,187 @@
+#include "gfx/bitmap_slots.h"
+
+#include <algorithm>
+
+#include "gfx/blit.h"
+#include "gfx/display.h"
+#include "gfx/transitions.h"
+
+void CreateSlotTables(GfxState& g, uint8_t imageArchiveCount, uint8_t bitmapSlotCount) {
+    g.imageArchives = std::vector<Archive>(imageArchiveCount == 0 ? 1 : imageArchiveCount);
+    g.slots = std::vector<BitmapSlot>(bitmapSlotCount);
+    if (!g.slots.empty()) g.slots[0].visible = 1;
+}
+
+void DestroySlotTables(GfxState& g) {
+    g.runningWipe = -1;
+    for (Archive& a : g.imageArchives) a.Close();
+    g.imageArchives.clear();
+    g.slots.clear();
+}
+
+void ReplaceSlotBitmap(Machine& m, uint8_t slot, std::unique_ptr<Bitmap> bitmap) {
+    GfxState& g = Gfx(m);
+    if (slot >= g.SlotCount()) return;
+    BitmapSlot& s = g.slots[slot];
+    if (s.bitmap) StopWipeTouching(m, *s.bitmap);
+    s.bitmap = std::move(bitmap);
+}
+
+std::unique_ptr<Bitmap> LoadBitmapFromArchive(Archive& archive, uint16_t entry) {
+    if (!archive.IsOpen() || archive.EntrySize(entry) <= 0) return nullptr;
+    auto bitmap = std::make_unique<Bitmap>();
+    if (!archive.LoadEntryInto(entry, *bitmap)) return nullptr;
+    return bitmap;
+}
+
+bool LoadSlotBitmap(Machine& m, uint8_t slot, uint8_t archive, uint16_t entry) {
+    GfxState& g = Gfx(m);
+    if (slot >= g.SlotCount() || archive >= g.imageArchives.size()) return false;
+    ReplaceSlotBitmap(m, slot, nullptr);
+    auto bitmap = LoadBitmapFromArchive(g.imageArchives[archive], entry);
+    if (!bitmap) return false;
+    BitmapSlot& s = g.slots[slot];
+    s.dstX = s.dstY = s.srcX = s.srcY = 0;
+    s.viewWidth = s.logicalWidth = bitmap->width;
+    s.viewHeight = s.logicalHeight = bitmap->height;
+    s.bitmap = std::move(bitmap);
+    MarkLayerChanged(m, slot);
+    return true;
+}
+
+bool CreateSlotBitmap(Machine& m, uint8_t slot, uint16_t width, uint16_t height, bool withMask) {
+    GfxState& g = Gfx(m);
+    if (slot >= g.SlotCount()) return false;
+    ReplaceSlotBitmap(m, slot, std::make_unique<Bitmap>());
+    BitmapSlot& s = g.slots[slot];
+    if (!s.bitmap->CreateBlank(width, height, withMask)) return false;
+    s.viewWidth = s.logicalWidth = width;
+    s.viewHeight = s.logicalHeight = height;
+    MarkLayerChanged(m, slot);
+    return true;
+}
+
+void FreeSlotBitmap(Machine& m, uint8_t slot) {
+    ReplaceSlotBitmap(m, slot, nullptr);
+}
+
+bool SetSlotViewSize(Machine& m, uint8_t slot, uint16_t width, uint16_t height) {
+    GfxState& g = Gfx(m);
+    if (slot >= g.SlotCount()) return false;
+    uint16_t dw = g.display ? g.display->width : 0;
+    uint16_t dh = g.display ? g.display->height : 0;
+    g.slots[slot].viewWidth = std::min(width, dw);
+    g.slots[slot].viewHeight = std::min(height, dh);
+    MarkLayerChanged(m, slot);
+    return true;
+}
+
+bool SetSlotSourceOrigin(Machine& m, uint8_t slot, int16_t x, int16_t y) {
+    GfxState& g = Gfx(m);
+    Bitmap* b = g.SlotBitmap(slot);
+    if (!b || x >= int(b->width) || y >= int(b->height)) return false;
+    g.slots[slot].srcX = x;
+    g.slots[slot].srcY = y;
+    MarkLayerChanged(m, slot);
+    return true;
+}
+
+bool SetSlotLogicalSize(Machine& m, uint8_t slot, uint16_t width, uint16_t height) {
+    GfxState& g = Gfx(m);
+    Bitmap* b = g.SlotBitmap(slot);
+    if (!b) return false;
+    // The original compared with the size read as signed 16-bit; sizes above
+    // 32767 are beyond kMaxBitmapSide, so the unsigned comparison is the same.
+    g.slots[slot].logicalWidth = std::min(width, b->width);
+    g.slots[slot].logicalHeight = std::min(height, b->height);
+    MarkLayerChanged(m, slot);
+    return true;
+}
+
+uint16_t GetSlotLogicalWidth(Machine& m, uint8_t slot) {
+    GfxState& g = Gfx(m);
+    return g.SlotBitmap(slot) ? g.slots[slot].logicalWidth : 0;
+}
+
+uint16_t GetSlotLogicalHeight(Machine& m, uint8_t slot) {
+    GfxState& g = Gfx(m);
+    return g.SlotBitmap(slot) ? g.slots[slot].logicalHeight : 0;
+}
+
+bool FillSlotRect(Machine& m, uint8_t slot, int16_t x, int16_t y, uint16_t width, uint16_t height,
+                  uint32_t color, uint8_t maskValue) {
+    Bitmap* b = Gfx(m).SlotBitmap(slot);
+    if (!b || !FillRect(*b, x, y, width, height, color, maskValue)) return false;
+    // A size of 0 fills to the bitmap's edge; report what was filled.
+    int w = width == 0 ? b->width : width;
+    int h = height == 0 ? b->height : height;
+    AddDirtyRect(m, slot, x, y, w, h);
+    return true;
+}
+
+bool CopySlotRect(Machine& m, uint8_t dstSlot, uint8_t srcSlot, int16_t dstX, int16_t dstY,
+                  int16_t srcX, int16_t srcY, uint16_t width, uint16_t height) {
+    GfxState& g = Gfx(m);
+    Bitmap* d = g.SlotBitmap(dstSlot);
+    Bitmap* s = g.SlotBitmap(srcSlot);
+    if (!d || !s || !CopyRectRaw(*d, *s, dstX, dstY, srcX, srcY, width, height)) return false;
+    AddDirtyRect(m, dstSlot, dstX, dstY, width, height);
+    return true;
+}
+
+bool DrawSlotRect(Machine& m, uint8_t dstSlot, uint8_t srcSlot, int16_t dstX, int16_t dstY,
+                  int16_t srcX, int16_t srcY, uint16_t width, uint16_t height) {
+    GfxState& g = Gfx(m);
+    Bitmap* d = g.SlotBitmap(dstSlot);
+    Bitmap* s = g.SlotBitmap(srcSlot);
+    if (!d || !s) return false;
+    AddDirtyRect(m, dstSlot, dstX, dstY, width, height);
+    return DrawRect(*d, *s, dstX, dstY, srcX, srcY, width, height);
+}
+
+void SetColorKey(Machine& m, uint8_t slot, uint8_t byte0, uint8_t byte1, uint8_t byte2) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->keyColor = {byte0, byte1, byte2};
+        MarkLayerChanged(m, slot);
+    }
+}
+
+void SetColorKeyEnabled(Machine& m, uint8_t slot, uint8_t on) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->keyEnabled = on;
+        MarkLayerChanged(m, slot);
+    }
+}
+
+const std::array<uint8_t, 3>* GetColorKey(Machine& m, uint8_t slot) {
+    Bitmap* b = Gfx(m).SlotBitmap(slot);
+    return b ? &b->keyColor : nullptr;
+}
+
+void SetReplaceEnabled(Machine& m, uint8_t slot, uint8_t on) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->replaceEnabled = on;
+        MarkLayerChanged(m, slot);
+    }
+}
+
+void SetReplaceFromColor(Machine& m, uint8_t slot, uint8_t red, uint8_t green, uint8_t blue) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->replaceFrom = {blue, green, red};
+        MarkLayerChanged(m, slot);
+    }
+}
+
+void SetReplaceToColor(Machine& m, uint8_t slot, uint8_t red, uint8_t green, uint8_t blue) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->replaceTo = {blue, green, red};
+        MarkLayerChanged(m, slot);
+    }
+}
+
+void SetOpacityLevel(Machine& m, uint8_t slot, int32_t level) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->opacityLevel = level;
+        MarkLayerChanged(m, slot);
+    }
+}

@@ -1,0 +1,258 @@
+// Group 3: graphics. Layers and presentation, blank bitmaps, keys,
+// replacement, opacity, fills, copies, wipes and the animated click wait.
+#include "gfx/commands_graphics.h"
+
+#include "gfx/bitmap_slots.h"
+#include "gfx/display.h"
+#include "gfx/gfx_state.h"
+#include "gfx/transitions.h"
+
+namespace {
+
+int32_t Value(Machine& m) {
+    return m.ReadValue(m.NextOperand());
+}
+uint8_t Byte(Machine& m) {
+    return uint8_t(Value(m));
+}
+int16_t Position(Machine& m) {
+    return int16_t(uint16_t(Value(m)));
+}
+uint16_t Size(Machine& m) {
+    return uint16_t(Value(m));
+}
+
+// 0x0300: slots 1..count are composited; the whole picture is recomposed.
+CommandResult SetLayers(Machine& m) {
+    SetLayerCount(m, Byte(m));
+    return AdvanceYield(4);
+}
+
+CommandResult ShowLayer(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint8_t visible = Byte(m);
+    SetLayerVisible(m, slot, visible != 0 ? 1 : 0);
+    return AdvanceYield(8);
+}
+
+CommandResult GetBitmapSize(Machine& m) {
+    uint8_t slot = Byte(m);
+    Operand width = m.NextOperand();
+    Operand height = m.NextOperand();
+    if (!m.StoreNumber(width, GetSlotLogicalWidth(m, slot))) return m.Fail(ErrorCode::VariableSpec);
+    if (!m.StoreNumber(height, GetSlotLogicalHeight(m, slot))) {
+        m.ReportError(ErrorCode::VariableSpec);
+        return Advance(12);
+    }
+    return Advance(12);
+}
+
+CommandResult SetViewArea(Machine& m) {
+    uint16_t x = Size(m), y = Size(m), w = Size(m), h = Size(m);
+    SetViewRect(m, x, y, w, h);
+    return Advance(16);
+}
+
+CommandResult ResetViewArea(Machine& m) {
+    SetViewRect(m, 0, 0, 0, 0);
+    return Advance(0);
+}
+
+CommandResult CreateBitmap(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint16_t w = Size(m), h = Size(m);
+    bool withMask = uint16_t(Value(m)) != 0;
+    CreateSlotBitmap(m, slot, w, h, withMask);
+    return Advance(16);
+}
+
+CommandResult FreeBitmap(Machine& m) {
+    FreeSlotBitmap(m, Byte(m));
+    return Advance(4);
+}
+
+CommandResult EnableColorKey(Machine& m) {
+    uint8_t slot = Byte(m);
+    SetColorKeyEnabled(m, slot, Byte(m) != 0 ? 1 : 0);
+    return Advance(8);
+}
+
+// Pixel byte order (blue, green, red), unlike the replacement colours.
+CommandResult SetKeyColor(Machine& m) {
+    uint8_t slot = Byte(m), b0 = Byte(m), b1 = Byte(m), b2 = Byte(m);
+    SetColorKey(m, slot, b0, b1, b2);
+    return Advance(16);
+}
+
+// 0x030B: the twelve values go to the task's click-wait mark, each cut to its
+// low 8 bits as the original stored them; the task then waits in state 3.
+CommandResult WaitClickCursor(Machine& m) {
+    ClickCursorMark& mark = Gfx(m).clickMarks[m.currentIndex];
+    mark.windowSlot = Byte(m);
+    mark.animationSlot = Byte(m);
+    mark.markX = Byte(m);
+    mark.markY = Byte(m);
+    mark.markWidth = Byte(m);
+    mark.markHeight = Byte(m);
+    for (int i = 0; i < 3; ++i) {
+        mark.frameX[size_t(i)] = Byte(m);
+        mark.frameY[size_t(i)] = Byte(m);
+    }
+    mark.revealFlags &= 1;
+    m.Current().state = kAnimatedClickWait;
+    return AdvanceYield(48);
+}
+
+CommandResult SetPresentPath(Machine& m) {
+    SelectPresentPath(m, Byte(m) != 0);
+    return AdvanceYield(4);
+}
+
+uint32_t ColorOf(uint8_t red, uint8_t green, uint8_t blue) {
+    return uint32_t(blue) << 16 | uint32_t(green) << 8 | red;
+}
+
+CommandResult FillBitmap(Machine& m) {
+    uint8_t slot = Byte(m), r = Byte(m), g = Byte(m), b = Byte(m), mask = Byte(m);
+    FillSlotRect(m, slot, 0, 0, GetSlotLogicalWidth(m, slot), GetSlotLogicalHeight(m, slot),
+                 ColorOf(r, g, b), mask);
+    return Advance(20);
+}
+
+CommandResult FillBitmapRect(Machine& m) {
+    uint8_t slot = Byte(m);
+    int16_t x = Position(m), y = Position(m);
+    uint16_t w = Size(m), h = Size(m);
+    uint8_t r = Byte(m), g = Byte(m), b = Byte(m), mask = Byte(m);
+    FillSlotRect(m, slot, x, y, w, h, ColorOf(r, g, b), mask);
+    return Advance(36);
+}
+
+struct SlotRect {
+    uint8_t dst, src;
+    int16_t dx, dy, sx, sy;
+    uint16_t w, h;
+};
+
+SlotRect ReadSlotRect(Machine& m) {
+    SlotRect r{};
+    r.dst = Byte(m);
+    r.src = Byte(m);
+    r.dx = Position(m);
+    r.dy = Position(m);
+    r.sx = Position(m);
+    r.sy = Position(m);
+    r.w = Size(m);
+    r.h = Size(m);
+    return r;
+}
+
+CommandResult DrawBitmapRect(Machine& m) {
+    SlotRect r = ReadSlotRect(m);
+    DrawSlotRect(m, r.dst, r.src, r.dx, r.dy, r.sx, r.sy, r.w, r.h);
+    return Advance(32);
+}
+
+CommandResult CopyBitmapRect(Machine& m) {
+    SlotRect r = ReadSlotRect(m);
+    CopySlotRect(m, r.dst, r.src, r.dx, r.dy, r.sx, r.sy, r.w, r.h);
+    return Advance(32);
+}
+
+CommandResult EnableColorReplace(Machine& m) {
+    uint8_t slot = Byte(m);
+    SetReplaceEnabled(m, slot, Byte(m) != 0 ? 1 : 0);
+    return Advance(8);
+}
+
+// Red, green, blue: stored reversed into pixel byte order.
+CommandResult SetReplaceColors(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint8_t fr = Byte(m), fg = Byte(m), fb = Byte(m);
+    uint8_t tr = Byte(m), tg = Byte(m), tb = Byte(m);
+    SetReplaceFromColor(m, slot, fr, fg, fb);
+    SetReplaceToColor(m, slot, tr, tg, tb);
+    return Advance(28);
+}
+
+CommandResult SetBitmapOpacity(Machine& m) {
+    uint8_t slot = Byte(m);
+    SetOpacityLevel(m, slot, Value(m));
+    return Advance(8);
+}
+
+CommandResult CopyBitmap(Machine& m) {
+    uint8_t dst = Byte(m), src = Byte(m);
+    CopySlotRect(m, dst, src, 0, 0, 0, 0, GetSlotLogicalWidth(m, dst),
+                 GetSlotLogicalHeight(m, dst));
+    return Advance(8);
+}
+
+// The task waits in state 7 also when no wipe started: it then waits for the
+// running one, if any, and otherwise resumes at its next turn.
+CommandResult StartWipe(Machine& m) {
+    uint8_t dst = Byte(m), src = Byte(m), pattern = Byte(m);
+    int16_t x = Position(m), y = Position(m), sx = Position(m), sy = Position(m);
+    uint16_t w = Size(m), h = Size(m);
+    BeginBitmapWipe(m, pattern, dst, src, x, y, sx, sy, w, h);
+    m.Current().state = kTransition;
+    return AdvanceYield(36);
+}
+
+CommandResult StartColorWipe(Machine& m) {
+    uint8_t slot = Byte(m), pattern = Byte(m);
+    int16_t x = Position(m), y = Position(m);
+    uint16_t w = Size(m), h = Size(m);
+    uint8_t r = Byte(m), g = Byte(m), b = Byte(m), mask = Byte(m);
+    BeginColorWipe(m, pattern, slot, x, y, w, h, r, g, b, mask);
+    m.Current().state = kTransition;
+    return AdvanceYield(40);
+}
+
+CommandResult SetWipeSpeed(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint16_t ms = Size(m);
+    ::SetWipeSpeed(m, slot, ms);
+    return Advance(8);
+}
+
+CommandResult SetBitmapOrigin(Machine& m) {
+    uint8_t slot = Byte(m);
+    int16_t x = Position(m), y = Position(m);
+    SetSlotSourceOrigin(m, slot, x, y);
+    return Advance(12);
+}
+
+CommandResult SetLayerViewSize(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint16_t w = Size(m), h = Size(m);
+    SetSlotViewSize(m, slot, w, h);
+    return Advance(12);
+}
+
+CommandResult SetBitmapArea(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint16_t w = Size(m), h = Size(m);
+    SetSlotLogicalSize(m, slot, w, h);
+    return Advance(12);
+}
+
+}  // namespace
+
+CommandResult DispatchGraphics(Machine& m, uint8_t low) {
+    switch (low) {
+#define COMMAND(op, name, ...) \
+    case (op)&0xFF:            \
+        return name(m);
+#include "vm/commands/group3.def"
+#undef COMMAND
+        default:
+            return kCommandError;
+    }
+}
+
+void InstallGraphics(Machine& m) {
+    Gfx(m);
+    m.groups[3] = DispatchGraphics;
+    m.waitHandlers[kTransition] = TransitionWait;
+}

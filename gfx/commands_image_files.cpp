@@ -1,0 +1,56 @@
+// The group-7 commands that reach the image archives and the bitmap slots.
+#include "gfx/bitmap_slots.h"
+#include "gfx/commands_graphics.h"
+#include "gfx/gfx_state.h"
+#include "sys/commands_files.h"
+
+namespace {
+
+// Result 1 first, then the error: the error stops every task, so scripts
+// only ever see the result of a success.
+CommandResult FailWith(Machine& m, Operand result, ErrorCode code) {
+    m.StoreNumber(result, 1);
+    return m.Fail(code);
+}
+
+}  // namespace
+
+// 0x0700: opens an archive file into an image-archive slot.
+CommandResult OpenImageArchive(Machine& m) {
+    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
+    Operand result = m.NextOperand();
+    std::string_view name = m.NextInlineString();
+    const uint32_t advance = uint32_t(name.size()) + 9;
+    GfxState& g = Gfx(m);
+    if (slot >= g.imageArchives.size()) return FailWith(m, result, ErrorCode::File);
+    Archive& archive = g.imageArchives[slot];
+    archive.Close();
+    auto path = m.GamePath(name);
+    if (!path || !archive.Open(*path)) return FailWith(m, result, ErrorCode::File);
+    m.StoreNumber(result, 0);
+    return Advance(advance);
+}
+
+// 0x0702: loads an image entry into a bitmap slot.
+CommandResult LoadImage(Machine& m) {
+    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t archive = uint8_t(m.ReadValue(m.NextOperand()));
+    uint16_t entry = uint16_t(m.ReadValue(m.NextOperand()));
+    Operand result = m.NextOperand();
+    if (!LoadSlotBitmap(m, slot, archive, entry)) return FailWith(m, result, ErrorCode::File);
+    m.StoreNumber(result, 0);
+    return AdvanceYield(16);
+}
+
+// 0x0703: a blank bitmap; a slot outside the table is refused like a failed creation.
+CommandResult CreateImage(Machine& m) {
+    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
+    uint16_t width = uint16_t(m.ReadValue(m.NextOperand()));
+    uint16_t height = uint16_t(m.ReadValue(m.NextOperand()));
+    bool withMask = m.ReadValue(m.NextOperand()) != 0;
+    Operand result = m.NextOperand();
+    if (!CreateSlotBitmap(m, slot, width, height, withMask))
+        return FailWith(m, result, ErrorCode::BufferMissing);
+    m.StoreNumber(result, 0);
+    return Advance(20);
+}

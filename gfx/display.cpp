@@ -1,0 +1,167 @@
+#include "gfx/display.h"
+
+#include "gfx/bitmap_slots.h"
+#include "gfx/gfx_state.h"
+
+GfxState& Gfx(Machine& m) {
+    if (!m.gfx) m.gfx = std::make_shared<GfxState>();
+    return *m.gfx;
+}
+
+namespace {
+
+DisplayDevice* Usable(Machine& m) {
+    DisplayDevice* d = Gfx(m).display.get();
+    return d && d->usable && m.platform.screen ? d : nullptr;
+}
+
+}  // namespace
+
+bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t imageArchiveCount,
+                  uint8_t bitmapSlotCount) {
+    GfxState& g = Gfx(m);
+    if (g.display) return false;
+    g.display = std::make_unique<DisplayDevice>();
+    // Without a screen the device is as one whose creation failed.
+    g.display->usable = m.platform.screen != nullptr;
+    g.imageArchives.clear();
+    g.slots.clear();
+    g.layerCount = 0;
+    g.presentState = kPresentNone;
+    g.dirty.Clear();
+    g.runningWipe = -1;
+    g.stepInputBox = nullptr;
+    m.hooks.presentFrame = [](Machine& mm) { return PresentFrame(mm); };
+    m.hooks.isFullScreen = [](Machine& mm) { return IsFullScreen(mm); };
+    m.hooks.setFullScreen = [](Machine& mm, bool on) { SetFullScreen(mm, on); };
+    if (!OpenDisplay(m, fullScreen, uint16_t(width), uint16_t(height))) return false;
+    CreateSlotTables(g, imageArchiveCount, bitmapSlotCount);
+    return true;
+}
+
+void CloseGraphics(Machine& m) {
+    GfxState& g = Gfx(m);
+    DestroySlotTables(g);
+    if (g.display) {
+        CloseSurfaces(m);
+        g.display.reset();
+    }
+}
+
+bool OpenDisplay(Machine& m, bool fullScreen, uint16_t width, uint16_t height) {
+    DisplayDevice* d = Usable(m);
+    if (!d) return false;
+    CloseSurfaces(m);
+    d->mode = fullScreen ? 1 : 0;
+    PlaceWindow(m);
+    d->width = width;
+    d->height = height;
+    d->view = {0, 0, width, height};
+    Screen& screen = *m.platform.screen;
+    bool opened = screen.Open(fullScreen, width, height);
+    // A full-screen mode the system refuses leaves the display windowed, silently.
+    if (opened && fullScreen && !screen.IsFullScreen()) d->mode = 0;
+    if (!opened && fullScreen && screen.Open(false, width, height)) {
+        opened = true;
+        d->mode = 0;
+    }
+    if (!opened) {
+        // The original released DirectDraw here; the display stays dead.
+        d->usable = false;
+        d->mode = -1;
+        return false;
+    }
+    d->offscreenPath = true;
+    PlaceWindow(m);
+    return true;
+}
+
+void CloseSurfaces(Machine& m) {
+    DisplayDevice* d = Usable(m);
+    if (!d) return;
+    if (d->mode >= 0) m.platform.screen->Close();
+    d->mode = -1;
+}
+
+void PlaceWindow(Machine& m) {
+    GfxState& g = Gfx(m);
+    DisplayDevice* d = g.display.get();
+    if (!d) return;
+    if (d->mode == 1) {
+        // The window keeps the outer size of a framed window with a caption,
+        // so this puts its client area at the screen's origin.
+        d->windowX = -win32::SM_CXDLGFRAME;
+        d->windowY = -(win32::SM_CYDLGFRAME + win32::SM_CYCAPTION);
+    } else {
+        int desktopW = m.platform.screen ? m.platform.screen->DesktopWidth() : 0;
+        int desktopH = m.platform.screen ? m.platform.screen->DesktopHeight() : 0;
+        d->windowX = (desktopW - d->width) / 2;
+        d->windowY = (desktopH - d->height) / 2;
+    }
+    if (g.moveWindow) g.moveWindow(m, d->windowX, d->windowY);
+}
+
+bool ToggleFullScreen(Machine& m, bool wantFullScreen) {
+    DisplayDevice* d = Usable(m);
+    if (!d || (d->mode == 1) == wantFullScreen) return false;
+    return OpenDisplay(m, d->mode == 0, d->width, d->height);
+}
+
+void SetDeviceViewRect(DisplayDevice& d, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+    const uint16_t W = d.width, H = d.height;
+    if (W == 0 || H == 0) {
+        d.view = {0, 0, W, H};
+        return;
+    }
+    if (x >= W) x = uint16_t(W - 1);
+    if (y >= H) y = uint16_t(H - 1);
+    if (width == 0) width = W;
+    if (height == 0) height = H;
+    if (uint32_t(x) + width > W) width = uint16_t(W - x);
+    if (uint32_t(y) + height > H) height = uint16_t(H - y);
+    d.view = {x, y, width, height};
+}
+
+void SetViewRect(Machine& m, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+    GfxState& g = Gfx(m);
+    if (!g.display) return;
+    SetDeviceViewRect(*g.display, x, y, width, height);
+    g.presentState = kPresentFull;
+}
+
+bool PresentBitmap(Machine& m, const Bitmap& bitmap) {
+    DisplayDevice* d = Usable(m);
+    if (!d || d->mode < 0) return true;
+    PictureView picture{bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.stride};
+    // Both paths show the same picture here; the staged one is the default.
+    ViewRect view{d->view.x, d->view.y, d->view.width, d->view.height};
+    return m.platform.screen->Present(picture, view);
+}
+
+bool RestoreSurfaces(Machine& m) {
+    DisplayDevice* d = Usable(m);
+    if (!d || d->mode < 0) return true;
+    return m.platform.screen->Restore();
+}
+
+void SelectPresentPath(Machine& m, bool offscreen) {
+    if (DisplayDevice* d = Gfx(m).display.get()) d->offscreenPath = offscreen;
+}
+
+bool SetFullScreen(Machine& m, bool wantFullScreen) {
+    GfxState& g = Gfx(m);
+    if (!g.display || !ToggleFullScreen(m, wantFullScreen)) return false;
+    g.fullScreenFlag = wantFullScreen ? 1 : 0;
+    g.presentState = kPresentFull;
+    ComposeAndPresent(m);
+    return true;
+}
+
+bool IsFullScreen(Machine& m) {
+    GfxState& g = Gfx(m);
+    return g.display && g.display->mode == 1;
+}
+
+void RecenterWindow(Machine& m) {
+    if (Gfx(m).display) PlaceWindow(m);
+}

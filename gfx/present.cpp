@@ -1,0 +1,117 @@
+// Presentation bookkeeping: what changed since the last frame, the composition
+// of the layers onto slot 0 and the copy of slot 0 to the display.
+#include <algorithm>
+
+#include "gfx/blit.h"
+#include "gfx/display.h"
+#include "gfx/gfx_state.h"
+
+void AddDirtyRect(Machine& m, uint8_t layer, int x, int y, int width, int height) {
+    GfxState& g = Gfx(m);
+    if (!g.display || g.presentState == kPresentFull) return;
+    if (layer > g.layerCount || width == 0 || height == 0) return;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    DirtyRect& r = g.dirty;
+    r.left = std::min(r.left, x);
+    r.top = std::min(r.top, y);
+    r.right = std::max(r.right, x + width);
+    r.bottom = std::max(r.bottom, y + height);
+    g.presentState = kPresentDirty;
+}
+
+void MarkLayerChanged(Machine& m, uint8_t layer) {
+    GfxState& g = Gfx(m);
+    if (g.display && layer <= g.layerCount) g.presentState = kPresentFull;
+}
+
+void SetLayerCount(Machine& m, uint8_t count) {
+    GfxState& g = Gfx(m);
+    if (!g.display) return;
+    // Every layer must name an existing slot.
+    int limit = g.SlotCount() == 0 ? 0 : g.SlotCount() - 1;
+    g.layerCount = uint8_t(std::min<int>(count, limit));
+    g.presentState = kPresentFull;
+}
+
+bool SetLayerVisible(Machine& m, uint8_t slot, uint8_t visible) {
+    GfxState& g = Gfx(m);
+    if (!g.display || slot >= g.SlotCount()) return false;
+    g.slots[slot].visible = visible;
+    g.presentState = kPresentFull;
+    return true;
+}
+
+void ComposeLayers(Machine& m) {
+    GfxState& g = Gfx(m);
+    Bitmap* screen = g.SlotBitmap(0);
+    if (!screen || g.presentState == kPresentNone) return;
+    const bool full = g.presentState == kPresentFull;
+    const DirtyRect& r = g.dirty;
+    // Right and bottom count as inclusive here, one pixel more than the union.
+    const int16_t boxX = int16_t(std::min(r.left, 0x7FFF));
+    const int16_t boxY = int16_t(std::min(r.top, 0x7FFF));
+    const uint16_t boxW = uint16_t(std::clamp(r.right - r.left + 1, 0, 0xFFFF));
+    const uint16_t boxH = uint16_t(std::clamp(r.bottom - r.top + 1, 0, 0xFFFF));
+    for (int i = 1; i <= g.layerCount && i < g.SlotCount(); ++i) {
+        const BitmapSlot& s = g.slots[size_t(i)];
+        if (!s.bitmap || !s.visible) continue;
+        // A dirty box takes every layer as aligned with the screen: its own
+        // position and source offset are not applied.
+        int16_t dx = full ? s.dstX : boxX, dy = full ? s.dstY : boxY;
+        int16_t sx = full ? s.srcX : boxX, sy = full ? s.srcY : boxY;
+        uint16_t w = full ? s.viewWidth : boxW, h = full ? s.viewHeight : boxH;
+        // Layer 1 is the opaque background: its draw settings are ignored.
+        if (i == 1)
+            CopyRectGdi(*screen, *s.bitmap, dx, dy, sx, sy, w, h);
+        else
+            DrawRect(*screen, *s.bitmap, dx, dy, sx, sy, w, h);
+    }
+}
+
+bool ComposeAndPresent(Machine& m) {
+    GfxState& g = Gfx(m);
+    if (!g.display || g.presentState == kPresentNone) return true;
+    if (g.surfacesLost) return false;
+    ComposeLayers(m);
+    if (Bitmap* screen = g.SlotBitmap(0)) {
+        if (!PresentBitmap(m, *screen)) {
+            // A lost display: restore it and try once more. A windowed display
+            // that cannot be restored is gone for good; a full-screen one is
+            // given back to the caller, which falls back to windowed.
+            if (!RestoreSurfaces(m) || !PresentBitmap(m, *screen)) {
+                if (!IsFullScreen(m)) g.surfacesLost = 1;
+                return false;
+            }
+        }
+    }
+    g.dirty.Clear();
+    g.presentState = kPresentNone;
+    return true;
+}
+
+bool PresentFrame(Machine& m) {
+    GfxState& g = Gfx(m);
+    if (g.stepInputBox) g.stepInputBox(m);
+    return ComposeAndPresent(m);
+}
+
+int EnsureSurfaces(Machine& m) {
+    GfxState& g = Gfx(m);
+    if (!g.display) return 0;
+    for (;;) {
+        if (RestoreSurfaces(m)) return 1;
+        if (!IsFullScreen(m) || !SetFullScreen(m, false)) {
+            g.surfacesLost = 1;
+            return 2;
+        }
+    }
+}
+
+bool RepaintSlot(Machine& m, uint8_t slot) {
+    GfxState& g = Gfx(m);
+    Bitmap* b = g.SlotBitmap(slot);
+    if (!b || EnsureSurfaces(m) != 1) return false;
+    PresentBitmap(m, *b);
+    return true;
+}
