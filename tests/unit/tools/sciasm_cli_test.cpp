@@ -1,0 +1,112 @@
+// The sciasm program as build scripts and other tests call it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SciasmProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_ = fs::path(VOMARIN_BUILD_DIR) / "sciasm";
+        if (!fs::exists(program_)) GTEST_SKIP() << "build the sciasm target first";
+        dir_ = fs::temp_directory_path() /
+               ("sciasm_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // Runs sciasm with `args`; the exit code, with standard output and error in `output`.
+    int Run(const std::string& args, std::string& output) {
+        fs::path log = dir_ / "log.txt";
+        std::string command = program_.string() + " " + args + " > " + log.string() + " 2>&1";
+        int status = std::system(command.c_str());
+        output = Read(log);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path program_;
+    fs::path dir_;
+};
+
+TEST_F(SciasmProgram, HelpDescribesEveryOption) {
+    std::string out;
+    ASSERT_EQ(Run("--help", out), 0);
+    for (const char* option :
+         {"-o FILE", "-d, --disassemble", "--codepage N", "--offsets", "--help"})
+        EXPECT_NE(out.find(option), std::string::npos) << option << "\n" << out;
+}
+
+TEST_F(SciasmProgram, AssemblesAndDisassemblesFiles) {
+    fs::path src =
+        Write("game.asm", "top: Assign g1, 2\n    SetWindowTitle \"标题\"\n    Jump top\n");
+    std::string out;
+    ASSERT_EQ(Run(src.string() + " -o " + (dir_ / "game.bin").string(), out), 0) << out;
+    ASSERT_EQ(
+        Run("-d " + (dir_ / "game.bin").string() + " -o " + (dir_ / "back.asm").string(), out), 0)
+        << out;
+    ASSERT_EQ(Run((dir_ / "back.asm").string(), out), 0) << out;  // writes back.bin
+    EXPECT_EQ(Read(dir_ / "back.bin"), Read(dir_ / "game.bin"));
+    EXPECT_NE(Read(dir_ / "back.asm").find("SetWindowTitle \"标题\""), std::string::npos);
+}
+
+TEST_F(SciasmProgram, FaultsExitWithOneAndWriteNothing) {
+    fs::path src = Write("bad.asm", "Yield\nBogus 1\n");
+    fs::path bin = dir_ / "bad.bin";
+    std::string out;
+    EXPECT_EQ(Run(src.string() + " -o " + bin.string(), out), 1);
+    EXPECT_NE(out.find(src.string() + ":2: unknown opcode \"Bogus\""), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(bin));
+
+    struct Case {
+        std::string args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "no input file"},
+        {"--codepage 1252 " + src.string(), "code page 1252 is not supported"},
+        {"--bogus " + src.string(), "unknown option --bogus"},
+        {(dir_ / "missing.asm").string(), "cannot read"},
+        {src.string() + " -o", "-o needs a value"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args, out), 1) << c.args;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+    }
+}
+
+TEST_F(SciasmProgram, ConvertsWithTheChosenCodePage) {
+    fs::path src = Write("sjis.asm", "SetWindowTitle \"日本\"\n");
+    std::string out;
+    ASSERT_EQ(Run("--codepage 932 " + src.string() + " -o " + (dir_ / "s.bin").string(), out), 0)
+        << out;
+    EXPECT_EQ(Read(dir_ / "s.bin"), std::string("\x00\x05\x93\xFA\x96\x7B\x00", 7));
+    ASSERT_EQ(Run("-d --codepage 932 " + (dir_ / "s.bin").string(), out), 0);
+    EXPECT_EQ(out, "    SetWindowTitle \"日本\"\n");
+}
+
+}  // namespace
