@@ -119,13 +119,15 @@ std::string Convert(iconv_t cd, std::string_view in, std::string_view replacemen
         char* dst = buffer.data();
         size_t dstLeft = buffer.size();
         size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        int err = errno;
         out.append(buffer.data(), size_t(dst - buffer.data()));
         pos = size_t(src - in.data());
         if (r != size_t(-1)) continue;
-        if (errno == E2BIG) continue;
-        // EILSEQ (a byte sequence with no character) or EINVAL (cut off at the end).
+        if (err == E2BIG) continue;
+        // EILSEQ: a byte sequence with no character; EINVAL: the text ends inside
+        // a character, which is then one unreadable character.
         out.append(replacement);
-        pos += skip(pos);
+        pos = err == EINVAL ? in.size() : pos + skip(pos);
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     return out;

@@ -289,6 +289,9 @@ void HeadlessEventLoop::BeginFrame() {
 }
 
 bool HeadlessEventLoop::DeliverOne() {
+    // Once the run is over no further frame begins, so the exit is logged at the
+    // last frame's time.
+    if (QuitRequested()) return false;
     BeginFrame();
     return core_->DeliverOne();
 }

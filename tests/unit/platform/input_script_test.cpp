@@ -1,0 +1,113 @@
+#include "platform/headless/input_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+InputScript Parse(std::string_view text) {
+    InputScript s;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(text, "in.txt", s, error)) << error;
+    return s;
+}
+
+TEST(InputScript, EveryLineKind) {
+    InputScript s = Parse(
+        "# a comment line\n"
+        "\n"
+        "   \t\n"
+        "0 key 13\n"
+        "10 key 0x1b   # Esc\n"
+        "20 move 100 -5\r\n"
+        "30 lbutton\n"
+        "40 rbutton\n"
+        "50 text hello # world  \n"
+        "60 close\n"
+        "70 fail write SAVE\\save 01.dat  # the first slot\n"
+        "box 6\n"
+        "box 0x2\n");
+    ASSERT_EQ(s.events.size(), 8u);
+    const auto& e = s.events;
+    EXPECT_EQ(e[0].kind, InputKind::Key);
+    EXPECT_EQ(e[0].vk, 13);
+    EXPECT_EQ(e[0].ms, 0u);
+    EXPECT_EQ(e[0].line, 4);
+    EXPECT_EQ(e[1].vk, 0x1b);
+    EXPECT_EQ(e[1].ms, 10u);
+    EXPECT_EQ(e[2].kind, InputKind::Move);
+    EXPECT_EQ(e[2].x, 100);
+    EXPECT_EQ(e[2].y, -5);
+    EXPECT_EQ(e[3].kind, InputKind::LButton);
+    EXPECT_EQ(e[4].kind, InputKind::RButton);
+    EXPECT_EQ(e[5].kind, InputKind::Text);
+    EXPECT_EQ(e[5].text, "hello # world  ");  // typed text is taken as it stands
+    EXPECT_EQ(e[6].kind, InputKind::Close);
+    EXPECT_EQ(e[7].kind, InputKind::FailWrite);
+    EXPECT_EQ(e[7].text, "SAVE\\save 01.dat");
+    EXPECT_EQ(e[7].ms, 70u);
+    EXPECT_EQ(s.boxAnswers, (std::vector<int>{6, 2}));
+}
+
+TEST(InputScript, TextKeepsUtf8) {
+    InputScript s = Parse("5 text \xE4\xB8\xAD\xE6\x96\x87");
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].text, "\xE4\xB8\xAD\xE6\x96\x87");
+}
+
+TEST(InputScript, MalformedLinesNameFileLineAndFault) {
+    struct Case {
+        std::string text;
+        int line;
+        const char* fault;  // a piece of the message
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {"0 key 13\nkey 13\n", 2, "expected a time"},
+             {"-5 key 13\n", 1, "expected a time"},
+             {"0 jump\n", 1, "unknown event \"jump\""},
+             {"0\n", 1, "missing event"},
+             {"0 key\n", 1, "needs a virtual-key code"},
+             {"0 key 256\n", 1, "bad virtual-key code"},
+             {"0 key 0\n", 1, "bad virtual-key code"},
+             {"0 key 0x\n", 1, "bad virtual-key code"},
+             {"0 key 13 14\n", 1, "unexpected \"14\""},
+             {"# ok\n\n0 move 1\n", 3, "move needs x and y"},
+             {"0 move 1 40000\n", 1, "bad y"},
+             {"0 move a 1\n", 1, "bad x"},
+             {"0 lbutton now\n", 1, "unexpected \"now\""},
+             {"0 close 1\n", 1, "unexpected \"1\""},
+             {"0 text\n", 1, "text needs"},
+             {"0 text \xFF\n", 1, "not valid UTF-8"},
+             {"0 fail read x\n", 1, "fail write NAME"},
+             {"0 fail write\n", 1, "needs a file name"},
+             {"0 fail write   # only a comment\n", 1, "needs a file name"},
+             {"box\n", 1, "box needs"},
+             {"box 8\n", 1, "bad button id"},
+             {"box 1 2\n", 1, "unexpected \"2\""},
+             {"99999999999999999999 key 1\n", 1, "expected a time"},
+             {std::string("0 key 1\n0 key\0 1\n", 17), 2, "NUL"},
+         }) {
+        InputScript s;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.text, "moves.txt", s, error)) << c.text;
+        std::string prefix = "moves.txt:" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(error.rfind(prefix, 0), 0u) << c.text << " -> " << error;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(InputScript, FailedParseLeavesTheOutputAlone) {
+    InputScript s;
+    s.boxAnswers = {1};
+    std::string error;
+    EXPECT_FALSE(ParseInputScript("box 2\n0 bad\n", "f", s, error));
+    EXPECT_EQ(s.boxAnswers, std::vector<int>{1});
+}
+
+TEST(InputScript, MissingFileIsAnError) {
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(LoadInputScript("/nonexistent/input.txt", s, error));
+    EXPECT_NE(error.find("/nonexistent/input.txt"), std::string::npos) << error;
+}
+
+}  // namespace
