@@ -552,9 +552,10 @@ private:
             std::optional<uint32_t> v = Evaluate(op, item.line);
             if (v && item.info && layout[i] == OperandLayout::TEXT && (*v & 0xFF) >= 0x20 &&
                 (*v & 0xFF) <= 0xEA)
-                Error(item.line, "operand " + std::to_string(i + 1) +
-                                     " of ShowText: an operand word whose first byte is "
-                                     "0x20-0xEA would read as inline text");
+                Error(item.line, "operand " + std::to_string(i + 1) + " of " +
+                                     std::string(item.info->name) +
+                                     ": an operand word whose first byte is 0x20-0xEA would "
+                                     "read as inline text");
             Put(v.value_or(0), 4);
         }
     }
