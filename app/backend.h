@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/game_location.h"
+#include "app/options.h"
+#include "platform/platform.h"
+
+struct Machine;
+
+// A backend as the process entry drives it: its services, and what it does
+// around every frame and at exit. Only app/ knows which backend runs.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Platform& GetPlatform() = 0;
+    // Once the machine exists (before start-up), so the backend can reach the
+    // engine's picture and sound.
+    virtual void Attach(Machine&) {}
+    // After every frame; `idle`: the frame presented nothing and ran no command.
+    virtual void AfterFrame(Machine& m, bool idle) = 0;
+    // At exit, with the process's exit code: last screenshot, the exit event.
+    virtual void Finish(Machine& m, int exitCode) = 0;
+};
+
+// Null with `error` set when the backend cannot start (a bad input file, no display).
+std::unique_ptr<Backend> CreateHeadlessBackend(const Options& options, const GameLocation& game,
+                                               std::string& error);
+std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const GameLocation& game,
+                                              std::string& error);

@@ -1,0 +1,121 @@
+#include "app/main_window.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/win32_ids.h"
+
+namespace {
+constexpr char kDefaultTitle[] = "Vomarin Window";
+}
+
+MainWindow::MainWindow(Machine& m) : m_(m) {
+    std::memcpy(title_.data(), kDefaultTitle, sizeof kDefaultTitle);
+    App(m_).inputBoxHook = nullptr;
+}
+
+MainWindow::~MainWindow() = default;
+
+std::string_view MainWindow::Title() const { return std::string_view(title_.data(), strnlen(title_.data(), 1023)); }
+
+bool MainWindow::Create(uint16_t width, uint16_t height) {
+    if (window_) {
+        // Replacing the window keeps the program running (the original ended it here).
+        replacing_ = true;
+        Destroy();
+        replacing_ = false;
+    }
+    clientWidth_ = width;
+    clientHeight_ = height;
+    if (m_.platform.loop == nullptr) return false;
+    window_ = m_.platform.loop->CreateWindow(width, height, Title(), m_.platform.codepage,
+                                             [this](const WindowMessage& msg) { return Proc(msg); });
+    if (window_ && m_.platform.host) m_.platform.host->ClaimInstance();
+    return window_ != nullptr;
+}
+
+void MainWindow::Destroy() {
+    if (!window_) return;
+    std::unique_ptr<Window> old = std::move(window_);
+    Proc({win32::WM_DESTROY, 0, 0});
+    old.reset();
+}
+
+void MainWindow::MoveTo(int x, int y) {
+    if (window_) window_->MoveTo(x, y);
+}
+
+void MainWindow::SetTitle(std::string_view text) {
+    size_t n = std::min<size_t>(text.size(), 1023);
+    std::memcpy(title_.data(), text.data(), n);
+    title_[n] = 0;
+    if (window_) window_->SetTitle(Title(), m_.platform.codepage);
+}
+
+uint32_t MainWindow::TakeInputEvents() {
+    uint32_t e = events_;
+    events_ = 0;
+    return e;
+}
+
+bool MainWindow::SetMousePosition(int x, int y) {
+    WindowRect r;
+    if (!window_ || !window_->GetRect(r)) return false;
+    App(m_).mouseX = int16_t(x);
+    App(m_).mouseY = int16_t(y);
+    int sx = int16_t(x + r.left + win32::SM_CXDLGFRAME);
+    int sy = int16_t(y + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME);
+    window_->WarpPointer(sx, sy);
+    return true;
+}
+
+void MainWindow::RecordPointer(int32_t lParam) {
+    AppState& app = App(m_);
+    int16_t x = int16_t(lParam & 0xFFFF), y = int16_t((uint32_t(lParam) >> 16) & 0xFFFF);
+    bool fullScreen = app.displayIsFullScreen && app.displayIsFullScreen(m_);
+    WindowRect r;
+    if (!fullScreen && window_ && window_->GetRect(r)) {
+        x = int16_t(x - r.left - win32::SM_CXDLGFRAME);
+        y = int16_t(y - r.top - win32::SM_CYCAPTION - win32::SM_CYDLGFRAME);
+    }
+    app.mouseX = x;
+    app.mouseY = y;
+}
+
+int32_t MainWindow::Proc(const WindowMessage& msg) {
+    AppState& app = App(m_);
+    if (app.inputBoxHook) {
+        int32_t result = 0;
+        if (app.inputBoxHook(m_, msg, result)) return result;
+    }
+    switch (msg.message) {
+        case win32::WM_DESTROY:
+            if (!replacing_) app.quitPosted = true;
+            return 0;
+        case win32::WM_PAINT:
+        case win32::WM_ERASEBKGND:
+            if (app.repaint) app.repaint(m_);
+            return 0;
+        case win32::WM_NCHITTEST:
+            RecordPointer(msg.lParam);
+            return 0;
+        case win32::WM_KEYDOWN:
+            events_ |= msg.wParam & 0xFF;
+            return 0;
+        case win32::WM_LBUTTONDOWN:
+            events_ |= 0x100;
+            return 0;
+        case win32::WM_RBUTTONDOWN:
+            events_ |= 0x200;
+            return 0;
+        case win32::MM_MCINOTIFY:
+            if (msg.wParam == win32::MCI_NOTIFY_SUCCESSFUL && app.cdNotify) app.cdNotify(m_, uint32_t(msg.lParam));
+            return 0;
+        case win32::WM_CLOSE:
+            // DefWindowProc: closing destroys the window, which ends the program.
+            Destroy();
+            return 0;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,148 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+template <typename T>
+bool ParseNumber(std::string_view s, T& out) {
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
+    }
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return R"(usage: vomarin [options] [GAME]
+
+GAME is a game's .ini file or a folder holding exactly one .ini file. Without
+it the game lives beside the executable and the .ini has its base name.
+
+  --headless               run without window and audio device, on a virtual clock
+  --config-dir DIR         where the settings store lives
+                           (default $XDG_CONFIG_HOME/vomarin, else ~/.config/vomarin)
+  --codepage N             code page of the game's titles and message boxes: 932 or 936
+                           (default 936)
+  --font-dir DIR           extra folder searched for fonts before the system's fonts
+  --cd-dir DIR             folder holding the music CD's tracks as audio files
+  --list-tracks            print the CD tracks that were found, one per line, and exit
+  --texthook FILE          write every message as it is shown, one JSON line (- = stdout)
+  --help                   this text
+
+Headless only:
+  --clock-start MS         millisecond clock at start (default 1000000)
+  --clock-step MS          virtual milliseconds per frame (default 10)
+  --max-frames N           stop after N frames as if the window had been closed
+  --max-time MS            stop once MS virtual milliseconds have passed
+  --input FILE             scripted player input
+  --events FILE            write the event log as JSON Lines (- = stdout)
+  --screenshot FILE        at exit, write the presented picture as PNG
+  --screenshot-at MS:FILE  write the picture once MS virtual ms have passed (repeatable)
+  --audio-out FILE         write the mixed sound as a 16-bit stereo 44100 Hz WAV file
+  --now "YYYY-MM-DD HH:MM:SS"  local date and time at the start of the run
+)";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string_view name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        auto number = [&](std::string_view name, auto& out) -> bool {
+            const char* v = value(name);
+            if (!v) return false;
+            if (!ParseNumber(std::string_view(v), out)) {
+                error = std::string(name) + ": not a number: " + v;
+                return false;
+            }
+            return true;
+        };
+        auto text = [&](std::string_view name, std::string& out) -> bool {
+            const char* v = value(name);
+            if (!v) return false;
+            out = v;
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--list-tracks") {
+            o.listTracks = true;
+        } else if (arg == "--clock-start") {
+            ok = number(arg, o.clockStart);
+        } else if (arg == "--clock-step") {
+            ok = number(arg, o.clockStep);
+        } else if (arg == "--max-frames") {
+            uint64_t n;
+            ok = number(arg, n);
+            o.maxFrames = n;
+        } else if (arg == "--max-time") {
+            uint64_t n;
+            ok = number(arg, n);
+            o.maxTime = n;
+        } else if (arg == "--input") {
+            ok = text(arg, o.inputFile);
+        } else if (arg == "--events") {
+            ok = text(arg, o.eventsFile);
+        } else if (arg == "--screenshot") {
+            ok = text(arg, o.screenshot);
+        } else if (arg == "--screenshot-at") {
+            std::string spec;
+            ok = text(arg, spec);
+            size_t colon = spec.find(':');
+            Options::TimedShot shot;
+            if (ok && (colon == std::string::npos ||
+                       !ParseNumber(std::string_view(spec).substr(0, colon), shot.ms) ||
+                       colon + 1 == spec.size())) {
+                error = "--screenshot-at wants MS:FILE, not " + spec;
+                ok = false;
+            } else if (ok) {
+                shot.file = spec.substr(colon + 1);
+                o.screenshotsAt.push_back(shot);
+            }
+        } else if (arg == "--audio-out") {
+            ok = text(arg, o.audioOut);
+        } else if (arg == "--now") {
+            ok = text(arg, o.now);
+        } else if (arg == "--config-dir") {
+            ok = text(arg, o.configDir);
+        } else if (arg == "--codepage") {
+            ok = number(arg, o.codepage);
+            if (ok && o.codepage != 932 && o.codepage != 936) {
+                error = "--codepage must be 932 or 936";
+                ok = false;
+            }
+        } else if (arg == "--font-dir") {
+            ok = text(arg, o.fontDir);
+        } else if (arg == "--cd-dir") {
+            ok = text(arg, o.cdDir);
+        } else if (arg == "--texthook") {
+            ok = text(arg, o.textHook);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + std::string(arg) + " (see --help)";
+            ok = false;
+        } else if (!o.game.empty()) {
+            error = "only one GAME may be given";
+            ok = false;
+        } else {
+            o.game = std::string(arg);
+        }
+        if (!ok) return std::nullopt;
+    }
+    return o;
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Everything the command line can set (see README, "Command line").
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool listTracks = false;
+    std::string game;  // GAME: empty, a .ini file or a folder
+
+    // Headless.
+    uint32_t clockStart = 1000000;
+    uint32_t clockStep = 10;
+    std::optional<uint64_t> maxFrames;
+    std::optional<uint64_t> maxTime;
+    std::string inputFile;
+    std::string eventsFile;
+    std::string screenshot;
+    struct TimedShot {
+        uint64_t ms;
+        std::string file;
+    };
+    std::vector<TimedShot> screenshotsAt;
+    std::string audioOut;
+    std::string now;  // "YYYY-MM-DD HH:MM:SS"
+
+    // Both backends.
+    std::string configDir;
+    int codepage = 936;
+    std::string fontDir;
+    std::string cdDir;
+    std::string textHook;
+};
+
+// Parses argv. On an error returns none and sets `error` to a message for the user.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+const char* UsageText();

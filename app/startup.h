@@ -1,0 +1,20 @@
+#pragma once
+#include "app/game_location.h"
+#include "vm/machine.h"
+
+// Start-up of the process: the single-instance check, the game folder, the
+// random seed, cleared variables, the .ini's first line as the script archive,
+// its entry 0 as block 0 and task 0 started there. On failure the start-up box
+// has been shown and the process ends with exit code 1.
+bool Startup(Machine& m, const GameLocation& game);
+
+// The .ini as the engine reads it: the whole file and a read position.
+class TextFile : public DataBlock {
+public:
+    bool Open(const std::string& path);  // fails for a missing, empty or short file
+    // The text up to the first CR, LF or NUL; none at the end of the file.
+    std::optional<std::string> NextLine();
+
+private:
+    uint32_t position_ = 0;
+};

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the engine, its tools and its tests need.
+# Nothing is downloaded at build time; this is the only place packages come from.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config git
+  libsdl2-dev libfreetype-dev libfontconfig-dev libsndfile1-dev libpng-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-wqy-zenhei
+  xvfb xauth clang libclang-rt-14-dev python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,69 @@
+#include "sys/commands_input.h"
+
+
+// 0x0600 SetEventTrap: the trap remembers this script level (block and depth).
+CommandResult SetEventTrap(Machine& m) {
+    int32_t target = m.ReadValue(m.NextOperand());
+    TaskRecord& t = m.Current();
+    t.trapBlock = t.block;
+    t.trapOffset = target;
+    t.trapDepth = t.depth;
+    t.trapCause = 0;
+    return Advance(4);
+}
+
+// 0x0601 ClearEventTrap
+CommandResult ClearEventTrap(Machine& m) {
+    TaskRecord& t = m.Current();
+    t.trapBlock = 255;
+    t.trapOffset = -1;
+    return Advance(0);
+}
+
+// 0x0602 GetFrameEvents: the whole word of this frame's input.
+CommandResult GetFrameEvents(Machine& m) {
+    if (!m.StoreNumber(m.NextOperand(), int32_t(m.frameEvents))) return m.Fail(ErrorCode::VariableSpec);
+    return Advance(4);
+}
+
+// 0x0603 SetMouse: moves the pointer to a client point.
+CommandResult SetMouse(Machine& m) {
+    int32_t x = m.ReadValue(m.NextOperand());
+    int32_t y = m.ReadValue(m.NextOperand());
+    if (m.hooks.setMouse) m.hooks.setMouse(m, x, y);
+    return Advance(8);
+}
+
+// 0x0604 GetMouse: -1, -1 before the window exists.
+CommandResult GetMouse(Machine& m) {
+    Operand x = m.NextOperand(), y = m.NextOperand();
+    int16_t mx = -1, my = -1;
+    if (!m.hooks.mousePosition || !m.hooks.mousePosition(m, mx, my)) mx = my = -1;
+    if (!m.StoreNumber(x, mx)) return m.Fail(ErrorCode::VariableSpec);
+    if (!m.StoreNumber(y, my)) return m.Fail(ErrorCode::VariableSpec);
+    return Advance(8);
+}
+
+// 0x0605 SetEventMask: which FrameEvents bits fire the trap.
+CommandResult SetEventMask(Machine& m) {
+    m.Current().trapMask = uint16_t(m.ReadValue(m.NextOperand()));
+    return Advance(4);
+}
+
+// 0x0606 GetTrapCause
+CommandResult GetTrapCause(Machine& m) {
+    if (!m.StoreNumber(m.NextOperand(), m.Current().trapCause)) return m.Fail(ErrorCode::VariableSpec);
+    return Advance(4);
+}
+
+CommandResult DispatchInput(Machine& m, uint8_t low) {
+    switch (low) {
+#define COMMAND(op, name, ...) \
+    case (op) & 0xFF:          \
+        return name(m);
+#include "vm/commands/group6.def"
+#undef COMMAND
+        default:
+            return kCommandError;
+    }
+}
