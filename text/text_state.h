@@ -1,6 +1,139 @@
 #pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fonts.h"
 #include "vm/machine.h"
+
+constexpr int kFontSlotCount = 10;
+constexpr int kMenuItemCount = 15;
+constexpr int kTextBufferSize = 1024;
+
+// One of the ten fonts scripts configure by number.
+struct FontSlot {
+    std::unique_ptr<RealizedFont> handle;  // none until first realised
+    int boxWidth = 8, boxHeight = 16;
+    int baseWidth = 8, baseHeight = 16;
+    uint8_t charSet = 134;  // GB2312_CHARSET
+    uint8_t outPrecision = 0, clipPrecision = 0, quality = 0;
+    uint8_t family = 0x30;  // FF_MODERN
+    uint8_t pitch = 1;      // FIXED_PITCH
+    int weight = 400;
+    uint8_t italic = 0, underline = 0, strikeOut = 0;
+    int escapement = 0, orientation = 0;
+    std::array<char, 32> faceName{'S', 'i', 'm', 'H', 'e', 'i'};
+    uint8_t changed = 1;
+};
+
+struct FaceEntry {
+    std::array<char, 64> name{};
+    uint8_t family = 0;
+    uint8_t width = 0;
+    uint8_t height = 0;
+};
+
+// Per task: the text being shown, the pen and the click-wait mark.
+struct MessageRecord {
+    uint8_t windowSlot = 0;
+    uint8_t backingSlot = 0;
+    uint8_t fontSlot = 0;
+    int32_t revealSpeed = 0;
+    uint8_t revealFlags = 0;  // bit 0 ClickCompletes, bit 7 CompleteNow
+    size_t textPointer = 0;   // index of the next character to reveal in textBuffer
+    std::array<char, kTextBufferSize> textBuffer{};
+    uint16_t penX = 0, penY = 0;
+    uint8_t inputVariable = 0;
+    std::array<std::array<char, 3>, 2> cursorGlyphs{};
+    uint8_t animationSlot = 255;
+    uint16_t markX = 0, markY = 0;
+    uint16_t markWidth = 16, markHeight = 16;
+    uint16_t backingX = 0, backingY = 0;
+    std::array<uint16_t, 3> frameX{}, frameY{};
+};
+constexpr uint8_t kClickCompletes = 0x01;
+constexpr uint8_t kCompleteNow = 0x80;
+
+struct HotspotItem {
+    uint8_t sourceSlot = 0;
+    int16_t x = 0, y = 0;
+    uint16_t plainX = 0, plainY = 0;
+    uint16_t markedX = 0, markedY = 0;
+    uint16_t plainHoverX = 0, plainHoverY = 0;
+    uint16_t markedHoverX = 0, markedHoverY = 0;
+    uint16_t width = 0, height = 0;
+};
+
+struct HotspotMenu {
+    uint16_t definedMask = 0;
+    uint8_t current = 255;
+    uint16_t toggleMask = 0;
+    Operand resultVariable = 0;
+    Operand toggleVariable = 0;
+    uint8_t flags = 0;
+    uint8_t displaySlot = 0;
+    std::array<HotspotItem, kMenuItemCount> items{};
+};
+
+struct ChoiceItem {
+    uint16_t x = 0, y = 0, right = 0, bottom = 0;
+    std::array<char, 256> text{};
+};
+
+struct ChoiceMenu {
+    uint8_t displaySlot = 0;
+    uint8_t fontSlot = 0;
+    uint16_t definedMask = 0;
+    uint8_t current = 255;
+    Operand resultVariable = 0;
+    std::array<uint32_t, 3> textColors{}, backColors{},
+        shadowColors{};  // normal, chosen, highlighted
+    uint16_t maxRight = 0, maxBottom = 0;
+    std::array<ChoiceItem, kMenuItemCount> items{};
+};
+
+struct InputBox;
 
 // The process-wide tables of this subsystem, held by Machine::text.
 struct TextState {
+    TextState();
+    ~TextState();
+    TextState(const TextState&) = delete;
+    TextState& operator=(const TextState&) = delete;
+
+    // Font slots exist from CreateFontSlots to DestroyFontSlots.
+    std::array<std::unique_ptr<FontSlot>, kFontSlotCount> fontSlots;
+    std::vector<FaceEntry> faceList;  // FaceList
+
+    std::array<MessageRecord, kTaskCount> messages{};
+    std::array<HotspotMenu, kTaskCount> hotspots{};
+    std::array<ChoiceMenu, kTaskCount> choices{};
+    int skipMode = 0;  // SkipMode
+    std::array<char, kTextBufferSize> drawBuffer{};
+
+    // The text input box: at most one is open.
+    std::unique_ptr<InputBox> inputBox;
+    uint8_t inputBoxSlot = 0;
+    std::array<char, 1024> inputResult{};
+    // Fills the input box's font when no slot font exists: never realised slots
+    // make the box measure with a plain default font, as the window's DC did.
+    std::unique_ptr<RealizedFont> defaultInputFont;
+
+    // --texthook: every message as it is shown (the text in the game's bytes).
+    std::function<void(Machine&, uint8_t task, uint8_t slot, std::string_view text)> textHook;
 };
+
+// The machine's TextState, created at the first use.
+TextState& Text(Machine& m);
+inline MessageRecord& CurrentMessage(Machine& m) {
+    return Text(m).messages[m.currentIndex];
+}
+
+// The milliseconds clock, 0 without one.
+inline uint32_t TextNow(Machine& m) {
+    return m.platform.clock ? m.platform.clock->NowMs() : 0;
+}

@@ -1,0 +1,331 @@
+// Group 2: messages, pens, colours, fonts, the cursor click wait and the
+// text input box.
+#include <cstring>
+#include <string>
+
+#include "gfx/gfx_state.h"
+#include "text/font_slots.h"
+#include "text/input_box.h"
+#include "text/message.h"
+#include "text/text_commands.h"
+
+namespace {
+
+uint8_t Byte(Machine& m) {
+    return uint8_t(m.ReadValue(m.NextOperand()));
+}
+uint16_t Half(Machine& m) {
+    return uint16_t(m.ReadValue(m.NextOperand()));
+}
+
+uint32_t PackColor(uint8_t c0, uint8_t c1, uint8_t c2) {
+    return uint32_t(c0) | uint32_t(c1) << 8 | uint32_t(c2) << 16;
+}
+
+// The settings of a slot's bitmap; null for an empty or missing slot.
+Bitmap* Settings(Machine& m, uint8_t slot) {
+    return Gfx(m).SlotBitmap(slot);
+}
+
+// The error is reported; the command still moves on by its own length.
+CommandResult FailAdvance(Machine& m, ErrorCode code, uint32_t n) {
+    m.ReportError(code);
+    return Advance(n);
+}
+
+}  // namespace
+
+// 0x0200 ShowText: the text is inline when its first byte is 0x20-0xEA,
+// otherwise one operand (variable operands start with their small index).
+CommandResult ShowText(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint8_t font = Byte(m);
+    std::string text;
+    uint32_t length = 4;
+    if (m.operandPointer && m.operandPointer < m.operandEnd && *m.operandPointer >= 0x20 &&
+        *m.operandPointer <= 0xEA) {
+        std::string_view s = m.NextInlineString();
+        text.assign(s);
+        length = uint32_t(s.size()) + 1;
+    } else {
+        Operand op = m.NextOperand();
+        switch (KindOf(op)) {
+            case kGlobal:
+            case kTaskVar:
+                if (!m.NumberVariable(op)) return m.Fail(ErrorCode::Parameter);
+                text = DecimalText(m.ReadValue(op));
+                break;
+            case kStringVar:
+                if (StringVariable* s = m.StringVar(op)) {
+                    text.assign(s->View());
+                    break;
+                }
+                return m.Fail(ErrorCode::Parameter);
+            default:
+                return m.Fail(ErrorCode::Parameter);
+        }
+    }
+    if (m.operandOverrun) return Advance(8 + length);
+    bool revealing = ShowMessage(m, slot, font, text);
+    return revealing ? AdvanceYield(8 + length) : Advance(8 + length);
+}
+
+// 0x0201 SetMessagePen
+CommandResult SetMessagePen(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint16_t x = Half(m), y = Half(m);
+    MessageRecord& r = CurrentMessage(m);
+    r.penX = x;
+    r.penY = y;
+    SetTextCursor(m, slot, x, y);
+    return Advance(12);
+}
+
+// 0x0202 MoveMessagePen: relative to the bitmap's cursor, not to the old pen.
+CommandResult MoveMessagePen(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint16_t dx = Half(m), dy = Half(m);
+    MessageRecord& r = CurrentMessage(m);
+    r.penX = uint16_t(GetTextCursorX(m, slot) + dx);
+    r.penY = uint16_t(GetTextCursorY(m, slot) + dy);
+    SetTextCursor(m, slot, r.penX, r.penY);
+    return Advance(12);
+}
+
+// 0x0203 StartNewLine
+CommandResult StartNewLine(Machine& m) {
+    NewMessageLine(m, Byte(m));
+    return Advance(4);
+}
+
+namespace {
+CommandResult SetColor(Machine& m, uint32_t Bitmap::*field) {
+    uint8_t slot = Byte(m);
+    uint8_t c0 = Byte(m), c1 = Byte(m), c2 = Byte(m);
+    if (Bitmap* b = Settings(m, slot)) b->*field = PackColor(c0, c1, c2);
+    return Advance(16);
+}
+}  // namespace
+
+// 0x0204 SetMessageTextColor: c0 lands in pixel byte 0 (blue).
+CommandResult SetMessageTextColor(Machine& m) {
+    return SetColor(m, &Bitmap::textColor);
+}
+// 0x0205 SetMessageBackColor
+CommandResult SetMessageBackColor(Machine& m) {
+    return SetColor(m, &Bitmap::backColor);
+}
+// 0x0206 SetMessageShadowColor
+CommandResult SetMessageShadowColor(Machine& m) {
+    return SetColor(m, &Bitmap::shadowColor);
+}
+
+// 0x0207 SetMessageTextStyle
+CommandResult SetMessageTextStyle(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint8_t style = Byte(m);
+    if (Bitmap* b = Settings(m, slot)) b->textStyle = style & 3;
+    return Advance(8);
+}
+
+// 0x0208 SetFontAttributes: a zero leaves its attribute as it is, so the
+// weight is given one higher than its table index.
+CommandResult SetFontAttributes(Machine& m) {
+    uint8_t font = Byte(m);
+    uint8_t width = Byte(m), height = Byte(m), weight = Byte(m);
+    uint8_t italic = Byte(m), underline = Byte(m), strikeOut = Byte(m);
+    if (width && height) SetFontBox(m, font, width, height);
+    if (weight) SetFontWeight(m, font, uint8_t(weight - 1));
+    if (italic) SetFontItalic(m, font, italic == 1 ? 1 : 0);
+    if (underline) SetFontUnderline(m, font, underline == 1 ? 1 : 0);
+    if (strikeOut) SetFontStrikeOut(m, font, strikeOut == 1 ? 1 : 0);
+    return Advance(28);
+}
+
+// 0x0209 SetRevealSpeed
+CommandResult SetRevealSpeed(Machine& m) {
+    CurrentMessage(m).revealSpeed = m.ReadValue(m.NextOperand());
+    return Advance(4);
+}
+
+// 0x020A SetClickCompletes: also clears CompleteNow.
+CommandResult SetClickCompletes(Machine& m) {
+    CurrentMessage(m).revealFlags = m.ReadValue(m.NextOperand()) != 0 ? kClickCompletes : 0;
+    return Advance(4);
+}
+
+// 0x020B StartCursorClickWait
+CommandResult StartCursorClickWait(Machine& m) {
+    uint8_t windowSlot = Byte(m), fontSlot = Byte(m), backingSlot = Byte(m);
+    uint16_t backingX = Half(m), backingY = Half(m);
+    const uint8_t* p = m.operandPointer;
+    const uint8_t* end = m.operandEnd;
+    if (!p || p >= end || *p < 0x20 || *p == 0xFF) return m.Fail(ErrorCode::VariableSpec);
+    MessageRecord& r = CurrentMessage(m);
+    uint32_t bytes = 0;
+    for (auto& cell : r.cursorGlyphs) {
+        cell.fill(0);
+        if (p + bytes >= end) {
+            m.operandOverrun = true;
+            break;
+        }
+        uint8_t b = p[bytes];
+        cell[0] = char(b);
+        ++bytes;
+        if (b >= 0x81 && b <= 0xFE) {
+            if (p + bytes >= end) {
+                m.operandOverrun = true;
+                break;
+            }
+            cell[1] = char(p[bytes]);
+            ++bytes;
+        }
+    }
+    m.operandPointer = p + bytes;
+    if (m.operandOverrun) return Advance(20 + bytes);
+    r.windowSlot = windowSlot;
+    r.fontSlot = fontSlot;
+    r.backingSlot = backingSlot;
+    r.backingX = backingX;
+    r.backingY = backingY;
+    TaskRecord& task = m.Current();
+    task.state = kCursorClickWait;
+    task.waitTime = 0;
+    task.waitCount = 0;
+    r.revealFlags &= kClickCompletes;
+    r.markX = GetTextCursorX(m, windowSlot);
+    r.markY = GetTextCursorY(m, windowSlot);
+    DrawMessageText(m, windowSlot, fontSlot, std::string_view(r.cursorGlyphs[0].data()));
+    r.markWidth = uint16_t(GetTextCursorX(m, windowSlot) - r.markX);
+    r.markHeight = uint16_t(GetFontBoxHeight(m, fontSlot));
+    return AdvanceYield(20 + bytes);
+}
+
+// 0x020C SetSkipMode
+CommandResult SetSkipMode(Machine& m) {
+    Text(m).skipMode = m.ReadValue(m.NextOperand()) != 0 ? 1 : 0;
+    return Advance(4);
+}
+
+// 0x020D SetTaskRevealSpeed
+CommandResult SetTaskRevealSpeed(Machine& m) {
+    int32_t task = m.ReadValue(m.NextOperand());
+    int32_t speed = m.ReadValue(m.NextOperand());
+    if (task < 0 || task >= kTaskCount || speed < 0 || speed > 255)
+        return FailAdvance(m, ErrorCode::Parameter, 8);
+    Text(m).messages[size_t(task)].revealSpeed = speed;
+    return Advance(8);
+}
+
+// 0x020E SetFontFaceFromString: the variable's "_" become spaces too.
+CommandResult SetFontFaceFromString(Machine& m) {
+    uint8_t font = Byte(m);
+    StringVariable* s = m.StringVar(m.NextOperand());
+    if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 8);
+    SetFontFace(m, font, s->text.data());
+    return Advance(8);
+}
+
+// 0x020F SetShadowOffset
+CommandResult SetShadowOffset(Machine& m) {
+    uint8_t slot = Byte(m);
+    int16_t dx = int16_t(Half(m)), dy = int16_t(Half(m));
+    if (Bitmap* b = Settings(m, slot)) {
+        b->shadowDx = dx;
+        b->shadowDy = dy;
+    }
+    return Advance(12);
+}
+
+// 0x0210 HomeMessageCursor: the pen stays where it was.
+CommandResult HomeMessageCursor(Machine& m) {
+    HomeTextCursor(m, Byte(m));
+    return Advance(4);
+}
+
+// 0x0213 SetMessageLineStep
+CommandResult SetMessageLineStep(Machine& m) {
+    uint8_t slot = Byte(m);
+    SetLineStep(m, slot, Half(m));
+    return Advance(8);
+}
+
+// 0x0218 SetGlyphTint: given in the reverse order of the colour commands.
+CommandResult SetGlyphTint(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint16_t t2 = Half(m), t1 = Half(m), t0 = Half(m);
+    if (Bitmap* b = Settings(m, slot)) b->glyphTint = {t0, t1, t2};
+    return Advance(16);
+}
+
+// 0x0219 EnableGlyphTint
+CommandResult EnableGlyphTint(Machine& m) {
+    uint8_t slot = Byte(m);
+    uint8_t on = m.ReadValue(m.NextOperand()) != 0 ? 1 : 0;
+    if (Bitmap* b = Settings(m, slot)) b->glyphFlag = on;
+    return Advance(8);
+}
+
+// 0x0220 GetFaceCount
+CommandResult GetFaceCount(Machine& m) {
+    Operand var = m.NextOperand();
+    if (!m.StoreNumber(var, int32_t(FaceCount(m) & 0xFFFF)))
+        return FailAdvance(m, ErrorCode::VariableSpec, 4);
+    return Advance(4);
+}
+
+// 0x0221 CopyFaceName: a face beyond the list gives an empty name.
+CommandResult CopyFaceName(Machine& m) {
+    uint32_t index = uint32_t(m.ReadValue(m.NextOperand()));
+    StringVariable* s = m.StringVar(m.NextOperand());
+    if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 8);
+    const char* name = GetFaceName(m, index);
+    s->Set(name ? std::string_view(name, strnlen(name, 64)) : std::string_view{});
+    return Advance(8);
+}
+
+// 0x0222 UseListedFace
+CommandResult UseListedFace(Machine& m) {
+    uint8_t font = Byte(m);
+    uint32_t index = uint32_t(m.ReadValue(m.NextOperand()));
+    SelectListedFace(m, font, index);
+    return Advance(8);
+}
+
+// 0x0223 CreateFontNow
+CommandResult CreateFontNow(Machine& m) {
+    RealizeFont(m, Byte(m));
+    return Advance(4);
+}
+
+// 0x0230 RequestTextInput: the task waits even when the box could not open.
+CommandResult RequestTextInput(Machine& m) {
+    uint8_t slot = Byte(m), font = Byte(m);
+    uint16_t x = Half(m), y = Half(m);
+    Operand var = m.NextOperand();
+    uint16_t maxLength = Half(m);
+    StringVariable* s = m.StringVar(var);
+    if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 24);
+    CurrentMessage(m).inputVariable = uint8_t(VariableIndex(var));
+    OpenInputBox(m, slot, font, x, y, maxLength, s->View());
+    m.Current().state = kInputBoxWait;
+    return AdvanceYield(24);
+}
+
+// 0x0231 FinishTextInput
+CommandResult FinishTextInput(Machine& m) {
+    CloseInputBox(m);
+    return Advance(0);
+}
+
+CommandResult DispatchText(Machine& m, uint8_t low) {
+    switch (low) {
+#define COMMAND(op, name, ...) \
+    case (op)&0xFF:            \
+        return name(m);
+#include "vm/commands/group2.def"
+#undef COMMAND
+        default:
+            return kCommandError;
+    }
+}

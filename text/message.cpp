@@ -1,0 +1,189 @@
+#include "text/message.h"
+
+#include <cstring>
+#include <string>
+
+#include "gfx/display.h"
+#include "gfx/gfx_state.h"
+#include "platform/clock.h"
+#include "text/font_slots.h"
+#include "text/glyph_renderer.h"
+
+namespace {
+
+Bitmap* SlotBitmap(Machine& m, uint8_t slot) {
+    Bitmap* b = Gfx(m).SlotBitmap(slot);
+    return b && b->HasPixels() ? b : nullptr;
+}
+
+// Copies a text into a fixed buffer, cut to fit, zero-terminated.
+template <size_t N>
+void CopyText(std::array<char, N>& dst, std::string_view s) {
+    size_t n = std::min(s.size(), N - 1);
+    std::memcpy(dst.data(), s.data(), n);
+    dst[n] = 0;
+}
+
+std::string_view BufferText(const std::array<char, kTextBufferSize>& b, size_t from = 0) {
+    if (from >= b.size()) return {};
+    return std::string_view(b.data() + from, strnlen(b.data() + from, b.size() - from));
+}
+
+}  // namespace
+
+void SetTextCursor(Machine& m, uint8_t slot, uint16_t x, uint16_t y) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->cursorX = int16_t(x);
+        b->cursorY = int16_t(y);
+    }
+}
+
+uint16_t GetTextCursorX(Machine& m, uint8_t slot) {
+    Bitmap* b = Gfx(m).SlotBitmap(slot);
+    return b ? uint16_t(b->cursorX) : 0;
+}
+
+uint16_t GetTextCursorY(Machine& m, uint8_t slot) {
+    Bitmap* b = Gfx(m).SlotBitmap(slot);
+    return b ? uint16_t(b->cursorY) : 0;
+}
+
+void HomeTextCursor(Machine& m, uint8_t slot) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->cursorX = b->marginX;
+        b->cursorY = b->marginY;
+    }
+}
+
+void NewTextLine(Machine& m, uint8_t slot) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        b->cursorX = b->marginX;
+        b->cursorY = int16_t(uint16_t(b->cursorY + b->lineStep));
+    }
+}
+
+void SetLineStep(Machine& m, uint8_t slot, uint16_t step) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) b->lineStep = int16_t(step);
+}
+
+bool DrawSlotText(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view text) {
+    Bitmap* b = SlotBitmap(m, slot);
+    if (!b) return false;
+    uint16_t x0 = uint16_t(b->cursorX), y0 = uint16_t(b->cursorY);
+    DrawBitmapText(m, *b, fontSlot, text);
+    AddDirtyRect(m, slot, x0, y0, uint16_t(uint16_t(b->cursorX) - x0),
+                 uint16_t(GetFontBoxHeight(m, fontSlot)));
+    return true;
+}
+
+uint32_t DrawMessageText(Machine& m, uint8_t slot, uint8_t fontSlot,
+                         std::optional<std::string_view> text) {
+    MessageRecord& r = CurrentMessage(m);
+    TextState& t = Text(m);
+    std::string expanded = m.ExpandText(text ? *text : BufferText(r.textBuffer, r.textPointer));
+    CopyText(t.drawBuffer, expanded);
+    SetTextCursor(m, slot, r.penX, r.penY);
+    DrawSlotText(
+        m, slot, fontSlot,
+        std::string_view(t.drawBuffer.data(), strnlen(t.drawBuffer.data(), t.drawBuffer.size())));
+    r.penX = GetTextCursorX(m, slot);
+    r.penY = GetTextCursorY(m, slot);
+    return uint32_t(r.penY) << 16 | r.penX;
+}
+
+void NewMessageLine(Machine& m, uint8_t slot) {
+    MessageRecord& r = CurrentMessage(m);
+    NewTextLine(m, slot);
+    r.penX = GetTextCursorX(m, slot);
+    r.penY = GetTextCursorY(m, slot);
+}
+
+bool ShowMessage(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view source) {
+    MessageRecord& r = CurrentMessage(m);
+    CopyText(r.textBuffer, m.ExpandText(source));
+    r.textPointer = 0;
+    TextState& t = Text(m);
+    if (t.textHook) t.textHook(m, m.currentIndex, slot, BufferText(r.textBuffer));
+    if (r.revealSpeed == 0) {
+        DrawMessageText(m, slot, fontSlot, BufferText(r.textBuffer));
+        return false;
+    }
+    r.windowSlot = slot;
+    r.fontSlot = fontSlot;
+    TaskRecord& task = m.Current();
+    task.waitTime = 0;
+    task.state = kMessageReveal;
+    return true;
+}
+
+void MessageReveal(Machine& m) {
+    MessageRecord& r = CurrentMessage(m);
+    TaskRecord& task = m.Current();
+    if ((r.revealFlags & kClickCompletes) && m.frameEvents != 0) r.revealFlags |= kCompleteNow;
+    if (Text(m).skipMode) r.revealFlags |= kCompleteNow;
+    bool complete = (r.revealFlags & kCompleteNow) != 0;
+    uint32_t now = TextNow(m);
+    if (r.revealSpeed < 0) {
+        if (!complete && !DeadlinePassed(now, task.waitTime)) return;
+        task.waitTime = now - uint32_t(r.revealSpeed);
+        DrawMessageText(m, r.windowSlot, r.fontSlot, std::nullopt);
+        task.state = kRunning;
+        return;
+    }
+    if (!complete && !DeadlinePassed(now, task.waitTime)) return;
+    task.waitTime = now + uint32_t(r.revealSpeed);
+    for (;;) {
+        if (r.textPointer >= r.textBuffer.size()) {
+            task.state = kRunning;
+            return;
+        }
+        auto b = static_cast<unsigned char>(r.textBuffer[r.textPointer++]);
+        if (b == 0) {
+            task.state = kRunning;
+            return;
+        }
+        char piece[3] = {char(b), 0, 0};
+        if (b >= 0x81) {
+            // A lead byte right before the terminator is dropped: the reveal
+            // stops at the zero instead of stepping over it.
+            char trail = r.textPointer < r.textBuffer.size() ? r.textBuffer[r.textPointer] : 0;
+            if (trail == 0) continue;
+            piece[1] = trail;
+            ++r.textPointer;
+        }
+        if (b >= 0x20) DrawMessageText(m, r.windowSlot, r.fontSlot, std::string_view(piece));
+        if (!complete) return;
+    }
+}
+
+void ResetMessageRecord(Machine& m, int task) {
+    if (task < 0 || task >= kTaskCount) return;
+    MessageRecord& r = Text(m).messages[size_t(task)];
+    r.windowSlot = 0;
+    r.revealSpeed = 0;
+    r.revealFlags = 0;
+    r.penX = r.penY = 0;
+    r.animationSlot = 255;
+    r.markX = r.markY = 0;
+    r.markWidth = r.markHeight = 16;
+}
+
+std::string TextHookLine(uint32_t t, int task, int slot, std::string_view utf8) {
+    std::string text;
+    for (char ch : utf8) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += ch;
+        } else if (c < 0x20) {
+            static const char kHex[] = "0123456789abcdef";
+            text += "\\u00";
+            text += kHex[c >> 4];
+            text += kHex[c & 15];
+        } else {
+            text += ch;
+        }
+    }
+    return "{\"t\":" + std::to_string(t) + ",\"task\":" + std::to_string(task) +
+           ",\"slot\":" + std::to_string(slot) + ",\"text\":\"" + text + "\"}";
+}
