@@ -219,8 +219,11 @@ public:
     HeadlessWindow(std::shared_ptr<HeadlessEventLoop::Core> core, uint64_t id)
         : core_(std::move(core)), id_(id) {}
     ~HeadlessWindow() override {
-        // DestroyWindow: messages still queued for this window go nowhere.
+        // DestroyWindow: messages still queued for this window go nowhere. A window
+        // procedure that destroys the window itself on WM_CLOSE has already had its
+        // WM_DESTROY; the player's close still ends the run.
         if (core_->windowId == id_) {
+            if (core_->destroyAfterPending) core_->quit = true;
             core_->windowId = 0;
             core_->proc = nullptr;
             core_->pending.clear();

@@ -233,6 +233,21 @@ TEST(HeadlessLoop, CloseSendsCloseThenDestroyAndEndsTheRun) {
     EXPECT_TRUE(f.loop->QuitRequested());
 }
 
+TEST(HeadlessLoop, ProcedureThatDestroysOnCloseGetsOneDestroy) {
+    LoopFixture f("0 close\n");
+    f.window = f.loop->CreateWindow(640, 480, "", 932, [&f](const WindowMessage& m) {
+        f.seen.push_back({0, m});
+        if (m.message == WM_CLOSE) {  // DefWindowProc's DestroyWindow
+            f.seen.push_back({0, {WM_DESTROY, 0, 0}});
+            f.window.reset();
+        }
+        return 0;
+    });
+    EXPECT_EQ(f.Frames(10), 0);
+    EXPECT_EQ(f.Messages(), (std::vector<uint32_t>{WM_CLOSE, WM_DESTROY}));
+    EXPECT_TRUE(f.loop->QuitRequested());
+}
+
 TEST(HeadlessLoop, InputWaitsForTheWindowButCloseDoesNot) {
     LoopFixture held("0 key 65\n10 move 1 2\n");
     held.Frames(3);
