@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class HostFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = (fs::temp_directory_path() /
+                 ("vomarin-host-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                    .string() +
+                "/";
+        fs::create_directories(base_ + "Save");
+        std::ofstream(base_ + "Save/Slot1.DAT") << "x";
+    }
+    void TearDown() override { fs::remove_all(base_); }
+    Bytes Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string base_;
+};
+
+TEST_F(HostFilesTest, ResolveGameName) {
+    struct Row {
+        std::string name;
+        std::optional<std::string> path;  // below the base; none = refused
+    };
+    const std::vector<Row> rows = {
+        {"data.arc", "data.arc"},
+        {"save\\slot1.dat", "Save/Slot1.DAT"},
+        {"SAVE/SLOT1.dat", "Save/Slot1.DAT"},
+        {"Save/New.dat", "Save/New.dat"},  // a file still to be written keeps its case
+        {"./save//slot1.dat", "Save/Slot1.DAT"},
+        {"missing\\x.dat", "missing/x.dat"},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"../x", std::nullopt},
+        {"..\\x", std::nullopt},
+        {"save/../../x", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"\\x", std::nullopt},
+        {"C:\\x", std::nullopt},
+        {"c:x", std::nullopt},
+        {std::string(259 - base_.size(), 'a'), std::string(259 - base_.size(), 'a')},
+        {std::string(260 - base_.size(), 'a'), std::nullopt},
+    };
+    for (const Row& r : rows) {
+        auto path = ResolveGameName(base_, r.name);
+        if (r.path) {
+            EXPECT_EQ(path, base_ + *r.path) << r.name;
+        } else {
+            EXPECT_FALSE(path.has_value()) << r.name;
+        }
+    }
+}
+
+TEST_F(HostFilesTest, WriteFileReplacingReplacesWholeAndLeavesNoTemporaryFile) {
+    const std::string path = base_ + "Save/Slot1.DAT";
+    const Bytes first(1000, 1), second{2, 2, 2};
+    ASSERT_TRUE(WriteFileReplacing(path, first));
+    EXPECT_EQ(Read(path), first);
+    ASSERT_TRUE(WriteFileReplacing(path, second));
+    EXPECT_EQ(Read(path), second);
+    ASSERT_TRUE(WriteFileReplacing(base_ + "new.dat", {}));
+    EXPECT_TRUE(fs::exists(base_ + "new.dat"));
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(base_)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(HostFilesTest, WriteFileReplacingFailsWithoutTouchingAnything) {
+    EXPECT_FALSE(WriteFileReplacing(base_ + "nofolder/save.dat", Bytes{1}));
+    EXPECT_FALSE(fs::exists(base_ + "nofolder"));
+    // A folder where the file should be: the rename fails, the folder stays.
+    EXPECT_FALSE(WriteFileReplacing(base_ + "Save", Bytes{1}));
+    EXPECT_TRUE(fs::is_directory(base_ + "Save"));
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(base_)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
+
+}  // namespace
