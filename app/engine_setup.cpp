@@ -8,7 +8,7 @@
 #include "sys/commands_files.h"
 #include "sys/commands_input.h"
 #include "sys/commands_registry.h"
-#include "text/text_commands.h"
+#include "text/text_system.h"
 #include "vm/machine.h"
 
 void SetUpEngine(Machine& m) {
