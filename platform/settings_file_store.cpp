@@ -647,5 +647,5 @@ std::string SettingsFilePath(std::string_view folder, std::string_view iniBaseNa
     std::string path(folder.empty() ? std::string_view(".") : folder);
     if (path.back() != '/') path += '/';
     path += iniBaseName.empty() ? std::string_view("vomarin") : iniBaseName;
-    return path + ".settings";
+    return path + ".reg";
 }

@@ -83,5 +83,5 @@ private:
 // Where settings files live: $XDG_CONFIG_HOME/vomarin/, or ~/.config/vomarin/
 // when it is unset; always ends in '/'.
 std::string DefaultSettingsFolder();
-// The settings file of a game: `<folder>/<base name of the game's .ini>.settings`.
+// The settings file of a game: `<folder>/<base name of the game's .ini>.reg`.
 std::string SettingsFilePath(std::string_view folder, std::string_view iniBaseName);

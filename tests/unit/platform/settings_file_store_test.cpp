@@ -330,8 +330,8 @@ TEST_F(SettingsFileStoreTest, TwoEnginesOnOneFileKeepEachOthersValues) {
 }
 
 TEST(SettingsFilePaths, FollowTheConfigFolderAndTheGameName) {
-    EXPECT_EQ(SettingsFilePath("/cfg/vomarin/", "mygame"), "/cfg/vomarin/mygame.settings");
-    EXPECT_EQ(SettingsFilePath("/cfg/vomarin", "mygame"), "/cfg/vomarin/mygame.settings");
+    EXPECT_EQ(SettingsFilePath("/cfg/vomarin/", "mygame"), "/cfg/vomarin/mygame.reg");
+    EXPECT_EQ(SettingsFilePath("/cfg/vomarin", "mygame"), "/cfg/vomarin/mygame.reg");
 
     const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
     const char* oldHome = std::getenv("HOME");
