@@ -70,26 +70,21 @@ struct CacheEntry {
 
 Converter* CachedConverter(int codepage, bool toUtf8) {
     thread_local std::array<CacheEntry, 12> cache;
-    for (auto& e : cache)
+    CacheEntry* slot = &cache.back();  // more code pages than slots: the last is reused
+    for (auto& e : cache) {
         if (e.converter && e.codepage == codepage && e.toUtf8 == toUtf8)
             return e.converter->valid() ? e.converter.get() : nullptr;
-    for (auto& e : cache) {
-        if (e.converter) continue;
-        e.codepage = codepage;
-        e.toUtf8 = toUtf8;
-        std::string name = IconvName(codepage);
-        e.converter = toUtf8 ? std::make_unique<Converter>("UTF-8", name)
-                             : std::make_unique<Converter>(name, "UTF-8");
-        return e.converter->valid() ? e.converter.get() : nullptr;
+        if (!e.converter) {
+            slot = &e;
+            break;
+        }
     }
-    // More code pages than slots: recycle the last one.
-    auto& e = cache.back();
     std::string name = IconvName(codepage);
-    e.codepage = codepage;
-    e.toUtf8 = toUtf8;
-    e.converter = toUtf8 ? std::make_unique<Converter>("UTF-8", name)
-                         : std::make_unique<Converter>(name, "UTF-8");
-    return e.converter->valid() ? e.converter.get() : nullptr;
+    slot->codepage = codepage;
+    slot->toUtf8 = toUtf8;
+    slot->converter = toUtf8 ? std::make_unique<Converter>("UTF-8", name)
+                             : std::make_unique<Converter>(name, "UTF-8");
+    return slot->converter->valid() ? slot->converter.get() : nullptr;
 }
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";

@@ -105,6 +105,16 @@ TEST(HeadlessLoop, EventsComeBeforeTheFirstFrameThatReachesTheirTime) {
     EXPECT_EQ(f.seen[4].msg.wParam, 67u);
 }
 
+TEST(HeadlessLoop, AnEarlierTimeAfterALaterOneWaitsForIt) {
+    LoopFixture f("30 key 65\n0 key 66\n");
+    f.Open();
+    f.Frames(5);
+    ASSERT_EQ(f.seen.size(), 4u);
+    EXPECT_EQ(f.seen[0].msg.wParam, 65u);
+    EXPECT_EQ(f.seen[2].msg.wParam, 66u);
+    EXPECT_EQ(f.seen[2].frame, 4u);  // file order: never before the line above it
+}
+
 TEST(HeadlessLoop, KeysBringTheCharacterAKeyboardAdds) {
     struct Case {
         uint32_t vk, ch;  // ch 0: no character message

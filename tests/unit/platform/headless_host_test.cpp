@@ -91,7 +91,8 @@ TEST_F(HeadlessHostTest, TwoArmsFailTwoWrites) {
 }
 
 TEST(PosixHost, ExecutablePathIsTheRunningProgram) {
-    HeadlessHost host(*new NullEventLog, 936);
+    NullEventLog log;
+    HeadlessHost host(log, 936);
     std::string exe = host.ExecutablePath();
     ASSERT_FALSE(exe.empty());
     EXPECT_EQ(exe.front(), '/');
