@@ -1,0 +1,215 @@
+// Whole scripts run by the headless engine: what a player or a save file sees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+std::vector<std::string> BoxTexts(const RunResult& r) {
+    std::vector<std::string> out;
+    for (const LoggedEvent& e : r.All("messagebox")) out.push_back(e.Str("text"));
+    return out;
+}
+
+TEST(Scripts, ArithmeticEdgesReachThePlayerClamped) {
+    GameFolder game("script_arith");
+    game.AddScripts({R"(
+        AssignDifference g0, 200000000, -200000000
+        ShowValueBox "a", g0
+        Assign g1, 100000
+        MultiplyBy g1, 100000
+        ShowValueBox "b", g1
+        Assign g2, -7
+        DivideBy g2, 2
+        ShowValueBox "c", g2
+        Assign g3, -7
+        ModuloBy g3, 2
+        ShowValueBox "d", g3
+        AssignText g4, "-2147483648"
+        DivideBy g4, -1
+        ShowValueBox "e", g4
+        AddText g5, "-1"
+        ShowValueBox "f", g5
+        EndAllTasks
+)"});
+    RunResult r = game.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"268435455", "268435455", "-3", "-1", "268435455", "65535"}));
+}
+
+TEST(Scripts, TextsAndVariableExpansion) {
+    GameFolder game("script_text");
+    game.AddScripts({R"(
+        Assign g3, 12
+        AssignText s1, "Day #G03, 100## and #S20"
+        ExpandTextVar s2, s1
+        ShowValueBox "x", s2
+        AssignText s3, "abcdef"
+        MidText s3, 2, 3
+        ShowValueBox "x", s3
+        AssignText s4, "10"
+        AssignText s5, "9"
+        JumpIfLess s4, s5, texts_before
+        ShowValueBox "x", -1
+texts_before:
+        JumpIfGreater s4, 9, numbers_after
+        ShowValueBox "x", -2
+numbers_after:
+        GetDateText s6, 0
+        ShowValueBox "x", s6
+        GetTimeText s7, 1
+        ShowValueBox "x", s7
+        EndAllTasks
+)"});
+    // The engine's own date formats are Shift-JIS, as a game on code page 932 shows them.
+    RunResult r = game.Run({"--now", "2001-03-05 07:08:09", "--codepage", "932"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"Day 12, 100# and #20", "cde", "2001/ 3/ 5", " 7時 8分 9秒"}));
+}
+
+TEST(Scripts, AnUnknownCommandStopsEverythingWithTheErrorBox) {
+    GameFolder game("script_error");
+    game.AddScripts({R"(
+        Assign g0, 1
+        0x0A00
+        ShowValueBox "never", 0
+)"});
+    RunResult r = game.Run();
+    EXPECT_EQ(r.exitCode, 0);  // the machine stops, the process ends normally
+    auto boxes = r.All("messagebox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Str("caption"), "SCI System Data Error");
+    EXPECT_EQ(boxes[0].Str("text"), "Task:0\nCommand:$a00\nOffset:$c\nOldCmd:$100\nコマンドエラー");
+    EXPECT_EQ(boxes[0].Num("flags"), 16);
+}
+
+TEST(Scripts, AJumpPastTheBlockIsRefusedNotFollowed) {
+    GameFolder game("script_jump_past");
+    game.AddScripts({R"(
+        Jump 100000
+)"});
+    RunResult r = game.Run();
+    EXPECT_EQ(r.exitCode, 0);
+    auto boxes = r.All("messagebox");
+    ASSERT_EQ(boxes.size(), 1u);
+    // Five lines cut at 79 bytes, in the middle of the message's last word.
+    EXPECT_EQ(boxes[0].Str("text"), "Task:0\nCommand:$10\nOffset:$186a0\nOldCmd:$0\nシステムエラー・コマンドポインターNU");
+}
+
+TEST(Scripts, SaveFilesRoundTripAndAFailedSaveKeepsThePreviousOne) {
+    GameFolder game("script_save");
+    game.AddScripts({R"(
+        CreateWorkBlock 1, 8
+        WriteBlockDword 1, 0, 1234
+        WriteBlockDword 1, 4, -5
+        WriteBlockFile 1, g0, "save1.dat"
+        ShowValueBox "first", g0
+        WriteBlockDword 1, 0, 99
+        WriteBlockFile 1, g1, "SAVE1.DAT"
+        ShowValueBox "second", g1
+        ReadBlockFile 2, g2, "save1.dat"
+        ReadBlockDword 2, 0, g3
+        ReadBlockDword 2, 4, g4
+        ShowValueBox "read", g3
+        ShowValueBox "read", g4
+        ReadBlockFile 3, g5, "missing.dat"
+        ShowValueBox "missing", g5
+        EndAllTasks
+)"});
+    // The second write of the same file (named with another case) fails as on a full disk.
+    RunResult r = game.Run({}, "0 fail write save1.dat\nbox 1\nbox 1\n");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    // The failure is armed before the first frame, so it hits the first write.
+    std::vector<std::string> texts = BoxTexts(r);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "ゲーム情報の保存に失敗しました。");
+    auto boxes = r.All("messagebox");
+    EXPECT_EQ(boxes[0].Str("caption"), "エラー");
+    EXPECT_EQ(boxes[0].Num("flags"), 48);
+    EXPECT_EQ(texts[1], "1");  // result 1 after the failed save
+    EXPECT_EQ(texts[2], "0");  // the second save works; the file keeps the name it was made with
+    EXPECT_EQ(texts[3], "99");
+    EXPECT_EQ(texts[4], "-5");
+    EXPECT_EQ(texts[5], "1");  // a missing file cannot be read
+    std::string saved = game.ReadFile("SAVE1.DAT");
+    ASSERT_EQ(saved.size(), 8u);
+    EXPECT_EQ(uint8_t(saved[0]), 99);
+}
+
+TEST(Scripts, AFailedSaveLeavesTheOldFileAsItWas) {
+    GameFolder game("script_save_keep");
+    game.WriteFile("slot.dat", "OLDSAVE!");
+    game.AddScripts({R"(
+        CreateWorkBlock 1, 4
+        WriteBlockFile 1, g0, "slot.dat"
+        ShowValueBox "result", g0
+        EndAllTasks
+)"});
+    RunResult r = game.Run({}, "0 fail write slot.dat\n");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"ゲーム情報の保存に失敗しました。", "1"}));
+    EXPECT_EQ(game.ReadFile("slot.dat"), "OLDSAVE!");
+    for (const auto& e : std::filesystem::directory_iterator(game.Dir()))
+        EXPECT_EQ(e.path().filename().string().find("slot.dat."), std::string::npos)
+            << "temporary file left behind: " << e.path();
+}
+
+TEST(Scripts, TimedWaitsSurviveTheClockWrap) {
+    for (uint32_t start : {1000000u, 4294967000u}) {
+        GameFolder game("script_wait_wrap_" + std::to_string(start));
+        game.AddScripts({R"(
+        Wait 1000
+        ShowValueBox "woke", 1
+        EndAllTasks
+)"});
+        RunResult r = game.Run({"--clock-start", std::to_string(start)});
+        auto boxes = r.All("messagebox");
+        ASSERT_EQ(boxes.size(), 1u) << start;
+        // The wait began in the first frame (t 0) and ends at the first turn
+        // strictly more than 1000 ms later (t 1010); the task goes on at its next turn.
+        EXPECT_EQ(boxes[0].Num("t"), 1020) << start;
+    }
+}
+
+TEST(Scripts, TasksChainsAndBlocksAcrossEntries) {
+    GameFolder game("script_chain");
+    game.AddScripts({R"(
+        StartTaskAt 255, 255, worker
+        WaitTaskEnd 255
+        ShowValueBox "worker done", g0
+        ChainScript 0, 1, 0, g9
+        ShowValueBox "never", 0
+worker:
+        Assign g0, 7
+        EndTask
+)",
+                     R"(
+        ShowValueBox "second script", g0
+        LoadDataBlock 1, 0, 2, g8
+        ReadBlockByte 1, 0, g1
+        ShowValueBox "data", g1
+        EndAllTasks
+)",
+                     R"(
+        .byte 42
+)"});
+    RunResult r = game.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"7", "7", "42"}));
+}
+
+TEST(Scripts, MaxFramesEndsARunThatNeverStops) {
+    GameFolder game("script_max_frames");
+    game.AddScripts({R"(
+top:    Yield
+        Jump top
+)"});
+    RunResult r = game.Run({"--max-frames", "50"});
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_FALSE(r.All("exit").empty());
+    EXPECT_EQ(r.All("exit").back().Num("t"), 490);
+}
+
+}  // namespace
