@@ -170,8 +170,10 @@ private:
 }  // namespace
 
 std::vector<uint8_t> StoreTpw(std::span<const uint8_t> data) {
-    std::vector<uint8_t> out = Header(0);
-    out.insert(out.end(), data.begin(), data.end());
+    std::vector<uint8_t> out(data.size() + 4);
+    const std::vector<uint8_t> header = Header(0);
+    std::copy(header.begin(), header.end(), out.begin());
+    std::copy(data.begin(), data.end(), out.begin() + 4);
     return out;
 }
 
