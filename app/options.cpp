@@ -34,6 +34,8 @@ it the game lives beside the executable and the .ini has its base name.
   --cd-dir DIR             folder holding the music CD's tracks as audio files
   --list-tracks            print the CD tracks that were found, one per line, and exit
   --texthook FILE          write every message as it is shown, one JSON line (- = stdout)
+  --import-reg FILE        take the game's settings from a Wine user.reg file
+                           (the values below Software\Ovra\) before it starts
   --help                   this text
 
 Headless only:
@@ -133,6 +135,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = text(arg, o.cdDir);
         } else if (arg == "--texthook") {
             ok = text(arg, o.textHook);
+        } else if (arg == "--import-reg") {
+            ok = text(arg, o.importReg);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg) + " (see --help)";
             ok = false;

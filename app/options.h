@@ -33,6 +33,7 @@ struct Options {
     std::string fontDir;
     std::string cdDir;
     std::string textHook;
+    std::string importReg;  // a Wine user.reg to take the game's settings from
 };
 
 // Parses argv. On an error returns none and sets `error` to a message for the user.

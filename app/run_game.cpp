@@ -1,7 +1,6 @@
 #include "app/run_game.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/app_state.h"
@@ -11,6 +10,7 @@
 #include "app/system.h"
 #include "app/text_hook.h"
 #include "platform/settings_file_store.h"
+#include "platform/settings_wine_import.h"
 #include "vm/machine.h"
 
 namespace {
@@ -31,18 +31,10 @@ void RunMessageLoop(Machine& m, Backend& backend) {
 
 // The settings file of this game: <config folder>/<the .ini's base name>.reg
 std::string SettingsPath(const Options& options, const GameLocation& game) {
-    std::filesystem::path dir;
-    if (!options.configDir.empty()) {
-        dir = options.configDir;
-    } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        dir = std::filesystem::path(xdg) / "vomarin";
-    } else {
-        const char* home = std::getenv("HOME");
-        dir = std::filesystem::path(home ? home : ".") / ".config" / "vomarin";
-    }
+    std::string folder = options.configDir.empty() ? DefaultSettingsFolder() : options.configDir;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return (dir / (game.baseName + ".reg")).string();
+    std::filesystem::create_directories(folder, ec);
+    return SettingsFilePath(folder, game.baseName);
 }
 
 }  // namespace
@@ -52,6 +44,14 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
     std::string error;
     SettingsFileStore settings(SettingsPath(options, game));
     platform.settings = &settings;
+    if (!options.importReg.empty()) {
+        int n = ImportWineRegistryFile(options.importReg, settings, options.codepage, error);
+        if (n < 0) {
+            std::fprintf(stderr, "vomarin: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "vomarin: imported %d settings from %s\n", n, options.importReg.c_str());
+    }
     Machine m(platform);
     SetUpEngine(m);
     std::unique_ptr<TextHookWriter> hook;
