@@ -128,7 +128,9 @@ TEST_F(FontsTest, CellSizingFollowsGdi) {
         EXPECT_EQ(m.ascent + m.descent, row.height) << row.face << " " << row.height;
         EXPECT_GT(m.ascent, m.descent) << row.face;
         EXPECT_GT(m.descent, 0) << row.face;
-        if (row.width) EXPECT_EQ(m.aveCharWidth, row.width) << row.face << " " << row.height;
+        if (row.width) {
+            EXPECT_EQ(m.aveCharWidth, row.width) << row.face << " " << row.height;
+        }
     }
 }
 
@@ -159,7 +161,9 @@ TEST_F(FontsTest, GlyphRowsAreGray8Layout) {
             for (int k = 0; k < g.rowBytes; ++k) {
                 uint8_t v = g.coverage[r * g.rowBytes + k];
                 EXPECT_LE(v, 64) << code;
-                if (k >= g.blackBoxX) EXPECT_EQ(v, 0) << code << " padding";
+                if (k >= g.blackBoxX) {
+                    EXPECT_EQ(v, 0) << code << " padding";
+                }
                 anyInk |= v > 0;
             }
         EXPECT_TRUE(anyInk) << code;
