@@ -3,7 +3,9 @@
 namespace {
 
 // Points the operand reader at the command at the task's offset. False (and
-// ErrorCode 19) when the task's block is empty or the command does not fit in it.
+// ErrorCode 19) when the task's block is empty or the command does not fit in
+// it. The block is looked up again for every command: the command before may
+// have moved the task to another block or replaced the block in its slot.
 bool FetchOpcode(Machine& m, TaskRecord& task) {
     DataBlock* block = m.Block(task.block);
     const uint8_t* data = block ? block->Data() : nullptr;
@@ -21,6 +23,18 @@ bool FetchOpcode(Machine& m, TaskRecord& task) {
     return true;
 }
 
+// Groups 0 and 1 are most of what a script runs; calling their dispatchers
+// directly when they are the installed ones keeps the hot loop free of an
+// indirect call.
+CommandResult Dispatch(Machine& m, uint16_t opcode) {
+    uint8_t group = uint8_t(opcode >> 8);
+    if (group >= m.groups.size()) return kCommandError;
+    GroupDispatcher dispatch = m.groups[group];
+    if (dispatch == &DispatchVariables) return DispatchVariables(m, uint8_t(opcode));
+    if (dispatch == &DispatchControl) return DispatchControl(m, uint8_t(opcode));
+    return dispatch ? dispatch(m, uint8_t(opcode)) : kCommandError;
+}
+
 }  // namespace
 
 CommandResult Interpret(Machine& m) {
@@ -28,11 +42,10 @@ CommandResult Interpret(Machine& m) {
     uint16_t count = 0;
     for (;;) {
         if (!FetchOpcode(m, task)) return 0;
-        uint8_t group = uint8_t(m.currentOpcode >> 8);
-        GroupDispatcher dispatch = group < m.groups.size() ? m.groups[group] : nullptr;
-        CommandResult result = dispatch ? dispatch(m, uint8_t(m.currentOpcode)) : kCommandError;
         m.ranCommand = true;
+        CommandResult result = Dispatch(m, m.currentOpcode);
         if (++count == 0) {
+            // 65536 commands without a yield: the script hogs the machine.
             m.ReportError(ErrorCode::TaskHogging);
             result = 0;
         } else if (result == kCommandError) {

@@ -8,17 +8,6 @@
 
 Machine::Machine(Platform& p) : platform(p) {}
 
-Operand Machine::NextOperand() {
-    if (operandPointer == nullptr || operandEnd - operandPointer < 4) {
-        operandOverrun = true;
-        return INT32_MIN;  // invalid: reads as 0, stores fail
-    }
-    uint32_t v = uint32_t(operandPointer[0]) | uint32_t(operandPointer[1]) << 8 |
-                 uint32_t(operandPointer[2]) << 16 | uint32_t(operandPointer[3]) << 24;
-    operandPointer += 4;
-    return Operand(v);
-}
-
 std::string_view Machine::NextInlineString() {
     if (operandPointer == nullptr || operandPointer >= operandEnd) {
         operandOverrun = true;
@@ -40,38 +29,25 @@ std::string_view Machine::NextInlineString() {
     return s;
 }
 
+// Indices beyond the tables name no variable: reads give 0 and stores fail,
+// so no script reaches memory outside them.
 int32_t* Machine::NumberVariable(Operand op) {
-    uint32_t i = VariableIndex(op);
-    switch (KindOf(op)) {
-        case kGlobal:
-            return i < uint32_t(kGlobalCount) ? &globals[i] : nullptr;
-        case kTaskVar:
-            return i < uint32_t(kTaskVarCount) ? &Current().vars[i] : nullptr;
-        default:
-            return nullptr;
-    }
+    uint32_t code = uint32_t(op) - 0x10000000u;
+    if (code < uint32_t(kGlobalCount)) return &globals[code];
+    if (code - 0x10000u < uint32_t(kTaskVarCount)) return &Current().vars[code - 0x10000u];
+    return nullptr;
 }
 
 StringVariable* Machine::StringVar(Operand op) {
-    if (KindOf(op) != kStringVar) return nullptr;
-    uint32_t i = VariableIndex(op);
-    return i < uint32_t(kStringCount) ? &strings[i] : nullptr;
+    uint32_t index = uint32_t(op) - 0x10020000u;
+    return index < uint32_t(kStringCount) ? &strings[index] : nullptr;
 }
 
 int32_t Machine::ReadValue(Operand op) {
-    switch (KindOf(op)) {
-        case kImmediate:
-            return op;
-        case kGlobal:
-        case kTaskVar:
-            if (int32_t* v = NumberVariable(op)) return *v;
-            return 0;  // beyond the tables: reads as 0
-        case kStringVar:
-            if (StringVariable* s = StringVar(op)) return Atoi(s->View());
-            return 0;
-        default:
-            return 0;
-    }
+    if (KindOf(op) == kImmediate) return op;
+    if (int32_t* v = NumberVariable(op)) return *v;
+    if (StringVariable* s = StringVar(op)) return Atoi(s->View());
+    return 0;  // invalid, or beyond the tables
 }
 
 bool Machine::StoreOperand(Operand dst, Operand src) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,7 +98,17 @@ struct Machine {
     std::shared_ptr<SysState> sys;
 
     // ---- Operands (stream order, from operandPointer) ----
-    Operand NextOperand();             // a 32-bit word; past the block: invalid, overrun set
+    // A 32-bit word; past the block: invalid, overrun set. Inline: every
+    // operand of every command comes through here.
+    Operand NextOperand() {
+        if (operandPointer == nullptr || operandEnd - operandPointer < 4) {
+            operandOverrun = true;
+            return INT32_MIN;  // invalid: reads as 0, stores fail
+        }
+        const uint8_t* p = operandPointer;
+        operandPointer += 4;
+        return Operand(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    }
     uint32_t NextWord() { return uint32_t(NextOperand()); }
     // An inline NUL-terminated string; `length` without the NUL. Stops at the
     // block's end (overrun set) so a text never runs outside its block.

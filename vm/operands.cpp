@@ -3,31 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
-OperandKind KindOf(Operand op) {
-    if (op >= -0x0FFFFFFF && op <= 0x0FFFFFFF) return kImmediate;
-    if (op >= 0x10000000 && op < 0x10010000) return kGlobal;
-    if (op >= 0x10010000 && op < 0x10020000) return kTaskVar;
-    if (op >= 0x10020000 && op < 0x10030000) return kStringVar;
-    return kInvalid;
-}
-
-int32_t Clamp28(int64_t n) {
-    if (n >= 0x10000000) return 0x0FFFFFFF;
-    if (n <= -0x10000000) return -0x0FFFFFFF;
-    return int32_t(n);
-}
-
 int32_t Atoi(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     uint32_t n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + uint32_t(text[i] - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = n * 10 + uint32_t(text[i] - '0');
     return int32_t(negative ? 0u - n : n);
 }
 
-std::string DecimalText(int32_t n) { return std::to_string(n); }
+std::string DecimalText(int32_t n) {
+    return std::to_string(n);
+}
 
 std::string_view StringVariable::View() const {
     return std::string_view(text.data(), strnlen(text.data(), kStringLimit));
@@ -49,7 +38,9 @@ void StringVariable::Append(std::string_view s) {
 }
 
 namespace {
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+unsigned char Fold(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 }  // namespace
 
 // lstrcmpA: letters compare without case first; only texts that are equal that

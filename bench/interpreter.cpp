@@ -1,0 +1,102 @@
+// The script machine's hot paths: the interpreter on a tight loop, and a frame
+// in which all 32 tasks sit in a timed wait.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "vm/machine.h"
+
+namespace {
+
+class StillClock final : public Clock {
+public:
+    uint32_t now = 1000000;
+    uint32_t NowMs() override { return now; }
+    LocalTime Local() override { return {}; }
+};
+
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& b, int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+struct Bench {
+    StillClock clock;
+    Platform platform;
+    std::unique_ptr<Machine> m;
+    Bench() {
+        platform.clock = &clock;
+        m = std::make_unique<Machine>(platform);
+        InstallMachineCommands(*m);
+    }
+    void Load(std::vector<uint8_t> bytes, uint8_t slot) {
+        m->blocks[slot] = std::make_unique<PackedBlock>();
+        m->blocks[slot]->bytes = std::move(bytes);
+    }
+};
+
+constexpr int32_t kIterations = 30000;  // 60000 commands a turn, below the 65536 limit
+
+// 0: AddTo g0, 1 / 10: JumpIfLess g0, kIterations, 0 / 24: Assign g0, 0 / 34: Yield / 36: Jump 0
+std::vector<uint8_t> TightLoop() {
+    std::vector<uint8_t> b;
+    Put16(b, 0x0106);
+    Put32(b, GlobalOperand(0));
+    Put32(b, 1);
+    Put16(b, 0x0083);
+    Put32(b, GlobalOperand(0));
+    Put32(b, kIterations);
+    Put32(b, 0);
+    Put16(b, 0x0100);
+    Put32(b, GlobalOperand(0));
+    Put32(b, 0);
+    Put16(b, 0x0005);
+    Put16(b, 0x0010);
+    Put32(b, 0);
+    return b;
+}
+
+void BM_InterpreterTightLoop(benchmark::State& state) {
+    Bench b;
+    b.Load(TightLoop(), 0);
+    StartTask(*b.m, 0, 0, 0);
+    int64_t commands = 0;
+    for (auto _ : state) {
+        if (!RunFrame(*b.m)) {
+            state.SkipWithError("the machine stopped");
+            break;
+        }
+        commands += 2 * kIterations + 3;
+    }
+    state.SetItemsProcessed(commands);
+    state.counters["commands/s"] =
+        benchmark::Counter(double(commands), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InterpreterTightLoop);
+
+void BM_FrameAllTasksWaiting(benchmark::State& state) {
+    Bench b;
+    std::vector<uint8_t> wait;
+    Put16(wait, 0x0002);
+    Put32(wait, 60000);
+    Put16(wait, 0x0010);
+    Put32(wait, 0);
+    b.Load(wait, 0);
+    for (uint8_t i = 0; i < kTaskCount; ++i) StartTask(*b.m, i, 0, 0);
+    RunFrame(*b.m);  // every task enters its wait; the clock never reaches the end
+    for (auto _ : state) benchmark::DoNotOptimize(RunFrame(*b.m));
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameAllTasksWaiting);
+
+}  // namespace
+
+BENCHMARK_MAIN();
