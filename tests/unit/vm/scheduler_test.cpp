@@ -102,6 +102,18 @@ TEST(Scheduler, EndTaskEndsTheTurnAndTheTask) {
     EXPECT_EQ(t.m->tasks[1].vars[0], 2);
 }
 
+TEST(Scheduler, EndAllTasksStopsTheRestOfTheFrame) {
+    TestMachine t;
+    t.Load(Script().Op(OpOf("EndAllTasks")), 0, 2);
+    t.Load(CountingTask(), 1, 1);
+    t.Load(CountingTask(), 1, 3);
+    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_EQ(t.m->tasks[1].vars[0], 1) << "a lower task had its turn";
+    EXPECT_EQ(t.m->tasks[3].vars[0], 0) << "a higher task gets none";
+    EXPECT_EQ(t.m->errorFlag, 1);
+    EXPECT_TRUE(t.boxes.shown.empty());
+}
+
 TEST(Scheduler, NoTaskLeftStopsTheMachineWithoutABox) {
     TestMachine t;
     t.Load(Script().Op(OpOf("EndTask")));
