@@ -249,6 +249,8 @@ CommandResult JumpIfLess(Machine& m) {
 CommandResult ShowValueBox(Machine& m) {
     std::string_view caption = m.NextInlineString();
     Operand value = m.NextOperand();
+    if (m.operandOverrun)
+        return Advance(0);  // a cut command shows no box; the interpreter refuses it
     std::string text;
     if (StringVariable* s = m.StringVar(value))
         text = std::string(s->View());

@@ -475,3 +475,11 @@ TEST(ControlCommands, ShowValueBox) {
         EXPECT_EQ(r.m().globals[0], 1) << "goes on after the caption and the operand";
     }
 }
+
+TEST(ControlCommands, ShowValueBoxCutByTheBlockEndShowsOnlyTheErrorBox) {
+    TestMachine t;
+    t.Load(Script().Op(OpOf("ShowValueBox")).Str("Debug").Bytes({1, 0}));
+    EXPECT_FALSE(RunFrame(*t.m));
+    ASSERT_EQ(t.boxes.shown.size(), 1u);
+    EXPECT_EQ(ShownError(t), 19);
+}
