@@ -36,6 +36,12 @@ public:
     // `code` is a byte or (lead << 8 | trail) of the font's code page. False when
     // no glyph can be produced.
     virtual bool GetGlyph(uint32_t code, Glyph& out) = 0;
+    // The same glyph without a copy, valid until the next call on this font;
+    // null when the source keeps no glyphs (the caller then uses GetGlyph).
+    virtual const Glyph* PeekGlyph(uint32_t /*code*/, bool& failed) {
+        failed = false;
+        return nullptr;
+    }
     // Sum of the integer advances of the text's characters.
     virtual int TextExtent(const std::string& bytes) = 0;
 };

@@ -316,6 +316,12 @@ public:
         return true;
     }
 
+    const Glyph* PeekGlyph(uint32_t code, bool& failed) override {
+        const Glyph* g = Find(code);
+        failed = g == nullptr;
+        return g;
+    }
+
     int TextExtent(const std::string& bytes) override {
         int width = 0;
         for (size_t i = 0; i < bytes.size();) {

@@ -1,6 +1,7 @@
 #include "text/glyph_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -14,8 +15,22 @@ std::string_view UntilZero(std::string_view text) {
     return z == std::string_view::npos ? text : text.substr(0, z);
 }
 
-uint8_t Blend(uint8_t p, uint8_t c, int a) {
-    return uint8_t(p + ((int(c) - int(p)) * a) / 255);
+// p + ((c - p) * a) / 255 (truncated toward zero) as a table of the step for
+// every level and difference, so the glyph loop does one load per byte
+// instead of a multiply and a division.
+struct BlendTable {
+    std::array<std::array<int16_t, 511>, 65> step{};
+    BlendTable() {
+        for (int level = 1; level <= 64; ++level) {
+            int a = level >= 64 ? 255 : level * 4;
+            for (int d = -255; d <= 255; ++d)
+                step[size_t(level)][size_t(d + 255)] = int16_t((d * a) / 255);
+        }
+    }
+};
+const BlendTable& Blends() {
+    static const BlendTable table;
+    return table;
 }
 
 void FillBack(Bitmap& b, int x, int y, int cx, int cy, uint32_t back) {
@@ -49,6 +64,7 @@ void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::stri
     const bool mask = bitmap.HasMask() && back < 0;
     int pen = x;
     Glyph glyph;  // one working buffer for the whole pass
+    const BlendTable& blends = Blends();
     for (size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
         uint32_t code = lead;
@@ -60,30 +76,38 @@ void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::stri
         } else {
             ++i;
         }
-        if (!font.GetGlyph(code, glyph)) {
+        bool failed = false;
+        const Glyph* found = font.PeekGlyph(code, failed);
+        if (!found && !failed) {
+            failed = !font.GetGlyph(code, glyph);
+            found = &glyph;
+        }
+        if (failed) {
             // A glyph the font cannot make leaves a gap as wide as an average character.
             pen += metrics.aveCharWidth;
             continue;
         }
-        if (glyph.blackBoxX > 0 && glyph.blackBoxY > 0 &&
-            glyph.coverage.size() >= size_t(glyph.rowBytes) * size_t(glyph.blackBoxY)) {
+        const Glyph& g = *found;
+        if (g.blackBoxX > 0 && g.blackBoxY > 0 &&
+            g.coverage.size() >= size_t(g.rowBytes) * size_t(g.blackBoxY)) {
             uint8_t c0 = uint8_t(colour), c1 = uint8_t(colour >> 8), c2 = uint8_t(colour >> 16);
-            for (int r = 0; r < glyph.blackBoxY; ++r) {
-                int yy = y + metrics.ascent - glyph.originY + r;
-                if (yy >= 0 && yy < height) {
-                    const uint8_t* row = glyph.coverage.data() + size_t(r) * glyph.rowBytes;
-                    int kFrom = std::max(0, -pen), kTo = std::min(glyph.blackBoxX, width - pen);
-                    for (int k = kFrom; k < kTo; ++k) {
+            const int kFrom = std::max(0, -pen), kTo = std::min(g.blackBoxX, width - pen);
+            for (int r = 0; r < g.blackBoxY; ++r) {
+                int yy = y + metrics.ascent - g.originY + r;
+                if (yy >= 0 && yy < height && kFrom < kTo) {
+                    const uint8_t* row = g.coverage.data() + size_t(r) * g.rowBytes;
+                    uint8_t* p = bitmap.PixelAt(pen + kFrom, yy);
+                    uint8_t* mk = mask ? bitmap.MaskAt(pen + kFrom, yy) : nullptr;
+                    for (int k = kFrom; k < kTo; ++k, p += 3) {
                         uint8_t level = row[k];
-                        if (level == 0) continue;
-                        int a = level >= 64 ? 255 : level * 4;
-                        uint8_t* p = bitmap.PixelAt(pen + k, yy);
-                        p[0] = Blend(p[0], c0, a);
-                        p[1] = Blend(p[1], c1, a);
-                        p[2] = Blend(p[2], c2, a);
-                        if (mask) {
-                            uint8_t* mk = bitmap.MaskAt(pen + k, yy);
-                            if (*mk < a) *mk = uint8_t(a);
+                        if (level != 0) {
+                            if (level > 64) level = 64;
+                            const int16_t* step = blends.step[level].data() + 255;
+                            p[0] = uint8_t(p[0] + step[int(c0) - int(p[0])]);
+                            p[1] = uint8_t(p[1] + step[int(c1) - int(p[1])]);
+                            p[2] = uint8_t(p[2] + step[int(c2) - int(p[2])]);
+                            int a = level >= 64 ? 255 : level * 4;
+                            if (mk && mk[k - kFrom] < a) mk[k - kFrom] = uint8_t(a);
                         }
                     }
                 }
@@ -94,7 +118,7 @@ void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::stri
                 }
             }
         }
-        pen += glyph.cellIncX;
+        pen += g.cellIncX;
     }
 }
 
