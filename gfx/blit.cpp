@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,39 @@ void DrawMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
     }
 }
 
+// The members without replacement (key, mask, key and mask, mask and level)
+// as one weighted blend per byte: a skipped pixel has weight 0, a copied one
+// 256, which the blend turns into the source byte exactly. The per-row weights
+// let the compiler run the blend over whole rows in vector registers; the
+// results are the same bytes as the per-pixel rule.
+template <bool kKey, bool kMask, bool kLevel>
+void WeightedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
+    thread_local std::vector<uint16_t> weights;
+    const size_t n = size_t(r.w) * 3;
+    if (weights.size() < n) weights.resize(n);
+    uint16_t* wt = weights.data();
+    const uint16_t cap = uint16_t(src.opacityLevel & 0xFF);
+    const auto key = src.keyColor;
+    for (int i = 0; i < r.h; ++i) {
+        uint8_t* d = dst.PixelAt(r.dx, r.dy + i);
+        const uint8_t* s = src.PixelAt(r.sx, r.sy + i);
+        const uint8_t* a = kMask ? src.MaskAt(r.sx, r.sy + i) : nullptr;
+        for (int j = 0; j < r.w; ++j) {
+            uint16_t w = 256;
+            if constexpr (kMask) {
+                w = a[j];
+                if constexpr (kLevel) w = std::min(w, cap);
+            }
+            if constexpr (kKey) {
+                if (Same3(s + size_t(j) * 3, key)) w = 0;
+            }
+            wt[size_t(j) * 3] = wt[size_t(j) * 3 + 1] = wt[size_t(j) * 3 + 2] = w;
+        }
+        for (size_t k = 0; k < n; ++k)
+            d[k] = uint8_t(d[k] + (uint16_t(uint16_t(s[k] - d[k]) * wt[k]) >> 8));
+    }
+}
+
 void CopyPixels(Bitmap& dst, const Bitmap& src, const Rect& r) {
     const size_t n = size_t(r.w) * 3;
     // Within one bitmap, copy rows in the order that never overwrites a row
@@ -182,25 +216,25 @@ bool DrawRect(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_
             DrawMember<false, false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 2:
-            DrawMember<false, true, false, false>(dst, Unaliased(dst, src, r, scratch), r);
+            WeightedMember<false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 3:
             DrawMember<false, true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 4:
-            DrawMember<true, false, false, false>(dst, Unaliased(dst, src, r, scratch), r);
+            WeightedMember<true, false, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 5:
             DrawMember<true, false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 6:
-            DrawMember<true, true, false, false>(dst, Unaliased(dst, src, r, scratch), r);
+            WeightedMember<true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 7:
             DrawMember<true, true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 10:
-            DrawMember<false, true, false, true>(dst, Unaliased(dst, src, r, scratch), r);
+            WeightedMember<false, true, true>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 11:
             DrawMember<false, true, true, true>(dst, Unaliased(dst, src, r, scratch), r);
