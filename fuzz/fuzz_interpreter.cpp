@@ -1,0 +1,163 @@
+// The interpreter: any block run as task 0 for a bounded number of frames on
+// the headless platform, with every command group installed as the process
+// entry installs them. The first input byte picks a prologue: the system
+// opened (window, display, sound, image and sound archives) or not. Files the
+// script writes stay in a scratch game folder, emptied after every run.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "app/app_state.h"
+#include "app/backend.h"
+#include "app/engine_setup.h"
+#include "app/system.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/settings_file_store.h"
+#include "tools/lib/archive_writer.h"
+#include "tools/lib/tpw_pack.h"
+#include "vm/block_slots.h"
+#include "vm/machine.h"
+
+namespace {
+
+constexpr uint64_t kFrames = 50;
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+}
+
+// A 4x2 24-bit picture with a mask plane, as image entries carry them.
+std::vector<uint8_t> SmallImage() {
+    std::vector<uint8_t> b = {'B', 'M'};
+    Put32(b, 54 + 24);  // bfSize: the mask starts here
+    Put16(b, 1);        // a mask plane follows
+    Put16(b, 0);
+    Put32(b, 54);
+    Put32(b, 40);
+    Put32(b, 4);
+    Put32(b, 2);
+    Put16(b, 1);
+    Put16(b, 24);
+    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    for (int i = 0; i < 24; ++i) b.push_back(uint8_t(i * 10));
+    for (int i = 0; i < 8; ++i) b.push_back(i % 2 ? 255 : 0);
+    return b;
+}
+
+// 64 samples of 8-bit mono PCM behind the 22-byte sound header.
+std::vector<uint8_t> SmallSound() {
+    std::vector<uint8_t> s;
+    Put16(s, 1);
+    Put16(s, 1);
+    Put32(s, 11025);
+    Put32(s, 11025);
+    Put16(s, 1);
+    Put16(s, 8);
+    Put16(s, 0);
+    Put32(s, 64);
+    for (int i = 0; i < 64; ++i) s.push_back(uint8_t(128 + (i % 16) * 4));
+    return s;
+}
+
+// OpenSystem 320, 240, 4, 16, s15, g31; OpenImageArchive 0, g30, "data.arc";
+// OpenAudioArchive 0, g29, "data.arc".
+std::vector<uint8_t> OpenedPrologue() {
+    std::vector<uint8_t> p;
+    Put16(p, 0x0512);
+    for (uint32_t w : {320u, 240u, 4u, 16u, 0x1002000Fu, 0x1000001Fu}) Put32(p, w);
+    for (uint16_t op : {uint16_t(0x0700), uint16_t(0x0721)}) {
+        Put16(p, op);
+        Put32(p, 0);
+        Put32(p, op == 0x0700 ? 0x1000001Eu : 0x1000001Du);
+        for (char c : std::string("data.arc")) p.push_back(uint8_t(c));
+        p.push_back(0);
+    }
+    return p;
+}
+
+struct Fixture {
+    std::set<std::string> keep;
+    Fixture() {
+        const fuzz::ScratchFolder& dir = fuzz::Scratch();
+        std::vector<uint8_t> image = SmallImage();
+        std::vector<uint8_t> sound = SmallSound();
+        std::vector<uint8_t> script = {0x00, 0x01, 0x00, 0x00, 0x00, 0x10, 0x07, 0x00, 0x00, 0x00};
+        std::vector<uint8_t> words(64);
+        for (size_t i = 0; i < words.size(); ++i) words[i] = uint8_t(i * 7);
+        const uint16_t rowStride[] = {12};
+        std::vector<std::vector<uint8_t>> entries = {
+            script,           image, sound, PackTpw(image, rowStride), PackTpw(words),
+            StoreTpw(script), words};
+        auto archive = BuildArchive(entries);
+        if (!archive) std::abort();
+        fuzz::WriteBytes(dir.Path() / "data.arc", *archive);
+        fuzz::WriteBytes(dir.Path() / "save.dat", words);
+        const uint8_t ini[] = {'d', 'a', 't', 'a', '.', 'a', 'r', 'c', '\r', '\n'};
+        fuzz::WriteBytes(dir.Path() / "game.ini", ini);
+        for (const char* name : {"data.arc", "save.dat", "game.ini"}) keep.insert(name);
+    }
+    // Everything a run wrote goes, so the next input starts from the same folder.
+    void Reset() const {
+        std::error_code ec;
+        std::vector<std::filesystem::path> extra;
+        for (const auto& e : std::filesystem::directory_iterator(fuzz::Scratch().Path(), ec))
+            if (!keep.count(e.path().filename().string())) extra.push_back(e.path());
+        for (const auto& p : extra) std::filesystem::remove_all(p, ec);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Fixture fixture;
+    if (size == 0) return 0;
+    const std::string base = fuzz::Scratch().Base();
+
+    Options options;
+    options.headless = true;
+    options.maxFrames = kFrames;
+    GameLocation game{base, base + "game.ini", "game"};
+    std::string error;
+    std::unique_ptr<Backend> backend = CreateHeadlessBackend(options, game, error);
+    if (!backend) std::abort();
+    Platform& platform = backend->GetPlatform();
+    SettingsFileStore settings(base + "game.reg");
+    platform.settings = &settings;
+    {
+        Machine m(platform);
+        SetUpEngine(m);
+        backend->Attach(m);
+        m.baseDirectory = base;
+        m.randomState = 12345;
+        if (!OpenDataArchive(m, 0, "data.arc")) std::abort();
+
+        std::vector<uint8_t> script;
+        if (data[0] & 1) script = OpenedPrologue();
+        script.insert(script.end(), data + 1, data + size);
+        if (script.empty()) script.push_back(0);
+        auto block = std::make_unique<PackedBlock>();
+        block->Adopt(std::move(script));
+        m.blocks[0] = std::move(block);
+        StartTask(m, 0, 0, 0);
+
+        EventLoop* loop = platform.loop;
+        AppState& app = App(m);
+        for (uint64_t frame = 0; frame < kFrames; ++frame) {
+            while (!app.quitPosted && loop->DeliverOne()) {
+            }
+            if (app.quitPosted || loop->QuitRequested()) break;
+            if (!RunFrame(m)) break;
+            backend->AfterFrame(m, !m.ranCommand);
+        }
+        SystemClose(m);
+        backend->Finish(m, 0);
+    }
+    fixture.Reset();
+    return 0;
+}

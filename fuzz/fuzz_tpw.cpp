@@ -1,0 +1,23 @@
+// The TPW decoder on any bytes: stored and packed data, every code kind.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fuzz/fuzz_support.h"
+#include "vm/tpw.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> input(data, size);
+    TpwStatus status;
+    std::optional<std::vector<uint8_t>> out = UnpackTpw(input, status);
+    bool magic = size >= 4 && std::memcmp(data, "TPW", 3) == 0;
+    if (!magic) fuzz::Check(!out, "data without the magic is not unpacked");
+    if (out && data[3] == 0)
+        fuzz::Check(out->size() == size - 4, "stored data is the rest of the input");
+    if (out && data[3] != 0) {
+        uint32_t s = uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 |
+                     uint32_t(data[7]) << 24;
+        fuzz::Check(out->size() == s, "packed data is exactly S bytes");
+    }
+    return 0;
+}
