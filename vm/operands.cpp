@@ -24,8 +24,8 @@ std::string_view StringVariable::View() const {
 
 void StringVariable::Set(std::string_view s) {
     size_t n = std::min<size_t>(s.size(), kStringLimit);
-    // The source may be this variable's own text.
-    std::memmove(text.data(), s.data(), n);
+    // The source may be this variable's own text; an empty view may have no data.
+    if (n != 0) std::memmove(text.data(), s.data(), n);
     text[n] = 0;
 }
 
@@ -33,7 +33,7 @@ void StringVariable::Append(std::string_view s) {
     size_t have = View().size();
     if (have >= size_t(kStringLimit)) return;
     size_t n = std::min(s.size(), size_t(kStringLimit) - have);
-    std::memmove(text.data() + have, s.data(), n);
+    if (n != 0) std::memmove(text.data() + have, s.data(), n);
     text[have + n] = 0;
 }
 
