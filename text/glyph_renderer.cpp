@@ -20,9 +20,11 @@ std::string_view UntilZero(std::string_view text) {
 // instead of a multiply and a division.
 struct BlendTable {
     std::array<std::array<int16_t, 511>, 65> step{};
+    std::array<uint8_t, 65> alpha{};
     BlendTable() {
         for (int level = 1; level <= 64; ++level) {
             int a = level >= 64 ? 255 : level * 4;
+            alpha[size_t(level)] = uint8_t(a);
             for (int d = -255; d <= 255; ++d)
                 step[size_t(level)][size_t(d + 255)] = int16_t((d * a) / 255);
         }
@@ -99,15 +101,15 @@ void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::stri
                     uint8_t* p = bitmap.PixelAt(pen + kFrom, yy);
                     uint8_t* mk = mask ? bitmap.MaskAt(pen + kFrom, yy) : nullptr;
                     for (int k = kFrom; k < kTo; ++k, p += 3) {
-                        uint8_t level = row[k];
-                        if (level != 0) {
-                            if (level > 64) level = 64;
-                            const int16_t* step = blends.step[level].data() + 255;
-                            p[0] = uint8_t(p[0] + step[int(c0) - int(p[0])]);
-                            p[1] = uint8_t(p[1] + step[int(c1) - int(p[1])]);
-                            p[2] = uint8_t(p[2] + step[int(c2) - int(p[2])]);
-                            int a = level >= 64 ? 255 : level * 4;
-                            if (mk && mk[k - kFrom] < a) mk[k - kFrom] = uint8_t(a);
+                        // No branch per pixel: level 0 steps by 0 and leaves the mask.
+                        int level = std::min<int>(row[k], 64);
+                        const int16_t* step = blends.step[size_t(level)].data() + 255;
+                        p[0] = uint8_t(p[0] + step[int(c0) - int(p[0])]);
+                        p[1] = uint8_t(p[1] + step[int(c1) - int(p[1])]);
+                        p[2] = uint8_t(p[2] + step[int(c2) - int(p[2])]);
+                        if (mk) {
+                            uint8_t& mv = mk[k - kFrom];
+                            mv = std::max(mv, blends.alpha[size_t(level)]);
                         }
                     }
                 }
