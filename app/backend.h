@@ -19,7 +19,9 @@ public:
     virtual void Attach(Machine&) {}
     // After every frame; `idle`: the frame presented nothing and ran no command.
     virtual void AfterFrame(Machine& m, bool idle) = 0;
-    // At exit, with the process's exit code: last screenshot, the exit event.
+    // After the message loop, while the window and the picture still exist.
+    virtual void LoopEnded(Machine&) {}
+    // At exit, with the process's exit code: the exit event.
     virtual void Finish(Machine& m, int exitCode) = 0;
 };
 

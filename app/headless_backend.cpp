@@ -79,10 +79,14 @@ public:
         loop_->AfterFrame(idle);
     }
 
-    void Finish(Machine&, int exitCode) override {
+    // The picture as the player last saw it, before the system closes.
+    void LoopEnded(Machine&) override {
         if (!screenshot_.empty() && !screen_->WriteScreenshot(screenshot_))
             std::fprintf(stderr, "vomarin: no picture to write to %s (the game never opened its window)\n",
                          screenshot_.c_str());
+    }
+
+    void Finish(Machine&, int exitCode) override {
         audio_->CloseCapture();
         platform_.log->Record("exit", {{"code", exitCode}});
     }

@@ -69,6 +69,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
         return 1;
     }
     RunMessageLoop(m, backend);
+    backend.LoopEnded(m);
     SystemClose(m);
     backend.Finish(m, 0);
     return 0;
