@@ -23,7 +23,8 @@ void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset) {
 // Timed wait: ends at the first turn whose clock is strictly later than the deadline.
 void TimedWait(Machine& m) {
     TaskRecord& t = m.Current();
-    if (IsAfter(m.platform.clock->NowMs(), t.waitTime)) {
+    uint32_t now = m.platform.clock ? m.platform.clock->NowMs() : 0;
+    if (IsAfter(now, t.waitTime)) {
         t.waitTime = 0;
         t.state = kRunning;
     }
