@@ -15,7 +15,8 @@ struct AppState {
     int16_t mouseX = 0, mouseY = 0;
     // The message loop ends at its next pass (PostQuitMessage(0)).
     bool quitPosted = false;
-    // The open text input box sees every window message first; true = handled.
+    // The open text input box sees every window message first; true = handled
+    // (false whenever no box is open).
     std::function<bool(Machine&, const WindowMessage&, int32_t& result)> inputBoxHook;
     // MM_MCINOTIFY with MCI_NOTIFY_SUCCESSFUL: the CD audio object's OnPlayFinished.
     std::function<void(Machine&, uint32_t deviceId)> cdNotify;

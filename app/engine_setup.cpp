@@ -8,6 +8,7 @@
 #include "sys/commands_files.h"
 #include "sys/commands_input.h"
 #include "sys/commands_registry.h"
+#include "text/input_box.h"
 #include "text/text_system.h"
 #include "vm/machine.h"
 
@@ -33,6 +34,9 @@ void SetUpEngine(Machine& m) {
     };
     m.hooks.setMouse = [](Machine& mm, int x, int y) {
         if (mm.app->mainWindow) mm.app->mainWindow->SetMousePosition(x, y);
+    };
+    app.inputBoxHook = [](Machine& mm, const WindowMessage& msg, int32_t& result) {
+        return InputBoxHandleMessage(mm, msg, result);
     };
     app.cdNotify = [](Machine& mm, uint32_t id) { OnPlayFinished(mm, id); };
     app.repaint = [](Machine& mm) { RepaintSlot(mm, 0); };

@@ -11,7 +11,6 @@ constexpr char kDefaultTitle[] = "Vomarin Window";
 
 MainWindow::MainWindow(Machine& m) : m_(m) {
     std::memcpy(title_.data(), kDefaultTitle, sizeof kDefaultTitle);
-    App(m_).inputBoxHook = nullptr;
 }
 
 MainWindow::~MainWindow() = default;

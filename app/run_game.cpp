@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/system.h"
 #include "app/text_hook.h"
+#include "platform/fonts_freetype.h"
 #include "platform/settings_file_store.h"
 #include "platform/settings_wine_import.h"
 #include "vm/machine.h"
@@ -44,6 +45,8 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
     std::string error;
     SettingsFileStore settings(SettingsPath(options, game));
     platform.settings = &settings;
+    FreeTypeFonts fonts({options.fontDir, FreeTypeFonts::DefaultSubstituteFiles(platform.host->ExecutablePath())});
+    platform.fonts = &fonts;
     if (!options.importReg.empty()) {
         int n = ImportWineRegistryFile(options.importReg, settings, options.codepage, error);
         if (n < 0) {
