@@ -17,6 +17,8 @@ public:
     // Once the machine exists (before start-up), so the backend can reach the
     // engine's picture and sound.
     virtual void Attach(Machine&) {}
+    // Milliseconds since the run began, as the event log counts them.
+    virtual uint64_t ElapsedMs() = 0;
     // After every frame; `idle`: the frame presented nothing and ran no command.
     virtual void AfterFrame(Machine& m, bool idle) = 0;
     // After the message loop, while the window and the picture still exist.

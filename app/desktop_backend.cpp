@@ -30,6 +30,7 @@ public:
     }
 
     Platform& GetPlatform() override { return platform_; }
+    uint64_t ElapsedMs() override { return uint32_t(clock_.NowMs() - startMs_); }
 
     void Attach(Machine& m) override {
         audio_->cd.onComplete = [&m](uint32_t deviceId) {
@@ -48,6 +49,7 @@ public:
 private:
     Platform platform_;
     SystemClock clock_;
+    uint32_t startMs_ = clock_.NowMs();
     PosixHost host_;
     SdlBoxes boxes_;
     NullEventLog log_;

@@ -64,6 +64,7 @@ public:
     }
 
     Platform& GetPlatform() override { return platform_; }
+    uint64_t ElapsedMs() override { return clock_->Elapsed(); }
 
     void Attach(Machine& m) override {
         // A track's end reaches the window procedure as MM_MCINOTIFY, as MCI posted it.

@@ -64,7 +64,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
             std::fprintf(stderr, "vomarin: %s\n", error.c_str());
             return 1;
         }
-        hook->Attach(m);
+        hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
     backend.Attach(m);
     if (!Startup(m, game)) {

@@ -19,11 +19,10 @@ TextHookWriter::~TextHookWriter() {
     if (owned_) std::fclose(file_);
 }
 
-void TextHookWriter::Attach(Machine& m) {
-    startMs_ = m.platform.clock->NowMs();
+void TextHookWriter::Attach(Machine& m, std::function<uint64_t()> elapsedMs) {
+    elapsedMs_ = std::move(elapsedMs);
     Text(m).textHook = [this](Machine& mm, uint8_t task, uint8_t slot, std::string_view text) {
-        uint32_t now = mm.platform.clock->NowMs();
-        std::string line = TextHookLine(now - startMs_, task, slot, ToUtf8(text, mm.platform.codepage));
+        std::string line = TextHookLine(uint32_t(elapsedMs_()), task, slot, ToUtf8(text, mm.platform.codepage));
         std::fputs(line.c_str(), file_);
         std::fputc('\n', file_);
         std::fflush(file_);

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,11 +14,12 @@ public:
     // "-" writes to standard output. Null (and `error` set) when the file cannot be made.
     static std::unique_ptr<TextHookWriter> Open(const std::string& path, std::string& error);
     ~TextHookWriter();
-    void Attach(Machine& m);
+    // `elapsedMs` gives the "t" of a line: milliseconds since the run began.
+    void Attach(Machine& m, std::function<uint64_t()> elapsedMs);
 
 private:
     TextHookWriter(std::FILE* f, bool owned) : file_(f), owned_(owned) {}
     std::FILE* file_;
     bool owned_;
-    uint32_t startMs_ = 0;  // the clock when the run began: "t" counts from it
+    std::function<uint64_t()> elapsedMs_;
 };
