@@ -44,20 +44,21 @@ public:
         for (int i = 0; i < 4; ++i) out_.push_back(uint8_t(size >> (8 * i)));
         PutU16(out_, dist_[0]);
         size_t pos = 0;
+        Choice best = Best(pos);
         while (pos < data_.size()) {
-            Choice best = BestRun(pos);
-            if (best.Gain() < ptrdiff_t(kLongestCopy - 2)) {
-                Choice copy = BestCopy(pos);
-                if (copy.Gain() > best.Gain()) best = copy;
-            }
-            if (best.kind == Choice::kNone || best.Gain() < 1) {
+            // One step of lookahead: a code that starts a byte later and saves
+            // more than the literal byte it costs wins.
+            Choice next = pos + 1 < data_.size() ? Best(pos + 1) : Choice{};
+            if (best.Gain() < 1 || next.Gain() > best.Gain() + 1) {
                 ++literals_;
                 ++pos;
+                best = next;
                 continue;
             }
             FlushLiterals(pos);
             Emit(best, pos);
             pos += best.cover;
+            if (pos < data_.size()) best = Best(pos);
         }
         FlushLiterals(pos);
         out_.push_back(0);
@@ -65,6 +66,15 @@ public:
     }
 
 private:
+    Choice Best(size_t pos) const {
+        Choice best = BestRun(pos);
+        if (best.Gain() < ptrdiff_t(kLongestCopy - 2)) {
+            Choice copy = BestCopy(pos);
+            if (copy.Gain() > best.Gain()) best = copy;
+        }
+        return best;
+    }
+
     // Bytes from pos that repeat the `period` bytes before them, plus the period itself.
     size_t PeriodLength(size_t pos, size_t period, size_t most) const {
         size_t end = std::min(data_.size(), pos + most);
