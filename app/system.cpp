@@ -17,6 +17,11 @@ bool SystemOpen(Machine& m, bool fullScreen, uint16_t width, uint16_t height,
     // Without a window nothing can be shown or clicked: the open fails instead
     // of running a game no player can see.
     bool windowMade = app.mainWindow->Create(width, height);
+    // PlaceWindow moves the main window (centred windowed, its client area at the
+    // origin in full screen).
+    Gfx(m).moveWindow = [](Machine& mm, int x, int y) {
+        if (mm.app && mm.app->mainWindow) mm.app->mainWindow->MoveTo(x, y);
+    };
     CreateCdAudio(m, discLabel);
     if (!OpenGraphics(m, fullScreen, width, height, imageArchiveCount, bitmapSlotCount) || !windowMade)
         return false;

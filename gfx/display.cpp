@@ -104,7 +104,13 @@ void PlaceWindow(Machine& m) {
 bool ToggleFullScreen(Machine& m, bool wantFullScreen) {
     DisplayDevice* d = Usable(m);
     if (!d || (d->mode == 1) == wantFullScreen) return false;
-    return OpenDisplay(m, d->mode == 0, d->width, d->height);
+    if (OpenDisplay(m, d->mode == 0, d->width, d->height)) return true;
+    // Neither mode could be reopened: the display is lost, so the next frame
+    // stops the engine instead of running on without a picture.
+    GfxState& g = Gfx(m);
+    g.surfacesLost = 1;
+    g.presentState = kPresentFull;
+    return false;
 }
 
 void SetDeviceViewRect(DisplayDevice& d, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {

@@ -2,31 +2,212 @@
 
 #include <SDL.h>
 
-SdlEventLoop::SdlEventLoop() {
-    initialized_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+#include <cstdlib>
+
+#include "platform/codepage.h"
+#include "platform/sdl/sdl_instance.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/win32_ids.h"
+
+namespace {
+
+// Double-click limits of a default Windows desktop: GetDoubleClickTime and the
+// SM_CXDOUBLECLK x SM_CYDOUBLECLK rectangle centred on the first press.
+constexpr uint32_t kDoubleClickMs = 500;
+constexpr int kDoubleClickHalf = 2;
+
+constexpr uint32_t kMkLButton = 0x0001;
+constexpr uint32_t kMkRButton = 0x0002;
+
+// A second copy's request is looked at this often.
+constexpr uint32_t kInstancePollMs = 100;
+
+int32_t MakeLParam(int lo, int hi) {
+    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
 }
 
-SdlEventLoop::~SdlEventLoop() {
-    if (initialized_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+// Key lParam: repeat count 1, the scan code, bit 30 for a key that was down already.
+int32_t KeyLParam(const SDL_KeyboardEvent& k) {
+    uint32_t l = 1u | (uint32_t(k.keysym.scancode & 0xFF) << 16);
+    if (k.repeat) l |= 1u << 30;
+    return int32_t(l);
 }
 
-std::unique_ptr<Window> SdlEventLoop::CreateWindow(int, int, std::string_view, int, WindowProc) {
-    return nullptr;
+}  // namespace
+
+SdlEventLoop::SdlEventLoop() : video_(std::make_shared<SdlVideo>()) {}
+
+SdlEventLoop::~SdlEventLoop() = default;
+
+std::unique_ptr<Window> SdlEventLoop::CreateWindow(int clientWidth, int clientHeight,
+                                                   std::string_view titleBytes, int codepage,
+                                                   WindowProc proc) {
+    codepage_ = codepage;
+    if (!video_->ShowWindow(clientWidth, clientHeight, ToUtf8(titleBytes, codepage)))
+        return nullptr;
+    video_->liveId = ++video_->lastId;
+    video_->proc = std::move(proc);
+    pending_.clear();
+    lastPress_ = {};
+    return std::make_unique<SdlWindow>(video_, video_->liveId);
+}
+
+void SdlEventLoop::Push(uint32_t message, uint32_t wParam, int32_t lParam) {
+    if (video_->liveId != 0) pending_.push_back({message, wParam, lParam});
+}
+
+void SdlEventLoop::PointerPositions(int wx, int wy, int32_t& screen, int32_t& client) const {
+    if (video_->fullScreen) {
+        // Full screen: the client area is the picture at the screen's origin.
+        int px = 0, py = 0;
+        video_->WindowToPicture(wx, wy, px, py);
+        screen = client = MakeLParam(px, py);
+        return;
+    }
+    int cx = 0, cy = 0;
+    video_->ClientOrigin(cx, cy);
+    screen = MakeLParam(cx + wx, cy + wy);
+    client = MakeLParam(wx, wy);
+}
+
+void SdlEventLoop::Translate(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (video_->window == nullptr || e.window.windowID != SDL_GetWindowID(video_->window))
+                break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Push(win32::WM_PAINT, 0, 0);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    Push(win32::WM_CLOSE, 0, 0);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The picture is gone: the next presentation restores the device.
+            video_->lost = true;
+            Push(win32::WM_PAINT, 0, 0);
+            break;
+        case SDL_KEYDOWN: {
+            KeyMessage k = TranslateKey(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            dropText_ = k.system;
+            if (k.vk == 0) break;
+            int32_t lParam = KeyLParam(e.key);
+            if (k.system) {
+                if (e.key.keysym.mod & KMOD_ALT) lParam |= 1 << 29;  // the context code
+                Push(win32::WM_SYSKEYDOWN, k.vk, lParam);
+                // DefWindowProc: Alt+F4 is the system menu's Close.
+                if (k.vk == win32::VK_F1 + 3 && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat)
+                    Push(win32::WM_CLOSE, 0, 0);
+                break;
+            }
+            Push(win32::WM_KEYDOWN, k.vk, lParam);
+            if (k.character != 0) Push(win32::WM_CHAR, k.character, lParam);
+            break;
+        }
+        case SDL_KEYUP: {
+            KeyMessage k = TranslateKey(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            if (k.vk == 0) break;
+            int32_t lParam =
+                int32_t(1u | (uint32_t(e.key.keysym.scancode & 0xFF) << 16) | (3u << 30));
+            Push(k.system ? win32::WM_SYSKEYUP : win32::WM_KEYUP, k.vk, lParam);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            if (dropText_) break;
+            for (char b : FromUtf8(e.text.text, codepage_))
+                Push(win32::WM_CHAR, uint32_t(static_cast<unsigned char>(b)), 1);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            // The class cursor, the arrow, comes back as soon as the pointer moves.
+            if (video_->waitShown && video_->arrow) {
+                SDL_SetCursor(video_->arrow);
+                video_->waitShown = false;
+            }
+            int32_t screen = 0, client = 0;
+            PointerPositions(e.motion.x, e.motion.y, screen, client);
+            Push(win32::WM_NCHITTEST, 0, screen);
+            uint32_t keys = ((e.motion.state & SDL_BUTTON_LMASK) ? kMkLButton : 0) |
+                            ((e.motion.state & SDL_BUTTON_RMASK) ? kMkRButton : 0);
+            Push(win32::WM_MOUSEMOVE, keys, client);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint8_t button = e.button.button;
+            if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) break;
+            bool right = button == SDL_BUTTON_RIGHT;
+            int32_t screen = 0, client = 0;
+            PointerPositions(e.button.x, e.button.y, screen, client);
+            int sx = int16_t(screen & 0xFFFF), sy = int16_t((uint32_t(screen) >> 16) & 0xFFFF);
+            Push(win32::WM_NCHITTEST, 0, screen);
+            if (e.type == SDL_MOUSEBUTTONUP) {
+                Push(right ? win32::WM_RBUTTONUP : win32::WM_LBUTTONUP, 0, client);
+                break;
+            }
+            uint32_t now = e.button.timestamp;
+            bool dbl = lastPress_.valid && lastPress_.button == button &&
+                       now - lastPress_.ms < kDoubleClickMs &&
+                       std::abs(sx - lastPress_.x) <= kDoubleClickHalf &&
+                       std::abs(sy - lastPress_.y) <= kDoubleClickHalf;
+            if (dbl)
+                lastPress_.valid = false;  // a third press starts a new pair
+            else
+                lastPress_ = {true, button, now, sx, sy};
+            uint32_t message = right ? (dbl ? win32::WM_RBUTTONDBLCLK : win32::WM_RBUTTONDOWN)
+                                     : (dbl ? win32::WM_LBUTTONDBLCLK : win32::WM_LBUTTONDOWN);
+            Push(message, right ? kMkRButton : kMkLButton, client);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlEventLoop::PollInstance() {
+    if (!marker_) return;
+    uint32_t now = SDL_GetTicks();
+    if (now - lastInstancePoll_ < kInstancePollMs) return;
+    lastInstancePoll_ = now;
+    if (marker_->TakeRaiseRequest() && video_->window && video_->liveId != 0) {
+        SDL_RestoreWindow(video_->window);
+        SDL_RaiseWindow(video_->window);
+    }
 }
 
 bool SdlEventLoop::DeliverOne() {
-    if (!initialized_) return false;
-    SDL_Event event;
-    if (!SDL_PollEvent(&event)) return false;
-    if (event.type == SDL_QUIT) quit_ = true;
-    return true;
+    if (!video_->ready) return false;
+    PollInstance();
+    for (;;) {
+        if (!pending_.empty()) {
+            WindowMessage msg = pending_.front();
+            pending_.pop_front();
+            WindowProc proc = video_->proc;  // the procedure may destroy the window
+            if (proc) proc(msg);
+            return true;
+        }
+        SDL_Event e;
+        if (!SDL_PollEvent(&e)) return false;
+        Translate(e);
+    }
 }
 
 void SdlEventLoop::AfterFrame(bool idle) {
     if (!idle) return;
     // An idle game waits for input or about a millisecond, so timed waits and
     // blinks keep their millisecond steps while the CPU stays almost free.
-    if (initialized_)
+    if (video_->ready)
         SDL_WaitEventTimeout(nullptr, 1);
     else
         SDL_Delay(1);

@@ -1,0 +1,196 @@
+#include "platform/sdl/sdl_screen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+// The largest area of the picture's shape inside (w, h), centred.
+PixelRect Letterbox(int w, int h, int pictureW, int pictureH) {
+    PixelRect r{0, 0, w, h};
+    if (pictureW <= 0 || pictureH <= 0) return r;
+    if (int64_t(w) * pictureH <= int64_t(h) * pictureW)
+        r.h = int(int64_t(w) * pictureH / pictureW);
+    else
+        r.w = int(int64_t(h) * pictureW / pictureH);
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+}  // namespace
+
+bool SdlScreen::RealDesktop(int& w, int& h, int& depth) const {
+    SDL_DisplayMode mode;
+    int index = video_->window ? SDL_GetWindowDisplayIndex(video_->window) : 0;
+    if (!video_->ready || SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) != 0)
+        return false;
+    w = mode.w;
+    h = mode.h;
+    // A desktop of four bytes a pixel is what Windows calls 32 bits.
+    depth = SDL_BYTESPERPIXEL(mode.format) * 8;
+    return true;
+}
+
+int SdlScreen::DesktopWidth() {
+    int w = 0, h = 0, d = 0;
+    if (virtualWidth_ > 0) return virtualWidth_;
+    return RealDesktop(w, h, d) ? w : 0;
+}
+
+int SdlScreen::DesktopHeight() {
+    int w = 0, h = 0, d = 0;
+    if (virtualHeight_ > 0) return virtualHeight_;
+    return RealDesktop(w, h, d) ? h : 0;
+}
+
+int SdlScreen::DesktopDepth() {
+    int w = 0, h = 0, d = 0;
+    if (virtualDepth_ > 0) return virtualDepth_;
+    return RealDesktop(w, h, d) ? d : 0;
+}
+
+bool SdlScreen::SetVirtualDepth(int bits) {
+    if (bits != 16 && bits != 24 && bits != 32) return false;
+    virtualDepth_ = bits;
+    return true;
+}
+
+bool SdlScreen::SetVirtualResolution(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    int w = 0, h = 0, d = 0;
+    if (!RealDesktop(w, h, d)) return false;
+    bool listed = false;
+    int index = video_->window ? std::max(0, SDL_GetWindowDisplayIndex(video_->window)) : 0;
+    for (int i = 0, n = SDL_GetNumDisplayModes(index); i < n && !listed; ++i) {
+        SDL_DisplayMode mode;
+        listed = SDL_GetDisplayMode(index, i, &mode) == 0 && mode.w == width && mode.h == height;
+    }
+    if (!listed && (width > w || height > h)) return false;
+    virtualWidth_ = width;
+    virtualHeight_ = height;
+    if (IsFullScreen()) SDL_RenderClear(video_->renderer);
+    return true;
+}
+
+bool SdlScreen::Open(bool fullScreen, int width, int height) {
+    SdlVideo& v = *video_;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (!v.window || (!v.renderer && !v.CreateRenderer())) return false;
+    bool full = false;
+    if (fullScreen) {
+        // Desktop full screen; a system that refuses it leaves the display windowed.
+        full = SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
+    if (!full) SDL_SetWindowFullscreen(v.window, 0);
+    v.displayOpen = true;
+    v.fullScreen = full;
+    v.pictureW = width;
+    v.pictureH = height;
+    v.dest = {0, 0, width, height};
+    return true;
+}
+
+void SdlScreen::Close() {
+    SdlVideo& v = *video_;
+    if (v.window && v.fullScreen) SDL_SetWindowFullscreen(v.window, 0);
+    v.displayOpen = false;
+    v.fullScreen = false;
+}
+
+bool SdlScreen::SetFullScreen(bool on) {
+    if (!video_->displayOpen) return false;
+    return Open(on, video_->pictureW, video_->pictureH);
+}
+
+bool SdlScreen::Restore() {
+    SdlVideo& v = *video_;
+    if (!v.lost) return true;
+    // The device reset took the renderer's contents: make it and the texture
+    // again. No renderer at all means the display is gone for good.
+    if (!v.CreateRenderer()) return false;
+    v.lost = false;
+    return true;
+}
+
+bool SdlScreen::EnsureTexture(int w, int h) {
+    SdlVideo& v = *video_;
+    if (v.texture && v.textureW == w && v.textureH == h) return true;
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    v.texture =
+        SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    v.textureW = v.texture ? w : 0;
+    v.textureH = v.texture ? h : 0;
+    return v.texture != nullptr;
+}
+
+bool SdlScreen::Present(const PictureView& picture, const ViewRect& view) {
+    SdlVideo& v = *video_;
+    if (!v.displayOpen) return true;
+    if (v.lost || !v.renderer) return false;
+
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(v.renderer, &outW, &outH) != 0) return false;
+    // Windowed the picture keeps the display's size at the client origin (a
+    // smaller window clips it); full screen fills the (virtual) desktop, letterboxed.
+    PixelRect target{0, 0, v.pictureW, v.pictureH};
+    if (v.fullScreen) {
+        int vw = virtualWidth_ > 0 ? virtualWidth_ : outW,
+            vh = virtualHeight_ > 0 ? virtualHeight_ : outH;
+        PixelRect inVirtual = Letterbox(vw, vh, v.pictureW, v.pictureH);
+        PixelRect virtualOnReal = Letterbox(outW, outH, vw, vh);
+        target.x = virtualOnReal.x + int(int64_t(inVirtual.x) * virtualOnReal.w / vw);
+        target.y = virtualOnReal.y + int(int64_t(inVirtual.y) * virtualOnReal.h / vh);
+        target.w = int(int64_t(inVirtual.w) * virtualOnReal.w / vw);
+        target.h = int(int64_t(inVirtual.h) * virtualOnReal.h / vh);
+    }
+    v.dest = target;
+
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+    const int tw = target.w, th = target.h;
+    if (tw > 0 && th > 0 && view.width > 0 && view.height > 0 && picture.pixels &&
+        EnsureTexture(tw, th)) {
+        // Nearest neighbour, column by column as the headless display does it, so
+        // both backends show the same pixels; outside the picture stays black.
+        scratch_.assign(size_t(tw) * size_t(th), 0xFF000000u);
+        std::vector<int> column(static_cast<size_t>(tw));
+        for (int x = 0; x < tw; ++x) column[size_t(x)] = view.x + int(int64_t(x) * view.width / tw);
+        for (int y = 0; y < th; ++y) {
+            int sy = view.y + int(int64_t(y) * view.height / th);
+            if (sy < 0 || sy >= picture.height) continue;
+            const uint8_t* row =
+                picture.pixels + size_t(picture.height - 1 - sy) * size_t(picture.stride);
+            uint32_t* out = scratch_.data() + size_t(y) * size_t(tw);
+            for (int x = 0; x < tw; ++x) {
+                int sx = column[size_t(x)];
+                if (sx < 0 || sx >= picture.width) continue;
+                const uint8_t* p = row + size_t(sx) * 3;  // blue green red
+                out[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+            }
+        }
+        SDL_UpdateTexture(v.texture, nullptr, scratch_.data(), tw * 4);
+        SDL_Rect dst{target.x, target.y, tw, th};
+        SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst);
+    }
+    if (keepLastFrame_) {
+        // What the player sees: the display's area windowed, the whole screen in full screen.
+        SDL_Rect area =
+            v.fullScreen ? SDL_Rect{0, 0, outW, outH}
+                         : SDL_Rect{0, 0, std::min(v.pictureW, outW), std::min(v.pictureH, outH)};
+        lastFrame_.assign(size_t(area.w) * size_t(area.h) * 3, 0);
+        if (area.w > 0 && area.h > 0 &&
+            SDL_RenderReadPixels(v.renderer, &area, SDL_PIXELFORMAT_RGB24, lastFrame_.data(),
+                                 area.w * 3) == 0) {
+            lastW_ = area.w;
+            lastH_ = area.h;
+        } else {
+            lastW_ = lastH_ = 0;
+        }
+    }
+    SDL_RenderPresent(v.renderer);
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/sdl/sdl_video.h"
+
+// The desktop display: slot 0's picture, the view rectangle stretched (nearest
+// neighbour, by the same rule as the headless display) to the client area, or in
+// desktop full screen to the largest area of the picture's shape that fits,
+// letterboxed. The real display mode never changes: depth and resolution
+// requests become a virtual mode that later queries report and full screen
+// fills. A render-device reset is a lost display; Restore makes a new renderer.
+class SdlScreen final : public Screen {
+public:
+    explicit SdlScreen(std::shared_ptr<SdlVideo> video) : video_(std::move(video)) {}
+
+    bool Open(bool fullScreen, int width, int height) override;
+    void Close() override;
+    bool Present(const PictureView& picture, const ViewRect& view) override;
+    bool IsFullScreen() override { return video_->displayOpen && video_->fullScreen; }
+    bool SetFullScreen(bool on) override;
+    bool Restore() override;
+
+    int DesktopWidth() override;
+    int DesktopHeight() override;
+    int DesktopDepth() override;
+    bool SetVirtualDepth(int bits) override;
+    bool SetVirtualResolution(int width, int height) override;
+
+    // --screenshot: every presentation is read back from the renderer, so the
+    // last one can be written at exit.
+    void KeepLastFrame() { keepLastFrame_ = true; }
+    // The last presentation as RGB, rows top-down; empty when none was read back.
+    int LastFrameWidth() const { return lastW_; }
+    int LastFrameHeight() const { return lastH_; }
+    const std::vector<uint8_t>& LastFrame() const { return lastFrame_; }
+
+private:
+    bool RealDesktop(int& w, int& h, int& depth) const;
+    bool EnsureTexture(int w, int h);
+
+    std::shared_ptr<SdlVideo> video_;
+    int virtualWidth_ = 0, virtualHeight_ = 0, virtualDepth_ = 0;  // 0 = the real desktop's
+    bool keepLastFrame_ = false;
+    int lastW_ = 0, lastH_ = 0;
+    std::vector<uint8_t> lastFrame_;  // RGB, rows top-down
+    std::vector<uint32_t> scratch_;
+};

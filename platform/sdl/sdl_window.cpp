@@ -1,0 +1,75 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include "platform/codepage.h"
+#include "platform/win32_ids.h"
+
+namespace {
+constexpr int kFrameLeft = win32::SM_CXDLGFRAME;
+constexpr int kFrameTop = win32::SM_CYCAPTION + win32::SM_CYDLGFRAME;
+}  // namespace
+
+SdlWindow::~SdlWindow() {
+    if (video_->liveId != id_) return;
+    // DestroyWindow: no further messages reach the old procedure.
+    video_->liveId = 0;
+    video_->proc = nullptr;
+    video_->HideWindow();
+}
+
+void SdlWindow::SetTitle(std::string_view titleBytes, int codepage) {
+    if (Live()) SDL_SetWindowTitle(video_->window, ToUtf8(titleBytes, codepage).c_str());
+}
+
+void SdlWindow::MoveTo(int x, int y) {
+    // A full-screen window covers the screen wherever the engine puts it.
+    if (Live() && !video_->fullScreen)
+        SDL_SetWindowPosition(video_->window, x + kFrameLeft, y + kFrameTop);
+}
+
+bool SdlWindow::GetRect(WindowRect& out) {
+    if (!Live()) return false;
+    int cx = 0, cy = 0, w = video_->clientW, h = video_->clientH;
+    if (video_->fullScreen) {
+        // Where full screen places the window: its client area at the origin.
+        w = video_->pictureW;
+        h = video_->pictureH;
+    } else {
+        video_->ClientOrigin(cx, cy);
+        SDL_GetWindowSize(video_->window, &w, &h);
+    }
+    out.left = cx - kFrameLeft;
+    out.top = cy - kFrameTop;
+    out.right = cx + w + win32::SM_CXDLGFRAME;
+    out.bottom = cy + h + win32::SM_CYDLGFRAME;
+    return true;
+}
+
+void SdlWindow::WarpPointer(int screenX, int screenY) {
+    if (!Live()) return;
+    int wx = 0, wy = 0;
+    if (video_->fullScreen) {
+        video_->PictureToWindow(screenX, screenY, wx, wy);
+    } else {
+        int cx = 0, cy = 0;
+        video_->ClientOrigin(cx, cy);
+        wx = screenX - cx;
+        wy = screenY - cy;
+    }
+    SDL_WarpMouseInWindow(video_->window, wx, wy);
+}
+
+void SdlWindow::SetCursor(CursorShape shape) {
+    if (!Live()) return;
+    bool wait = shape == CursorShape::Wait;
+    SDL_Cursor* c = wait ? video_->wait : video_->arrow;
+    if (c) SDL_SetCursor(c);
+    video_->waitShown = wait;
+}
+
+void SdlWindow::Raise() {
+    if (!Live()) return;
+    SDL_RestoreWindow(video_->window);
+    SDL_RaiseWindow(video_->window);
+}
