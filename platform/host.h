@@ -16,7 +16,7 @@ public:
     // '\' separators become '/', each component matches an existing entry
     // case-insensitively (a missing last component keeps its case, so a new save
     // file can be created). Absolute names, names with a ".." component and
-    // names longer than the engine's 259-byte buffers give none.
+    // names longer than the engine's 259-byte buffer give none.
     virtual std::optional<std::string> ResolveName(std::string_view baseDirectory,
                                                    std::string_view name) = 0;
 
@@ -34,8 +34,11 @@ public:
     virtual void ClaimInstance() {}
 };
 
-// The shared rules behind ResolveName, usable by every backend.
-std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name);
+// The shared rules behind ResolveName, usable by every backend. `codepage` is
+// the game's (names with bytes above 0x7F are converted to UTF-8 first); 0
+// keeps the bytes as they are.
+std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name,
+                                           int codepage = 0);
 // The atomic write itself (temporary file, fsync, rename). False on any failure;
 // the old file is then untouched.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes);

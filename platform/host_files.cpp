@@ -3,18 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/host.h"
 
 namespace {
 
-// The engine joined the game folder and a name in a 260-byte buffer.
-constexpr size_t kLongestPath = 259;
+// Scripts and the .ini give names for the engine's 260-byte path buffer. On
+// this system the game folder itself may be long (a home folder, UTF-8
+// names), so the limit applies to the name the game gives, and the whole path
+// only has to fit the system's own limit.
+constexpr size_t kLongestName = 259;
+constexpr size_t kLongestPath = 4095;
 
 char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -54,9 +60,18 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name) {
-    if (name.empty() || baseDirectory.size() + name.size() > kLongestPath) return std::nullopt;
+std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name,
+                                           int codepage) {
+    if (name.empty() || name.size() > kLongestName) return std::nullopt;
+    // The game's names are bytes of its code page; the files were copied onto
+    // this system under their Unicode names. Converting first also keeps a
+    // Shift-JIS trail byte 0x5C from being taken for a '\' separator.
     std::string relative(name);
+    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (codepage != 0 && !ascii) {
+        std::string utf8 = ToUtf8(name, codepage);
+        if (utf8.find("\xEF\xBF\xBD") == std::string::npos) relative = utf8;
+    }
     for (char& c : relative)
         if (c == '\\') c = '/';
     // Absolute names ("/x", "\x", "C:x", "C:\x") would leave the game folder.
@@ -78,7 +93,7 @@ std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::
         path += MatchComponent(path, component);
         first = false;
     }
-    if (first) return std::nullopt;  // only separators and dots: no file at all
+    if (first || path.size() > kLongestPath) return std::nullopt;  // no file at all, or too long
     return path;
 }
 

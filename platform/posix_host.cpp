@@ -18,7 +18,7 @@ std::string PosixHost::ExecutablePath() {
 
 std::optional<std::string> PosixHost::ResolveName(std::string_view baseDirectory,
                                                   std::string_view name) {
-    return ResolveGameName(baseDirectory, name);
+    return ResolveGameName(baseDirectory, name, codepage_);
 }
 
 bool PosixHost::WriteFileAtomic(const std::string& path, std::string_view /*name*/,

@@ -14,7 +14,7 @@
 class HeadlessHost final : public PosixHost {
 public:
     // `codepage` is the game's: its file names are shown in the log in UTF-8.
-    HeadlessHost(EventLog& log, int codepage) : log_(log), codepage_(codepage) {}
+    HeadlessHost(EventLog& log, int codepage) : PosixHost(codepage), log_(log), codepage_(codepage) {}
 
     // Arms one failure for the next write of `utf8Name`; several arm several.
     void FailNextWrite(std::string_view utf8Name);

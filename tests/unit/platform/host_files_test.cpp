@@ -54,8 +54,8 @@ TEST_F(HostFilesTest, ResolveGameName) {
         {"\\x", std::nullopt},
         {"C:\\x", std::nullopt},
         {"c:x", std::nullopt},
-        {std::string(259 - base_.size(), 'a'), std::string(259 - base_.size(), 'a')},
-        {std::string(260 - base_.size(), 'a'), std::nullopt},
+        {std::string(259, 'a'), std::string(259, 'a')},
+        {std::string(260, 'a'), std::nullopt},
     };
     for (const Row& r : rows) {
         auto path = ResolveGameName(base_, r.name);
@@ -63,6 +63,29 @@ TEST_F(HostFilesTest, ResolveGameName) {
             EXPECT_EQ(path, base_ + *r.path) << r.name;
         } else {
             EXPECT_FALSE(path.has_value()) << r.name;
+        }
+    }
+}
+
+TEST_F(HostFilesTest, NamesInTheGamesCodePageFindTheirUnicodeFiles) {
+    fs::create_directories(base_ + "存档");
+    std::ofstream(base_ + "存档/表.dat") << "x";
+    struct Row {
+        std::string name;
+        int codepage;
+        std::optional<std::string> path;
+    };
+    const std::vector<Row> rows = {
+        {"\xb4\xe6\xb5\xb5\\\xb1\xed.dat", 936, "存档/表.dat"},  // GBK, '\\' separator
+        {"\x95\x5c.dat", 932, "表.dat"},  // Shift-JIS: the trail byte 0x5C is no separator
+        {"\x95\x5c.dat", 0, std::nullopt},  // raw bytes: 0x5C splits the name, nothing found
+    };
+    for (const Row& r : rows) {
+        auto path = ResolveGameName(base_, r.name, r.codepage);
+        if (r.path) {
+            EXPECT_EQ(path, base_ + *r.path) << r.codepage;
+        } else {
+            EXPECT_NE(path, base_ + "表.dat") << r.codepage;
         }
     }
 }
