@@ -281,11 +281,13 @@ TEST(Scheduler, PresentationFallsBackToWindowedThenStops) {
         bool windowedWorks;
         bool runs;
     };
-    for (auto [fullScreen, windowedWorks, runs] : std::initializer_list<Row>{
+    for (const Row& row : std::initializer_list<Row>{
              {true, true, true}, {true, false, false}, {false, false, false}}) {
+        auto [fullScreen, windowedWorks, runs] = row;
         TestMachine t;
         bool full = fullScreen;
-        t.m->hooks.presentFrame = [&](Machine&) { return !full && windowedWorks; };
+        bool windowed = windowedWorks;
+        t.m->hooks.presentFrame = [&](Machine&) { return !full && windowed; };
         t.m->hooks.isFullScreen = [&](Machine&) { return full; };
         t.m->hooks.setFullScreen = [&](Machine&, bool on) { full = on; };
         t.Load(CountingTask());
