@@ -104,17 +104,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--screenshot") {
             ok = text(arg, o.screenshot);
         } else if (arg == "--screenshot-at") {
-            std::string spec;
-            ok = text(arg, spec);
-            size_t colon = spec.find(':');
+            std::string arg_value;
+            ok = text(arg, arg_value);
+            size_t colon = arg_value.find(':');
             Options::TimedShot shot;
             if (ok && (colon == std::string::npos ||
-                       !ParseNumber(std::string_view(spec).substr(0, colon), shot.ms) ||
-                       colon + 1 == spec.size())) {
-                error = "--screenshot-at wants MS:FILE, not " + spec;
+                       !ParseNumber(std::string_view(arg_value).substr(0, colon), shot.ms) ||
+                       colon + 1 == arg_value.size())) {
+                error = "--screenshot-at wants MS:FILE, not " + arg_value;
                 ok = false;
             } else if (ok) {
-                shot.file = spec.substr(colon + 1);
+                shot.file = arg_value.substr(colon + 1);
                 o.screenshotsAt.push_back(shot);
             }
         } else if (arg == "--audio-out") {
