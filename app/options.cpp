@@ -104,17 +104,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--screenshot") {
             ok = text(arg, o.screenshot);
         } else if (arg == "--screenshot-at") {
-            std::string arg_value;
-            ok = text(arg, arg_value);
-            size_t colon = arg_value.find(':');
+            std::string shotArg;
+            ok = text(arg, shotArg);
+            size_t colon = shotArg.find(':');
             Options::TimedShot shot;
             if (ok && (colon == std::string::npos ||
-                       !ParseNumber(std::string_view(arg_value).substr(0, colon), shot.ms) ||
-                       colon + 1 == arg_value.size())) {
-                error = "--screenshot-at wants MS:FILE, not " + arg_value;
+                       !ParseNumber(std::string_view(shotArg).substr(0, colon), shot.ms) ||
+                       colon + 1 == shotArg.size())) {
+                error = "--screenshot-at wants MS:FILE, not " + shotArg;
                 ok = false;
             } else if (ok) {
-                shot.file = arg_value.substr(colon + 1);
+                shot.file = shotArg.substr(colon + 1);
                 o.screenshotsAt.push_back(shot);
             }
         } else if (arg == "--audio-out") {
