@@ -30,7 +30,6 @@ bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t im
     g.presentState = kPresentNone;
     g.dirty.Clear();
     g.runningWipe = -1;
-    g.stepInputBox = nullptr;
     m.hooks.presentFrame = [](Machine& mm) { return PresentFrame(mm); };
     m.hooks.isFullScreen = [](Machine& mm) { return IsFullScreen(mm); };
     m.hooks.setFullScreen = [](Machine& mm, bool on) { SetFullScreen(mm, on); };
