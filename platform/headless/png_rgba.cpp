@@ -1,0 +1,130 @@
+#include "platform/headless/png_rgba.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Pictures beyond this are damaged headers, not game art; the engine refuses
+// anything larger anyway.
+constexpr png_uint_32 kMaxSide = 16384;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// libpng reports errors by longjmp: nothing with a destructor may live in the
+// frame that calls setjmp, so the row table belongs to the caller.
+bool ReadRows(std::FILE* file, RgbaPicture& out, std::vector<png_bytep>& rows, const char** why) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = "not a readable PNG file";
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info);
+    png_uint_32 h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = "picture size out of range";
+        return false;
+    }
+    int type = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = "unsupported PNG layout";
+        return false;
+    }
+    out.width = int(w);
+    out.height = int(h);
+    out.rgba.assign(size_t(w) * h * 4, 0);
+    rows.assign(h, nullptr);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.rgba.data() + size_t(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool WriteRows(std::FILE* file, int width, int height, png_bytepp rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = path + ": cannot open";
+        return false;
+    }
+    unsigned char sig[8];
+    if (std::fread(sig, 1, 8, file.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+        error = path + ": not a PNG file";
+        return false;
+    }
+    std::rewind(file.get());
+    const char* why = "cannot read";
+    RgbaPicture picture;
+    std::vector<png_bytep> rows;
+    if (!ReadRows(file.get(), picture, rows, &why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    out = std::move(picture);
+    return true;
+}
+
+bool WritePngRgba(const std::string& path, const RgbaPicture& p) {
+    if (p.width <= 0 || p.height <= 0 || p.rgba.size() != size_t(p.width) * size_t(p.height) * 4)
+        return false;
+    std::vector<png_bytep> rows(size_t(p.height));
+    for (int y = 0; y < p.height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(p.rgba.data() + size_t(y) * size_t(p.width) * 4);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = WriteRows(file, p.width, p.height, rows.data());
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}

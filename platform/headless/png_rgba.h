@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// PNG pictures with an alpha channel, as the asset tools read and write them:
+// 8 bits per channel, rows top-down, red green blue alpha.
+struct RgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+};
+
+// Reads any PNG libpng understands (palette, grey, 16-bit, with or without
+// alpha) and converts it to 8-bit RGBA; a picture without alpha is opaque.
+// False with a message in `error` for a missing or damaged file.
+bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error);
+
+// Writes the picture as an RGBA PNG. False when the file cannot be written.
+bool WritePngRgba(const std::string& path, const RgbaPicture& picture);
