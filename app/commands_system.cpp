@@ -194,8 +194,8 @@ CommandResult ChangeCursor(Machine& m) {
     int32_t shape = m.ReadValue(m.NextOperand());
     MainWindow* w = TheWindow(m);
     if (w && w->Handle() && (shape == 0 || shape == -1)) {
+        // The backend's window records the change (the headless one in its event log).
         w->Handle()->SetCursor(shape == 0 ? CursorShape::Arrow : CursorShape::Wait);
-        if (m.platform.log) m.platform.log->Record("cursor", {{"shape", shape == 0 ? "arrow" : "wait"}});
     }
     return Advance(4);
 }
