@@ -1,0 +1,123 @@
+// The desktop backend on a virtual X server: the window shows exactly what the
+// headless display shows, and a second copy of a game with a window ends at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/support/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Desktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (RunCommand("command -v Xvfb >/dev/null") != 0) return;
+        fs::path displayFile =
+            fs::temp_directory_path() / ("vomarin-xvfb-" + std::to_string(::getpid()));
+        fs::remove(displayFile);
+        // Xvfb picks a free display number and writes it to the file.
+        std::string pid;
+        RunCommand("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" +
+                       ShellQuote(displayFile.string()) + " 2>/dev/null & echo $!",
+                   &pid);
+        xvfbPid_ = std::atoi(pid.c_str());
+        for (int i = 0; i < 100 && display_.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::ifstream in(displayFile);
+            std::string n;
+            if (in >> n) display_ = ":" + n;
+        }
+        fs::remove(displayFile);
+    }
+    static void TearDownTestSuite() {
+        if (xvfbPid_ > 0) ::kill(xvfbPid_, SIGTERM);
+        xvfbPid_ = 0;
+    }
+    void SetUp() override {
+        if (RunCommand("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
+        if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    // The desktop program's command line for a game folder; its instance marker
+    // lives in the folder, so parallel tests never meet.
+    static std::string DesktopCommand(const GameFolder& game, const std::string& args) {
+        return "DISPLAY=" + display_ +
+               " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(game.Dir().string()) + " " +
+               ShellQuote(BuildPath("vomarin")) + " " + args + " " +
+               ShellQuote(game.Dir().string());
+    }
+
+    static inline std::string display_;
+    static inline int xvfbPid_ = 0;
+};
+
+TEST_F(Desktop, ShowsTheSamePictureAsHeadless) {
+    GameFolder game("desktop_screenshot");
+    // A picture with a stretched view, so the scaling rule is compared too.
+    game.AddScripts({R"(
+        OpenSystem 96, 64, 1, 4, s0, g0
+        CreateBitmap 0, 96, 64, 0
+        FillBitmap 0, 200, 30, 10, 255
+        FillBitmapRect 0, 10, 10, 20, 8, 0, 255, 0, 255
+        FillBitmapRect 0, 40, 30, 7, 13, 20, 40, 250, 255
+        FillBitmapRect 0, 1, 50, 90, 1, 255, 255, 255, 255
+        SetLayers 0
+        SetViewArea 3, 5, 61, 37
+        Wait 700
+        EndAllTasks
+)"});
+    fs::path desktopShot = game.Path("desktop.png"), headlessShot = game.Path("headless.png");
+    std::string err;
+    int code = RunCommand(DesktopCommand(game, "--screenshot " + ShellQuote(desktopShot.string())),
+                          nullptr, &err);
+    ASSERT_EQ(code, 0) << err;
+    RunResult headless = game.Run({"--screenshot", headlessShot.string()});
+    ASSERT_EQ(headless.exitCode, 0) << headless.stderrText;
+    std::string a = game.ReadFile("desktop.png"), b = game.ReadFile("headless.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the desktop screenshot differs from the headless one";
+}
+
+TEST_F(Desktop, ASecondCopyEndsWhileTheFirstHasItsWindow) {
+    GameFolder game("desktop_second_copy");
+    game.AddScripts({R"(
+        OpenSystem 64, 48, 1, 4, s0, g0
+        Wait 4000
+        EndAllTasks
+)"});
+    fs::path firstExit = game.Path("first.exit");
+    RunCommand("(" + DesktopCommand(game, "") + "; echo $? >" + ShellQuote(firstExit.string()) +
+               ") >/dev/null 2>&1 &");
+    // Wait for the first copy's marker: it appears once its window exists.
+    bool marked = false;
+    for (int i = 0; i < 100 && !marked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const auto& entry : fs::directory_iterator(game.Dir()))
+            if (entry.path().extension() == ".sock") marked = true;
+    }
+    ASSERT_TRUE(marked) << "the first copy never opened its window";
+
+    auto start = std::chrono::steady_clock::now();
+    std::string out, err;
+    int second = RunCommand(DesktopCommand(game, ""), &out, &err);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(out + err, "") << "the second copy ends without a message";
+    EXPECT_LT(took, std::chrono::seconds(3)) << "the second copy ran the game";
+
+    std::string firstCode;
+    for (int i = 0; i < 200 && firstCode.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        firstCode = game.ReadFile("first.exit");
+    }
+    EXPECT_EQ(firstCode, "0\n");
+}
+
+}  // namespace
