@@ -329,13 +329,14 @@ ending:
         StartWipe 1, 9, 4, 0, 0, 0, 0, 640, 480     ; column blinds into the dawn
         SetRevealSpeed 0
         SetMessageTextStyle 4, 2
-        SetMessageShadowColor 4, 60, 40, 20
-        SetMessageTextColor 4, 255, 255, 255
+        SetMessageShadowColor 4, 230, 250, 255
+        SetMessageTextColor 4, 90, 40, 120
         SetMessagePen 4, 296, 160
         ShowText 4, 2, "终"
         SetMessagePen 4, 212, 240
         ShowText 4, 0, "感谢游玩 Vomarin 演示"
-        StartCursorClickWait 4, 0, 14, 120, 420, "▼▽"
+        ; Outside the panel the mark is erased back to transparency.
+        StartCursorClickWait 4, 0, 14, 0, 0, "▼▽"
         Jump title
 
 ; ---- subroutines -----------------------------------------------------------
