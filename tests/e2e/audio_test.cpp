@@ -372,6 +372,47 @@ TEST(Audio, TheDataTrackCannotBePlayedAndSwitchesTheCdOff) {
     EXPECT_EQ(cap.FirstSound(), cap.Frames()) << "something played";
 }
 
+// Plays 2: the clip twice in a row, then the channel is idle; the channel's
+// stored volume reaches the clip loaded after it was set.
+TEST(Audio, ACountedClipPlaysItsCountAtTheStoredVolume) {
+    GameFolder game("audio_counted");
+    AddSoundArchive(game);
+    game.AddScripts({std::string(kOpen) + R"(
+        SetSoundVolume 2, 8000
+        PlaySoundClip 2, 0, 1, 2
+        Wait 100
+        GetSoundPlaying 2, g2
+        ShowValueBox "ch2", g2
+        Wait 1200
+        GetSoundPlaying 2, g2
+        ShowValueBox "ch2", g2
+        EndAllTasks
+)"});
+    RunResult r = game.Run({"--audio-out", game.Path("out.wav").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"ch2=1", "ch2=0"}));
+    std::vector<LoggedEvent> starts = r.All("sound_start");
+    ASSERT_EQ(starts.size(), 2u);
+    for (const LoggedEvent& e : starts) {
+        EXPECT_EQ(e.Num("channel"), 2);
+        EXPECT_EQ(e.Num("looping"), 0);
+    }
+    // The second play starts in the first update after the first one ended.
+    EXPECT_NEAR(double(starts[1].Num("t") - starts[0].Num("t")), 500, 10);
+    ASSERT_EQ(r.All("sound_end").size(), 1u);
+    EXPECT_EQ(r.All("sound_end")[0].Num("channel"), 2);
+    Capture cap;
+    ASSERT_TRUE(ReadCapture(game.ReadFile("out.wav"), cap));
+    size_t first = cap.FirstSound(), last = cap.LastSound();
+    ASSERT_LT(first, cap.Frames());
+    double spanMs = double(last + 1 - first) * 1000 / kRate;
+    EXPECT_GE(spanMs, 999);
+    EXPECT_LE(spanMs, 1000 + 10);
+    // 8000 of 10000 is -20 dB: a tenth of the amplitude.
+    EXPECT_NEAR(cap.Peak(0, double(first) * 1000 / kRate, double(last) * 1000 / kRate),
+                kToneB * 0.1, 1.0);
+}
+
 // The wave and master lines scale what the clips produce by (v / 65535)^2 each,
 // where v is the line's value, twice the script's.
 TEST(Audio, MixerLinesScaleTheClipsBySquaredVolume) {
