@@ -11,7 +11,8 @@ Machine::Machine(Platform& p) : platform(p) {}
 std::string_view Machine::NextInlineString() {
     if (operandPointer == nullptr || operandPointer >= operandEnd) {
         operandOverrun = true;
-        return {};
+        // An empty text that still points at bytes: commands copy it with memcpy.
+        return std::string_view("", 0);
     }
     const void* nul = std::memchr(operandPointer, 0, size_t(operandEnd - operandPointer));
     if (nul == nullptr) {
