@@ -20,6 +20,9 @@ constexpr int kDoubleClickHalf = 2;
 constexpr uint32_t kMkLButton = 0x0001;
 constexpr uint32_t kMkRButton = 0x0002;
 
+// An idle game looks for window events this often.
+constexpr uint32_t kIdlePollMs = 10;
+
 // A second copy's request is looked at this often.
 constexpr uint32_t kInstancePollMs = 100;
 
@@ -197,18 +200,25 @@ bool SdlEventLoop::DeliverOne() {
             if (proc) proc(msg);
             return true;
         }
+        // Asking the window system costs more than an idle frame itself, so
+        // while the game is idle it asks every kIdlePollMs instead of every
+        // frame; input then waits less than a screen refresh.
+        uint32_t now = SDL_GetTicks();
+        if (idleSkip_ && now - lastEmptyPoll_ < kIdlePollMs) return false;
         SDL_Event e;
-        if (!SDL_PollEvent(&e)) return false;
+        if (!SDL_PollEvent(&e)) {
+            lastEmptyPoll_ = now;
+            return false;
+        }
         Translate(e);
     }
 }
 
 void SdlEventLoop::AfterFrame(bool idle) {
+    idleSkip_ = idle;
     if (!idle) return;
-    // An idle game waits for input or about a millisecond, so timed waits and
-    // blinks keep their millisecond steps while the CPU stays almost free.
-    if (video_->ready)
-        SDL_WaitEventTimeout(nullptr, 1);
-    else
-        SDL_Delay(1);
+    // An idle game sleeps about a millisecond, so timed waits and blinks keep
+    // their millisecond steps while the CPU stays almost free. (SDL's own event
+    // wait pumps the X connection on every call, which costs more than the sleep.)
+    SDL_Delay(1);
 }

@@ -55,7 +55,9 @@ private:
     int codepage_ = 936;
     std::deque<WindowMessage> pending_;
     bool quit_ = false;
-    bool dropText_ = false;  // text typed with a system key is no WM_CHAR
+    bool dropText_ = false;       // text typed with a system key is no WM_CHAR
+    bool idleSkip_ = false;       // the last frame was idle
+    uint32_t lastEmptyPoll_ = 0;  // when SDL last had no event for us
     uint32_t lastInstancePoll_ = 0;
 
     struct Press {
