@@ -22,7 +22,30 @@ struct Glyph {
     int cellIncX = 0;
     int rowBytes = 0;
     std::vector<uint8_t> coverage;
+    // The blend's inputs, made once by glyph sources that keep their glyphs
+    // (PrepareGlyphAlphas): per pixel the alpha of its level (64 -> 255,
+    // otherwise level * 4), blackBoxX per row; then each alpha three times,
+    // blackBoxX * 3 per row. Empty when the renderer is left to make them.
+    std::vector<uint8_t> alpha, alpha3;
 };
+
+inline void PrepareGlyphAlphas(Glyph& g) {
+    g.alpha.clear();
+    g.alpha3.clear();
+    if (g.blackBoxX <= 0 || g.blackBoxY <= 0 || g.rowBytes < g.blackBoxX ||
+        g.coverage.size() < size_t(g.rowBytes) * size_t(g.blackBoxY))
+        return;
+    g.alpha.resize(size_t(g.blackBoxX) * size_t(g.blackBoxY));
+    g.alpha3.resize(g.alpha.size() * 3);
+    for (int r = 0; r < g.blackBoxY; ++r)
+        for (int k = 0; k < g.blackBoxX; ++k) {
+            uint8_t level = g.coverage[size_t(r) * size_t(g.rowBytes) + size_t(k)];
+            uint8_t a = uint8_t(level >= 64 ? 255 : level * 4);
+            size_t i = size_t(r) * size_t(g.blackBoxX) + size_t(k);
+            g.alpha[i] = a;
+            g.alpha3[i * 3] = g.alpha3[i * 3 + 1] = g.alpha3[i * 3 + 2] = a;
+        }
+}
 
 struct FontMetrics {
     int ascent = 0, descent = 0, height = 0, aveCharWidth = 0;

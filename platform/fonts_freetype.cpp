@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -33,6 +36,25 @@ int CodepageOfCharset(uint8_t charset) {
 }
 
 namespace {
+
+// A player without the CJK fonts sees empty message windows; say once per
+// language which Debian package brings the faces the games expect.
+void WarnMissingLanguage(const char* lang, bool noFaceAtAll) {
+    static std::set<std::string> warned;
+    if (!warned.insert(lang).second) return;
+    std::string l = lang;
+    const char* package = l == "ja"               ? "fonts-ipafont"
+                          : l.rfind("zh", 0) == 0 ? "fonts-wqy-zenhei"
+                          : l == "ko"             ? "fonts-noto-cjk"
+                                                  : nullptr;
+    if (!package) return;
+    std::fprintf(
+        stderr,
+        "vomarin: %s; texts of language \"%s\" will not show. Install the package %s "
+        "(sudo apt-get install %s) or give a folder of fonts with --font-dir.\n",
+        noFaceAtAll ? "no font is installed" : "no installed font covers the game's characters",
+        lang, package, package);
+}
 
 const char* LangOfCharset(uint8_t charset) {
     switch (charset) {
@@ -137,9 +159,10 @@ struct GlyphKeyHash {
     }
 };
 
-// Beyond this many glyphs the cache starts again; a game shows far fewer
-// distinct characters in one font and size.
+// Beyond this many glyphs, or this many bytes of them, the cache starts again;
+// a game shows far fewer distinct characters in one font and size.
 constexpr size_t kCacheLimit = 1 << 16;
+constexpr size_t kCacheBytes = size_t(64) << 20;
 
 }  // namespace
 
@@ -150,8 +173,14 @@ struct FreeTypeFonts::Impl {
     FaceSubstitutes substitutes;
     std::map<std::pair<std::string, int>, std::pair<int, FT_Face>> faces;
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> cache;
+    size_t cacheBytes = 0;
     bool cacheEnabled = true;
     uint64_t rasterised = 0;
+
+    void ClearCache() {
+        cache.clear();
+        cacheBytes = 0;
+    }
 
     ~Impl() {
         for (auto& [key, entry] : faces) FT_Done_Face(entry.second);
@@ -238,9 +267,11 @@ struct FreeTypeFonts::Impl {
                 if (!IsOutline(f) || StringOf(f, FC_FILE).empty()) continue;
                 if (pass == 0 && !CoversLang(f, lang)) continue;
                 chosen = f;
+                if (pass == 1) WarnMissingLanguage(lang, false);
                 break;
             }
         }
+        if (!chosen) WarnMissingLanguage(lang, true);
         bool ok = false;
         if (chosen) {
             out.file = StringOf(chosen, FC_FILE);
@@ -347,8 +378,14 @@ private:
         }
         if (!Rasterise(code, scratch_)) return nullptr;
         if (!impl_->cacheEnabled) return &scratch_;
-        if (impl_->cache.size() >= kCacheLimit) impl_->cache.clear();
-        return &impl_->cache.emplace(key, scratch_).first->second;
+        if (impl_->cache.size() >= kCacheLimit || impl_->cacheBytes >= kCacheBytes)
+            impl_->ClearCache();
+        Glyph& kept = impl_->cache.emplace(key, scratch_).first->second;
+        // A kept glyph is drawn many times: its blend inputs are made once here.
+        PrepareGlyphAlphas(kept);
+        impl_->cacheBytes += sizeof(Glyph) + sizeof(GlyphKey) + kept.coverage.size() +
+                             kept.alpha.size() + kept.alpha3.size();
+        return &kept;
     }
 
     bool Rasterise(uint32_t code, Glyph& out) {
@@ -501,10 +538,10 @@ std::vector<FaceInfo> FreeTypeFonts::EnumerateJapaneseFaces() {
 
 void FreeTypeFonts::SetCacheEnabled(bool on) {
     impl_->cacheEnabled = on;
-    if (!on) impl_->cache.clear();
+    if (!on) impl_->ClearCache();
 }
 void FreeTypeFonts::ClearGlyphCache() {
-    impl_->cache.clear();
+    impl_->ClearCache();
 }
 uint64_t FreeTypeFonts::RasterisedCount() const {
     return impl_->rasterised;
@@ -515,6 +552,8 @@ std::vector<std::string> FreeTypeFonts::DefaultSubstituteFiles(const std::string
     size_t slash = executablePath.rfind('/');
     std::string dir = slash == std::string::npos ? "." : executablePath.substr(0, slash);
     files.push_back(dir + "/fonts/face_substitutes.txt");
+    // Installed: bin/vomarin reads share/vomarin/face_substitutes.txt.
+    files.push_back(dir + "/../share/vomarin/face_substitutes.txt");
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         files.push_back(std::string(xdg) + "/vomarin/face_substitutes.txt");
     else if (const char* home = std::getenv("HOME"); home && *home)

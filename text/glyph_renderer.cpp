@@ -1,9 +1,9 @@
 #include "text/glyph_renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "text/font_slots.h"
 
@@ -15,25 +15,142 @@ std::string_view UntilZero(std::string_view text) {
     return z == std::string_view::npos ? text : text.substr(0, z);
 }
 
-// p + ((c - p) * a) / 255 (truncated toward zero) as a table of the step for
-// every level and difference, so the glyph loop does one load per byte
-// instead of a multiply and a division.
-struct BlendTable {
-    std::array<std::array<int16_t, 511>, 65> step{};
-    std::array<uint8_t, 65> alpha{};
-    BlendTable() {
-        for (int level = 1; level <= 64; ++level) {
-            int a = level >= 64 ? 255 : level * 4;
-            alpha[size_t(level)] = uint8_t(a);
-            for (int d = -255; d <= 255; ++d)
-                step[size_t(level)][size_t(d + 255)] = int16_t((d * a) / 255);
-        }
+// The alpha of each coverage value: GGO_GRAY8's 64 is opaque (255), the other
+// levels are level * 4; 0 leaves the pixel as it is.
+struct AlphaTable {
+    uint8_t of[256];
+    constexpr AlphaTable() : of() {
+        for (int v = 0; v < 256; ++v) of[v] = uint8_t(v >= 64 ? 255 : v * 4);
     }
 };
-const BlendTable& Blends() {
-    static const BlendTable table;
-    return table;
+constexpr AlphaTable kAlpha;
+
+// p + ((c - p) * a) / 255 for every byte of a run, the division truncating
+// toward zero as the original glyph loop did it. With x = |c - p| * a (at most
+// 65025), x / 255 is exactly ((x + 1) * 257) >> 16, the high half of a 16-bit
+// product, so everything stays in 16-bit lanes and the compiler turns the loop
+// into vector code. a = 255 gives exactly c, a = 0 exactly p.
+inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
+                     const uint8_t* __restrict alpha, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        uint16_t p = px[i], c = colour[i], a = alpha[i];
+        uint16_t d = c > p ? uint16_t(c - p) : uint16_t(p - c);
+        uint16_t x1 = uint16_t(d * a + 1);
+        uint16_t q = uint16_t((uint32_t(x1) * 257u) >> 16);
+        px[i] = uint8_t(c > p ? p + q : p - q);
+    }
 }
+
+inline void MaxRun(uint8_t* __restrict mask, const uint8_t* __restrict alpha, int n) {
+    for (int k = 0; k < n; ++k) mask[k] = std::max(mask[k], alpha[k]);
+}
+
+// One pass of glyphs in one colour. Each glyph's clipped black box is turned
+// into per-byte alphas (and, with the tint, per-row colours) first and blended
+// afterwards, so the vector loads of the blend never wait on the byte stores
+// that made their inputs. The buffers belong to the pass and only grow.
+class GlyphPass {
+public:
+    GlyphPass(Bitmap& bitmap, uint32_t colour, bool mask, bool tint)
+        : bitmap_(bitmap),
+          mask_(mask),
+          tint_(tint),
+          c0_(uint8_t(colour)),
+          c1_(uint8_t(colour >> 8)),
+          c2_(uint8_t(colour >> 16)),
+          t0_(uint8_t(bitmap.glyphTint[0])),
+          t1_(uint8_t(bitmap.glyphTint[1])),
+          t2_(uint8_t(bitmap.glyphTint[2])) {}
+
+    void Draw(const Glyph& g, int left, int top) {
+        const int kFrom = std::max(0, -left),
+                  kTo = std::min(g.blackBoxX, int(bitmap_.width) - left);
+        const int rFrom = std::max(0, -top), rTo = std::min(g.blackBoxY, int(bitmap_.height) - top);
+        if (kFrom >= kTo || rFrom >= rTo) return;
+        const int n = kTo - kFrom, rows = rTo - rFrom;
+        const size_t bytes = size_t(n) * 3;
+        // The glyph's own blend inputs when its source made them, else ours.
+        const bool prepared = g.alpha.size() == size_t(g.blackBoxX) * size_t(g.blackBoxY) &&
+                              g.alpha3.size() == g.alpha.size() * 3;
+        const uint8_t *a1Base, *a3Base;
+        size_t a1Step, a3Step;
+        if (prepared) {
+            a1Base = g.alpha.data() + size_t(rFrom) * size_t(g.blackBoxX) + size_t(kFrom);
+            a3Base = g.alpha3.data() + (size_t(rFrom) * size_t(g.blackBoxX) + size_t(kFrom)) * 3;
+            a1Step = size_t(g.blackBoxX);
+            a3Step = a1Step * 3;
+        } else {
+            Grow(alphas_, bytes * size_t(rows) + 1);
+            Grow(perPixel_, size_t(n) * size_t(rows));
+            for (int r = 0; r < rows; ++r) {
+                const uint8_t* cov =
+                    g.coverage.data() + size_t(rFrom + r) * size_t(g.rowBytes) + kFrom;
+                uint8_t* a3 = alphas_.data() + bytes * size_t(r);
+                uint8_t* a1 = perPixel_.data() + size_t(n) * size_t(r);
+                for (int k = 0; k < n; ++k) {
+                    uint8_t a = kAlpha.of[cov[k]];
+                    a1[k] = a;
+                    // One four-byte store per pixel; its fourth byte is the next pixel's.
+                    uint32_t three = a * 0x010101u;
+                    std::memcpy(a3 + 3 * k, &three, 4);
+                }
+            }
+            a1Base = perPixel_.data();
+            a3Base = alphas_.data();
+            a1Step = size_t(n);
+            a3Step = bytes;
+        }
+        const uint8_t* colours;
+        size_t colourStep = 0;
+        if (tint_) {
+            // The tint runs down the black box from its top row, also over rows cut off above.
+            Grow(tinted_, bytes * size_t(rows));
+            uint8_t c0 = uint8_t(c0_ + t0_ * rFrom), c1 = uint8_t(c1_ + t1_ * rFrom),
+                    c2 = uint8_t(c2_ + t2_ * rFrom);
+            for (int r = 0; r < rows; ++r) {
+                FillColours(tinted_.data() + bytes * size_t(r), n, c0, c1, c2);
+                c0 = uint8_t(c0 + t0_);
+                c1 = uint8_t(c1 + t1_);
+                c2 = uint8_t(c2 + t2_);
+            }
+            colours = tinted_.data();
+            colourStep = bytes;
+        } else {
+            if (plainWidth_ < n) {
+                Grow(plain_, bytes);
+                FillColours(plain_.data(), n, c0_, c1_, c2_);
+                plainWidth_ = n;
+            }
+            colours = plain_.data();
+        }
+        for (int r = 0; r < rows; ++r) {
+            const uint8_t* a1 = a1Base + a1Step * size_t(r);
+            // An empty row of the box leaves everything.
+            if (std::all_of(a1, a1 + n, [](uint8_t a) { return a == 0; })) continue;
+            BlendRun(bitmap_.PixelAt(left + kFrom, top + rFrom + r),
+                     colours + colourStep * size_t(r), a3Base + a3Step * size_t(r), int(bytes));
+            if (mask_) MaxRun(bitmap_.MaskAt(left + kFrom, top + rFrom + r), a1, n);
+        }
+    }
+
+private:
+    static void Grow(std::vector<uint8_t>& v, size_t size) {
+        if (v.size() < size) v.resize(size);
+    }
+    static void FillColours(uint8_t* out, int n, uint8_t c0, uint8_t c1, uint8_t c2) {
+        for (int k = 0; k < n; ++k) {
+            out[3 * k] = c0;
+            out[3 * k + 1] = c1;
+            out[3 * k + 2] = c2;
+        }
+    }
+
+    Bitmap& bitmap_;
+    const bool mask_, tint_;
+    const uint8_t c0_, c1_, c2_, t0_, t1_, t2_;
+    std::vector<uint8_t> alphas_, perPixel_, tinted_, plain_;
+    int plainWidth_ = 0;
+};
 
 void FillBack(Bitmap& b, int x, int y, int cx, int cy, uint32_t back) {
     int left = std::max(x, 0), top = std::max(y, 0);
@@ -62,11 +179,9 @@ void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::stri
     FontMetrics metrics = font.Metrics();
     if (back >= 0)
         FillBack(bitmap, x, y, font.TextExtent(std::string(text)), metrics.height, uint32_t(back));
-    const int width = bitmap.width, height = bitmap.height;
-    const bool mask = bitmap.HasMask() && back < 0;
+    GlyphPass pass(bitmap, colour, bitmap.HasMask() && back < 0, tint);
     int pen = x;
-    Glyph glyph;  // one working buffer for the whole pass
-    const BlendTable& blends = Blends();
+    Glyph glyph;  // one working buffer for the whole pass, for fonts that keep no glyphs
     for (size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
         uint32_t code = lead;
@@ -90,36 +205,9 @@ void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::stri
             continue;
         }
         const Glyph& g = *found;
-        if (g.blackBoxX > 0 && g.blackBoxY > 0 &&
-            g.coverage.size() >= size_t(g.rowBytes) * size_t(g.blackBoxY)) {
-            uint8_t c0 = uint8_t(colour), c1 = uint8_t(colour >> 8), c2 = uint8_t(colour >> 16);
-            const int kFrom = std::max(0, -pen), kTo = std::min(g.blackBoxX, width - pen);
-            for (int r = 0; r < g.blackBoxY; ++r) {
-                int yy = y + metrics.ascent - g.originY + r;
-                if (yy >= 0 && yy < height && kFrom < kTo) {
-                    const uint8_t* row = g.coverage.data() + size_t(r) * g.rowBytes;
-                    uint8_t* p = bitmap.PixelAt(pen + kFrom, yy);
-                    uint8_t* mk = mask ? bitmap.MaskAt(pen + kFrom, yy) : nullptr;
-                    for (int k = kFrom; k < kTo; ++k, p += 3) {
-                        // No branch per pixel: level 0 steps by 0 and leaves the mask.
-                        int level = std::min<int>(row[k], 64);
-                        const int16_t* step = blends.step[size_t(level)].data() + 255;
-                        p[0] = uint8_t(p[0] + step[int(c0) - int(p[0])]);
-                        p[1] = uint8_t(p[1] + step[int(c1) - int(p[1])]);
-                        p[2] = uint8_t(p[2] + step[int(c2) - int(p[2])]);
-                        if (mk) {
-                            uint8_t& mv = mk[k - kFrom];
-                            mv = std::max(mv, blends.alpha[size_t(level)]);
-                        }
-                    }
-                }
-                if (tint) {
-                    c0 = uint8_t(c0 + bitmap.glyphTint[0]);
-                    c1 = uint8_t(c1 + bitmap.glyphTint[1]);
-                    c2 = uint8_t(c2 + bitmap.glyphTint[2]);
-                }
-            }
-        }
+        if (g.blackBoxX > 0 && g.blackBoxY > 0 && g.rowBytes >= g.blackBoxX &&
+            g.coverage.size() >= size_t(g.rowBytes) * size_t(g.blackBoxY))
+            pass.Draw(g, pen, y + metrics.ascent - g.originY);
         pen += g.cellIncX;
     }
 }
