@@ -1,5 +1,7 @@
 #include "gfx/blit.h"
 
+#include "gfx/blit_rows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -137,36 +139,62 @@ void DrawMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
     }
 }
 
-// The members without replacement (key, mask, key and mask, mask and level)
-// as one weighted blend per byte: a skipped pixel has weight 0, a copied one
-// 256, which the blend turns into the source byte exactly. The per-row weights
-// let the compiler run the blend over whole rows in vector registers; the
-// results are the same bytes as the per-pixel rule.
-template <bool kKey, bool kMask, bool kLevel>
-void WeightedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
-    thread_local std::vector<uint16_t> weights;
-    const size_t n = size_t(r.w) * 3;
-    if (weights.size() < n) weights.resize(n);
-    uint16_t* wt = weights.data();
-    const uint16_t cap = uint16_t(src.opacityLevel & 0xFF);
-    const auto key = src.keyColor;
+// Per-row scratch of the vector members: one weight or keep byte per pixel byte.
+struct RowScratch {
+    std::vector<uint8_t> weights, keep;
+    void Reserve(int w) {
+        const size_t n = size_t(w) * 3;
+        if (weights.size() < n) weights.resize(n);
+        if (keep.size() < n) keep.resize(n);
+    }
+};
+
+RowScratch& Scratch(int w) {
+    thread_local RowScratch scratch;
+    scratch.Reserve(w);
+    return scratch;
+}
+
+// The members with a mask and no replacement (mask; key and mask; mask and
+// level) as one weighted blend per byte: a skipped pixel has weight 0, which
+// leaves the destination byte as it was, so the rows run through the vector
+// kernels and give the same bytes as the per-pixel rule. Long runs of mask 0
+// are not visited at all.
+template <bool kKey, bool kLevel>
+void MaskedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
+    RowScratch& scratch = Scratch(r.w);
+    uint8_t* wt = scratch.weights.data();
+    uint8_t* keep = scratch.keep.data();
+    const uint8_t cap = kLevel ? uint8_t(src.opacityLevel & 0xFF) : 255;
+    if (kLevel && cap == 0) return;
     for (int i = 0; i < r.h; ++i) {
         uint8_t* d = dst.PixelAt(r.dx, r.dy + i);
         const uint8_t* s = src.PixelAt(r.sx, r.sy + i);
-        const uint8_t* a = kMask ? src.MaskAt(r.sx, r.sy + i) : nullptr;
-        for (int j = 0; j < r.w; ++j) {
-            uint16_t w = 256;
-            if constexpr (kMask) {
-                w = a[j];
-                if constexpr (kLevel) w = std::min(w, cap);
-            }
+        const uint8_t* a = src.MaskAt(r.sx, r.sy + i);
+        ForCoveredSpans(a, r.w, [&](int begin, int end) {
+            const int n = end - begin, bytes = n * 3;
+            const size_t at = size_t(begin) * 3;
+            ExpandMaskWeights(wt, a + begin, n, cap);
             if constexpr (kKey) {
-                if (Same3(s + size_t(j) * 3, key)) w = 0;
+                MarkKeyPixels(keep, s + at, n, src.keyColor);
+                DropKeptWeights(wt, keep, bytes);
             }
-            wt[size_t(j) * 3] = wt[size_t(j) * 3 + 1] = wt[size_t(j) * 3 + 2] = w;
-        }
-        for (size_t k = 0; k < n; ++k)
-            d[k] = uint8_t(d[k] + (uint16_t(uint16_t(s[k] - d[k]) * wt[k]) >> 8));
+            BlendBytes(d + at, s + at, wt, bytes);
+        });
+    }
+}
+
+// The colour-keyed copy: key pixels keep the destination, the others take the
+// source pixel unchanged.
+void KeyedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
+    RowScratch& scratch = Scratch(r.w);
+    uint8_t* keep = scratch.keep.data();
+    const int bytes = r.w * 3;
+    for (int i = 0; i < r.h; ++i) {
+        uint8_t* d = dst.PixelAt(r.dx, r.dy + i);
+        const uint8_t* s = src.PixelAt(r.sx, r.sy + i);
+        MarkKeyPixels(keep, s, r.w, src.keyColor);
+        SelectBytes(d, s, keep, bytes);
     }
 }
 
@@ -216,25 +244,25 @@ bool DrawRect(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_
             DrawMember<false, false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 2:
-            WeightedMember<false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
+            MaskedMember<false, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 3:
             DrawMember<false, true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 4:
-            WeightedMember<true, false, false>(dst, Unaliased(dst, src, r, scratch), r);
+            KeyedMember(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 5:
             DrawMember<true, false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 6:
-            WeightedMember<true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
+            MaskedMember<true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 7:
             DrawMember<true, true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 10:
-            WeightedMember<false, true, true>(dst, Unaliased(dst, src, r, scratch), r);
+            MaskedMember<false, true>(dst, Unaliased(dst, src, r, scratch), r);
             break;
         case 11:
             DrawMember<false, true, true, true>(dst, Unaliased(dst, src, r, scratch), r);
@@ -298,7 +326,7 @@ bool CopyRectRaw(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int
         Rect r = MakeRect(dstX, dstY, srcX, srcY, width, height);
         if (ClipBlit(dst, src, r)) {
             Bitmap scratch;
-            DrawMember<true, false, false, false>(dst, Unaliased(dst, src, r, scratch), r);
+            KeyedMember(dst, Unaliased(dst, src, r, scratch), r);
         }
         return true;
     }
