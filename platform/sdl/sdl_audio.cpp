@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 void Callback(void* user, Uint8* stream, int len) {
@@ -23,6 +26,19 @@ SdlAudio::~SdlAudio() {
 }
 
 bool SdlAudio::OpenDevice() {
+    if (OpenOutput()) return true;
+    // No sound card, no sound server: the game runs silent on SDL's dummy
+    // output, which keeps the clips' timing (scripts wait for sounds to end)
+    // instead of stopping at the engine's device-error box.
+    std::string why = SDL_GetError();
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!OpenOutput()) return false;
+    std::fprintf(stderr, "vomarin: no audio device (%s); the game runs silent\n", why.c_str());
+    return true;
+}
+
+bool SdlAudio::OpenOutput() {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = int(SoundMixer::kOutputRate);

@@ -26,6 +26,7 @@ public:
 
 private:
     bool OpenDevice();
+    bool OpenOutput();
     void CloseDevice();
     uint32_t device_ = 0;
 };
