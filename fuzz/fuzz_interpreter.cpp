@@ -3,10 +3,13 @@
 // entry installs them. The first input byte picks a prologue: the system
 // opened (window, display, sound, image and sound archives) or not. Files the
 // script writes stay in a scratch game folder, emptied after every run.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <set>
+#include <map>
 
 #include "app/app_state.h"
 #include "app/backend.h"
@@ -14,6 +17,7 @@
 #include "app/system.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/settings_file_store.h"
+#include "platform/win32_ids.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/tpw_pack.h"
 #include "vm/block_slots.h"
@@ -81,10 +85,65 @@ std::vector<uint8_t> OpenedPrologue() {
     return p;
 }
 
+// A script may save in a loop of 65535 commands every frame. The engine does
+// that faithfully, but a fuzz run must stay short: after a few dozen saves the
+// disk counts as full, which is a path the engine handles anyway.
+constexpr int kWritesPerRun = 48;
+
+class BoundedHost final : public Host {
+public:
+    explicit BoundedHost(Host& inner) : inner_(inner) {}
+    std::string ExecutablePath() override { return inner_.ExecutablePath(); }
+    std::optional<std::string> ResolveName(std::string_view base, std::string_view name) override {
+        return inner_.ResolveName(base, name);
+    }
+    bool WriteFileAtomic(const std::string& path, std::string_view name,
+                         std::span<const uint8_t> bytes) override {
+        return left_-- > 0 && inner_.WriteFileAtomic(path, name, bytes);
+    }
+
+private:
+    Host& inner_;
+    int left_ = kWritesPerRun;
+};
+
+class BoundedSettings final : public SettingsStore {
+public:
+    explicit BoundedSettings(SettingsStore& inner) : inner_(inner) {}
+    long QueryValue(std::string_view key, std::string_view name, uint32_t& type, uint8_t* buffer,
+                    uint32_t capacity, uint32_t& size) override {
+        return inner_.QueryValue(key, name, type, buffer, capacity, size);
+    }
+    long SetValue(std::string_view key, std::string_view name, uint32_t type, const uint8_t* data,
+                  uint32_t size) override {
+        return Spend() ? inner_.SetValue(key, name, type, data, size) : win32::ERROR_ACCESS_DENIED;
+    }
+    bool KeyExists(std::string_view key) override { return inner_.KeyExists(key); }
+    long CreateKey(std::string_view key) override {
+        return Spend() ? inner_.CreateKey(key) : win32::ERROR_ACCESS_DENIED;
+    }
+    long DeleteKey(std::string_view key) override {
+        return Spend() ? inner_.DeleteKey(key) : win32::ERROR_ACCESS_DENIED;
+    }
+    long EnumerateSubkeys(std::string_view key, std::vector<std::string>& names) override {
+        return inner_.EnumerateSubkeys(key, names);
+    }
+
+private:
+    bool Spend() { return left_-- > 0; }
+    SettingsStore& inner_;
+    int left_ = kWritesPerRun;
+};
+
 struct Fixture {
-    std::set<std::string> keep;
+    // The game's files by name.
+    std::map<std::string, std::vector<uint8_t>> files;
     Fixture() {
-        const fuzz::ScratchFolder& dir = fuzz::Scratch();
+        // A script may save a 256 MiB block every frame; past this size a save
+        // fails (as on a full disk) instead of filling the machine's disk.
+        struct rlimit limit = {32u << 20, 32u << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
         std::vector<uint8_t> image = SmallImage();
         std::vector<uint8_t> sound = SmallSound();
         std::vector<uint8_t> script = {0x00, 0x01, 0x00, 0x00, 0x00, 0x10, 0x07, 0x00, 0x00, 0x00};
@@ -96,18 +155,21 @@ struct Fixture {
             StoreTpw(script), words};
         auto archive = BuildArchive(entries);
         if (!archive) std::abort();
-        fuzz::WriteBytes(dir.Path() / "data.arc", *archive);
-        fuzz::WriteBytes(dir.Path() / "save.dat", words);
-        const uint8_t ini[] = {'d', 'a', 't', 'a', '.', 'a', 'r', 'c', '\r', '\n'};
-        fuzz::WriteBytes(dir.Path() / "game.ini", ini);
-        for (const char* name : {"data.arc", "save.dat", "game.ini"}) keep.insert(name);
+        files["data.arc"] = *archive;
+        files["save.dat"] = words;
+        files["game.ini"] = {'d', 'a', 't', 'a', '.', 'a', 'r', 'c', '\r', '\n'};
+    }
+    // Written again before every run: a script may have overwritten them.
+    void Write() const {
+        for (const auto& [name, bytes] : files)
+            fuzz::WriteBytes(fuzz::Scratch().Path() / name, bytes);
     }
     // Everything a run wrote goes, so the next input starts from the same folder.
     void Reset() const {
         std::error_code ec;
         std::vector<std::filesystem::path> extra;
         for (const auto& e : std::filesystem::directory_iterator(fuzz::Scratch().Path(), ec))
-            if (!keep.count(e.path().filename().string())) extra.push_back(e.path());
+            if (!files.count(e.path().filename().string())) extra.push_back(e.path());
         for (const auto& p : extra) std::filesystem::remove_all(p, ec);
     }
 };
@@ -117,6 +179,7 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
     if (size == 0) return 0;
+    fixture.Write();
     const std::string base = fuzz::Scratch().Base();
 
     Options options;
@@ -127,8 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<Backend> backend = CreateHeadlessBackend(options, game, error);
     if (!backend) std::abort();
     Platform& platform = backend->GetPlatform();
-    SettingsFileStore settings(base + "game.reg");
+    SettingsFileStore settingsFile(base + "game.reg");
+    BoundedSettings settings(settingsFile);
     platform.settings = &settings;
+    BoundedHost host(*platform.host);
+    platform.host = &host;
     {
         Machine m(platform);
         SetUpEngine(m);
@@ -153,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             if (app.quitPosted || loop->QuitRequested()) break;
             if (!RunFrame(m)) break;
-            backend->AfterFrame(m, !m.ranCommand);
+            // The loop's own bookkeeping only: mixing the output is the sound target's
+            // job and would cost most of every run here.
+            loop->AfterFrame(!m.ranCommand);
         }
         SystemClose(m);
         backend->Finish(m, 0);

@@ -17,8 +17,12 @@ namespace fuzz {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vomarin-fuzz-XXXXXX").string();
+        // Memory-backed when the system has it: the engine syncs every save to disk.
+        std::error_code ec;
+        bool shm = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0;
+        std::filesystem::path root =
+            shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        std::string pattern = (root / "vomarin-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }

@@ -8,6 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
+    // The decoder zeroes S + 1024 bytes before it reads a code, so a large S costs
+    // time without reaching new code; the header checks for huge sizes are
+    // covered by the unit and end-to-end tests.
+    if (size >= 8 && data[3] != 0 && (uint32_t(data[6]) | uint32_t(data[7]) << 8) > 0x40) return 0;
     TpwStatus status;
     std::optional<std::vector<uint8_t>> out = UnpackTpw(input, status);
     bool magic = size >= 4 && std::memcmp(data, "TPW", 3) == 0;
