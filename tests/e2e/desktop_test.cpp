@@ -46,12 +46,21 @@ protected:
     }
 
     // The desktop program's command line for a game folder; its instance marker
-    // lives in the folder, so parallel tests never meet.
+    // lives in a runtime folder of the game's own (short: a socket's path has at
+    // most 107 bytes), so parallel tests never meet.
     static std::string DesktopCommand(const GameFolder& game, const std::string& args) {
-        return "DISPLAY=" + display_ +
-               " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(game.Dir().string()) + " " +
-               ShellQuote(BuildPath("vomarin")) + " " + args + " " +
-               ShellQuote(game.Dir().string());
+        fs::path runtime = RuntimeFolder(game);
+        return "DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" +
+               ShellQuote(runtime.string()) + " " + ShellQuote(BuildPath("vomarin")) + " " + args +
+               " " + ShellQuote(game.Dir().string());
+    }
+    static fs::path RuntimeFolder(const GameFolder& game) {
+        fs::path link = game.Path("runtime");
+        if (!fs::exists(link)) {
+            char pattern[] = "/tmp/vomarin-rt-XXXXXX";
+            fs::create_directory_symlink(::mkdtemp(pattern), link);
+        }
+        return fs::read_symlink(link);
     }
 
     static inline std::string display_;
@@ -99,7 +108,7 @@ TEST_F(Desktop, ASecondCopyEndsWhileTheFirstHasItsWindow) {
     bool marked = false;
     for (int i = 0; i < 100 && !marked; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (const auto& entry : fs::directory_iterator(game.Dir()))
+        for (const auto& entry : fs::directory_iterator(RuntimeFolder(game)))
             if (entry.path().extension() == ".sock") marked = true;
     }
     ASSERT_TRUE(marked) << "the first copy never opened its window";

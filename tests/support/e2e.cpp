@@ -1,5 +1,6 @@
 #include "tests/support/e2e.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -154,7 +155,12 @@ int RunCommand(const std::string& command, std::string* out, std::string* err) {
 }
 
 GameFolder::GameFolder(const std::string& name) {
-    dir_ = fs::path(VOMARIN_BUILD_DIR) / "e2e-games" / name;
+    // ctest runs every test in a process of its own, in parallel: each test gets
+    // its own folders, whatever names its fixtures choose.
+    fs::path root = fs::path(VOMARIN_BUILD_DIR) / "e2e-games";
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        root /= std::string(test->test_suite_name()) + "." + test->name();
+    dir_ = root / name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
 }
