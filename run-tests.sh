@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests, end-to-end tests and the
-# desktop smoke test under Xvfb.
+# desktop smoke test under Xvfb, then all of it again under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The same suite once more with AddressSanitizer and UBSan (build-asan): the
+# end-to-end tests then run the sanitized engine too. A sanitizer report gets
+# its own exit code, so it can never pass for the engine's exit code 1.
+# VOMARIN_SKIP_SANITIZE=1 leaves it out.
+if [ "${VOMARIN_SKIP_SANITIZE:-0}" != 1 ]; then
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOMARIN_SANITIZE=ON -DVOMARIN_BENCH=OFF >/dev/null
+  cmake --build build-asan -j"$(nproc)"
+  ASAN_OPTIONS=detect_leaks=1:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87 \
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+fi

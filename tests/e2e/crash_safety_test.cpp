@@ -11,8 +11,10 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -64,9 +66,8 @@ const char* const kFillBlocks = R"(
         LoopEnd
 )";
 
-// Starts the engine on `game` and SIGKILLs it after `delay`; true when it was
-// still running then (it never ends on its own).
-bool RunAndKill(const GameFolder& game, std::chrono::microseconds delay) {
+// The engine started on `game` with its output thrown away; -1 on failure.
+pid_t Spawn(const GameFolder& game) {
     std::vector<std::string> args = {BuildPath("vomarin"), "--headless",
                                      "--max-frames",       "1000000000",
                                      "--config-dir",       game.Path("config").string(),
@@ -82,20 +83,51 @@ bool RunAndKill(const GameFolder& game, std::chrono::microseconds delay) {
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    std::this_thread::sleep_for(delay);
+    return rc == 0 ? pid : -1;
+}
+
+// SIGKILLs `pid`; true when it was still running then (the script never ends).
+bool Kill(pid_t pid) {
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// Kill points spread over 1-30 ms, the same on every run of the test.
-std::vector<std::chrono::microseconds> KillPoints() {
+bool RunAndKill(const GameFolder& game, std::chrono::microseconds delay) {
+    pid_t pid = Spawn(game);
+    if (pid < 0) return false;
+    std::this_thread::sleep_for(delay);
+    return Kill(pid);
+}
+
+// How long the engine takes from its start to the first save that `saved`
+// sees, so the kills fall while it saves (a sanitized build starts slower).
+std::chrono::microseconds TimeToFirstSave(const GameFolder& game,
+                                          const std::function<bool()>& saved) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = Spawn(game);
+    auto elapsed = [&] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+    };
+    while (pid >= 0 && !saved() && elapsed() < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    auto took = elapsed();
+    if (pid >= 0) Kill(pid);
+    return took;
+}
+
+// Kill points 1-30 ms after the engine's first save could begin, the same on
+// every run of the test.
+std::vector<std::chrono::microseconds> KillPoints(std::chrono::microseconds firstSave) {
     std::mt19937 random(20240601);
     std::uniform_int_distribution<int> us(1000, 30000);
+    // A slow first start (a busy machine) must not stretch all 200 runs.
+    auto base = std::clamp(firstSave - std::chrono::microseconds(5000),
+                           std::chrono::microseconds(0), std::chrono::microseconds(150000));
     std::vector<std::chrono::microseconds> out;
-    for (int i = 0; i < kKills; ++i) out.emplace_back(us(random));
+    for (int i = 0; i < kKills; ++i) out.push_back(base + std::chrono::microseconds(us(random)));
     return out;
 }
 
@@ -110,8 +142,10 @@ loop:   WriteBlockFile 1, g0, "save.dat"
 )"});
     const std::string a = Content(false), b = Content(true);
     game.WriteFile("save.dat", a);
+    auto firstSave = TimeToFirstSave(game, [&] { return ReadAll(game.Path("save.dat")) == b; });
+    game.WriteFile("save.dat", a);
     int killedRunning = 0, sawA = 0, sawB = 0;
-    for (auto delay : KillPoints()) {
+    for (auto delay : KillPoints(firstSave)) {
         killedRunning += RunAndKill(game, delay);
         std::string saved = ReadAll(game.Path("save.dat"));
         ASSERT_TRUE(saved == a || saved == b)
@@ -182,9 +216,14 @@ loop:   WriteRegistryString "text", s1
     const std::string storedA = textA + '\0', storedB = textB + '\0';
     // Binary values hold at most 256 bytes, as the registry buffer did.
     const std::string dataA = Content(false).substr(0, 256), dataB = Content(true).substr(0, 256);
+    auto firstSave = TimeToFirstSave(game, [&] {
+        SettingsState s;
+        std::string error;
+        return ReadSettings(file, s, error) && s.text == storedB;
+    });
     int changes = 0;
     std::string last;
-    for (auto delay : KillPoints()) {
+    for (auto delay : KillPoints(firstSave)) {
         RunAndKill(game, delay);
         SettingsState s;
         std::string error;
