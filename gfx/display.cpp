@@ -33,6 +33,7 @@ bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t im
     m.hooks.presentFrame = [](Machine& mm) { return PresentFrame(mm); };
     m.hooks.isFullScreen = [](Machine& mm) { return IsFullScreen(mm); };
     m.hooks.setFullScreen = [](Machine& mm, bool on) { SetFullScreen(mm, on); };
+    m.hooks.centerWindow = [](Machine& mm) { RecenterWindow(mm); };
     if (!OpenDisplay(m, fullScreen, uint16_t(width), uint16_t(height))) return false;
     CreateSlotTables(g, imageArchiveCount, bitmapSlotCount);
     return true;

@@ -213,3 +213,39 @@ top:    Yield
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scripts, FullScreenSwitchAndCenteringGoThroughTheDisplay) {
+    GameFolder game("script_full_screen");
+    game.AddScripts({R"(
+        GetFullScreen g1
+        ShowValueBox "before open", g1
+        CenterWindow
+        OpenSystem 320, 240, 1, 2, s0, g0
+        MoveWindowTo 5, 6
+        CenterWindow
+        GetFullScreen g1
+        ShowValueBox "windowed", g1
+        ChangeFullScreen 1
+        GetFullScreen g1
+        ShowValueBox "full", g1
+        ChangeFullScreen 0
+        GetFullScreen g1
+        ShowValueBox "back", g1
+        EndAllTasks
+)"});
+    RunResult r = game.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"0", "0", "1", "0"}));
+    auto moves = r.All("window_move");
+    ASSERT_GE(moves.size(), 3u);
+    // After the move to (5, 6), CenterWindow puts the window back in the middle of the desktop.
+    size_t i = 0;
+    while (i < moves.size() && !(moves[i].Num("x") == 5 && moves[i].Num("y") == 6)) ++i;
+    ASSERT_LT(i + 1, moves.size());
+    EXPECT_EQ(moves[i + 1].Num("x"), (1920 - 320) / 2);
+    EXPECT_EQ(moves[i + 1].Num("y"), (1080 - 240) / 2);
+}
+
+}  // namespace
