@@ -138,7 +138,7 @@ uint32_t Le32(const std::string& b, size_t at) {
     if (size != bytes.size() - 44 || Le32(bytes, 4) != 36 + size)
         return ::testing::AssertionFailure() << "sizes in the header do not match the file";
     out.s.resize(size / 2);
-    std::memcpy(out.s.data(), bytes.data() + 44, out.s.size() * 2);
+    if (!out.s.empty()) std::memcpy(out.s.data(), bytes.data() + 44, out.s.size() * 2);
     return ::testing::AssertionSuccess();
 }
 
@@ -235,7 +235,8 @@ protected:
             if (e.ev() == ev && (key.empty() || e.Num(key) == value)) return &e;
         return nullptr;
     }
-    GameFolder game{"audio_main"};
+    // One folder per test: ctest runs the tests of this fixture side by side.
+    GameFolder game{std::string("audio_main_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     RunResult run;
     Capture cap;
 };
@@ -296,8 +297,9 @@ TEST_F(AudioRun, StopSilencesAtOnceAndStopsWithinTwoTicks) {
     const LoggedEvent* stop0 = First("sound_stop", "channel", 0);
     ASSERT_TRUE(stop0);
     const LoggedEvent* stop1 = nullptr;
-    for (const LoggedEvent& e : run.All("sound_stop"))
-        if (e.Num("channel") == 1) stop1 = &e;
+    // Pointers into the run's own events: All() returns copies that end with the loop.
+    for (const LoggedEvent& e : run.events)
+        if (e.ev() == "sound_stop" && e.Num("channel") == 1) stop1 = &e;
     ASSERT_TRUE(stop1);
     const LoggedEvent* cd = First("cd_play");
     ASSERT_TRUE(cd);
