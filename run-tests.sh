@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)"
 
 # The same suite once more with AddressSanitizer and UBSan (build-asan): the
 # end-to-end tests then run the sanitized engine too. A sanitizer report gets
@@ -17,7 +17,7 @@ if [ "${VOMARIN_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake --build build-asan -j"$(nproc)"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-  ASAN_OPTIONS=detect_leaks=1:exitcode=86 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E '^Desktop\.'
+  ASAN_OPTIONS=detect_leaks=1:exitcode=86 ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$(nproc)" -E '^Desktop\.'
   # The display drivers SDL loads (and unloads) under Xvfb keep memory LeakSanitizer
   # cannot even name; everything else is checked as above.
   ASAN_OPTIONS=detect_leaks=0:exitcode=86 ctest --test-dir build-asan --output-on-failure -R '^Desktop\.'
