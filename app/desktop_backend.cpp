@@ -69,9 +69,7 @@ public:
 
     void Attach(Machine& m) override {
         audio_->cd.onComplete = [&m](uint32_t deviceId) {
-            if (m.app && m.app->mainWindow)
-                m.app->mainWindow->Proc(
-                    {win32::MM_MCINOTIFY, win32::MCI_NOTIFY_SUCCESSFUL, int32_t(deviceId)});
+            MainWindow::PostCdCompletion(m, deviceId);
         };
     }
 

@@ -42,7 +42,8 @@ public:
                                                     RunLimits{o.maxFrames, o.maxTime}, o.codepage,
                                                     host_.get());
         screen_ = std::make_unique<HeadlessScreen>(&log);
-        for (const Options::TimedShot& shot : o.screenshotsAt) screen_->ScheduleScreenshot(shot.ms, shot.file);
+        for (const Options::TimedShot& shot : o.screenshotsAt)
+            screen_->ScheduleScreenshot(shot.ms, shot.file);
         screenshot_ = o.screenshot;
         audio_ = std::make_unique<HeadlessAudio>(o.cdDir, game.baseDirectory);
         if (!o.audioOut.empty() && !audio_->OpenCapture(o.audioOut)) {
@@ -69,21 +70,22 @@ public:
     void Attach(Machine& m) override {
         // A track's end reaches the window procedure as MM_MCINOTIFY, as MCI posted it.
         audio_->cd.onComplete = [&m](uint32_t deviceId) {
-            if (m.app && m.app->mainWindow)
-                m.app->mainWindow->Proc({win32::MM_MCINOTIFY, win32::MCI_NOTIFY_SUCCESSFUL, int32_t(deviceId)});
+            MainWindow::PostCdCompletion(m, deviceId);
         };
     }
 
     void AfterFrame(Machine&, bool idle) override {
         audio_->RenderUntil(uint32_t(clock_->Elapsed()));
-        if (!screen_->TakeDueScreenshots(clock_->Elapsed())) std::fprintf(stderr, "vomarin: a screenshot could not be written\n");
+        if (!screen_->TakeDueScreenshots(clock_->Elapsed()))
+            std::fprintf(stderr, "vomarin: a screenshot could not be written\n");
         loop_->AfterFrame(idle);
     }
 
     // The picture as the player last saw it, before the system closes.
     void LoopEnded(Machine&) override {
         if (!screenshot_.empty() && !screen_->WriteScreenshot(screenshot_))
-            std::fprintf(stderr, "vomarin: no picture to write to %s (the game never opened its window)\n",
+            std::fprintf(stderr,
+                         "vomarin: no picture to write to %s (the game never opened its window)\n",
                          screenshot_.c_str());
     }
 

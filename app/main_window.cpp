@@ -15,7 +15,9 @@ MainWindow::MainWindow(Machine& m) : m_(m) {
 
 MainWindow::~MainWindow() = default;
 
-std::string_view MainWindow::Title() const { return std::string_view(title_.data(), strnlen(title_.data(), 1023)); }
+std::string_view MainWindow::Title() const {
+    return std::string_view(title_.data(), strnlen(title_.data(), 1023));
+}
 
 bool MainWindow::Create(uint16_t width, uint16_t height) {
     if (window_) {
@@ -27,8 +29,9 @@ bool MainWindow::Create(uint16_t width, uint16_t height) {
     clientWidth_ = width;
     clientHeight_ = height;
     if (m_.platform.loop == nullptr) return false;
-    window_ = m_.platform.loop->CreateWindow(width, height, Title(), m_.platform.codepage,
-                                             [this](const WindowMessage& msg) { return Proc(msg); });
+    window_ =
+        m_.platform.loop->CreateWindow(width, height, Title(), m_.platform.codepage,
+                                       [this](const WindowMessage& msg) { return Proc(msg); });
     if (window_ && m_.platform.host) m_.platform.host->ClaimInstance();
     return window_ != nullptr;
 }
@@ -81,6 +84,12 @@ void MainWindow::RecordPointer(int32_t lParam) {
     app.mouseY = y;
 }
 
+void MainWindow::PostCdCompletion(Machine& m, uint32_t deviceId) {
+    if (m.app && m.app->mainWindow)
+        m.app->mainWindow->Proc(
+            {win32::MM_MCINOTIFY, win32::MCI_NOTIFY_SUCCESSFUL, int32_t(deviceId)});
+}
+
 int32_t MainWindow::Proc(const WindowMessage& msg) {
     AppState& app = App(m_);
     if (app.inputBoxHook) {
@@ -108,7 +117,8 @@ int32_t MainWindow::Proc(const WindowMessage& msg) {
             events_ |= 0x200;
             return 0;
         case win32::MM_MCINOTIFY:
-            if (msg.wParam == win32::MCI_NOTIFY_SUCCESSFUL && app.cdNotify) app.cdNotify(m_, uint32_t(msg.lParam));
+            if (msg.wParam == win32::MCI_NOTIFY_SUCCESSFUL && app.cdNotify)
+                app.cdNotify(m_, uint32_t(msg.lParam));
             return 0;
         case win32::WM_CLOSE:
             // DefWindowProc: closing destroys the window, which ends the program.

@@ -33,6 +33,9 @@ public:
     // MainWindowProc.
     int32_t Proc(const WindowMessage& msg);
 
+    // A CD track's end as MCI posted it: MM_MCINOTIFY with MCI_NOTIFY_SUCCESSFUL.
+    static void PostCdCompletion(Machine& m, uint32_t deviceId);
+
 private:
     void RecordPointer(int32_t lParam);
 
