@@ -45,7 +45,8 @@ public:
         if (!canCreate) return nullptr;
         ++created;
         return std::make_unique<FakeWindow>(
-            WindowRect{0, 0, w + 2 * win32::SM_CXDLGFRAME, h + win32::SM_CYCAPTION + 2 * win32::SM_CYDLGFRAME},
+            WindowRect{0, 0, w + 2 * win32::SM_CXDLGFRAME,
+                       h + win32::SM_CYCAPTION + 2 * win32::SM_CYDLGFRAME},
             &liveWindows);
     }
     bool DeliverOne() override { return false; }
@@ -85,7 +86,9 @@ struct ShellMachine : TestMachine {
     bool Open() { return SystemOpen(*m, false, 64, 48, 1, 4, ""); }
 };
 
-int32_t ScreenPoint(int x, int y) { return int32_t(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)); }
+int32_t ScreenPoint(int x, int y) {
+    return int32_t(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16));
+}
 
 TEST(MainWindow, OpenWithoutAWindowFails) {
     ShellMachine sm;
@@ -127,7 +130,8 @@ TEST(MainWindow, HitTestFollowsTheModeTheDisplayIsIn) {
     ASSERT_FALSE(IsFullScreen(*sm.m));
     ASSERT_TRUE(w.Handle()->GetRect(r));
     w.Proc({win32::WM_NCHITTEST, 0,
-            ScreenPoint(r.left + win32::SM_CXDLGFRAME + 5, r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME + 7)});
+            ScreenPoint(r.left + win32::SM_CXDLGFRAME + 5,
+                        r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME + 7)});
     EXPECT_EQ(sm.A().mouseX, 5);
     EXPECT_EQ(sm.A().mouseY, 7);
 
