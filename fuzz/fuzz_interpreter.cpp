@@ -5,11 +5,13 @@
 // script writes stay in a scratch game folder, emptied after every run.
 #include <sys/resource.h>
 
+#include <array>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/backend.h"
@@ -25,7 +27,85 @@
 
 namespace {
 
-constexpr uint64_t kFrames = 50;
+// A run is a handful of frames and a few thousand commands: enough for a script
+// to open the system, load, draw, wait and branch, while a script that loops
+// for ever (65535 commands per turn, every frame) would cost seconds per input.
+constexpr uint64_t kFrames = 8;
+constexpr uint32_t kCommandsPerRun = 4096;
+// The engine grants a script blocks of 256 MiB and bitmaps of 8192 x 8192;
+// a run that asks for more than this is stopped before the command runs, so
+// the fuzzer spends its time on inputs and not on zero-filling memory.
+constexpr uint64_t kLargestBlock = 1u << 20;
+constexpr uint64_t kLargestPicture = 1u << 18;  // pixels
+
+// The budget of the current run, spent by the dispatchers below.
+struct RunBudget {
+    uint32_t commandsLeft = 0;
+    bool stopped = false;
+};
+RunBudget budget;
+std::array<GroupDispatcher, 10> installed{};
+
+// The operands of the command about to run, read without moving the reader.
+class OperandPeek {
+public:
+    explicit OperandPeek(Machine& m)
+        : m_(m), pointer_(m.operandPointer), overrun_(m.operandOverrun) {}
+    ~OperandPeek() {
+        m_.operandPointer = pointer_;
+        m_.operandOverrun = overrun_;
+    }
+    OperandPeek(const OperandPeek&) = delete;
+    OperandPeek& operator=(const OperandPeek&) = delete;
+    uint32_t Value() { return uint32_t(m_.ReadValue(m_.NextOperand())); }
+
+private:
+    Machine& m_;
+    const uint8_t* pointer_;
+    bool overrun_;
+};
+
+// Bitmap and window sizes are 16-bit in every command that makes one.
+bool PictureTooLarge(OperandPeek& peek, bool slotFirst) {
+    if (slotFirst) peek.Value();
+    uint64_t w = uint16_t(peek.Value()), h = uint16_t(peek.Value());
+    return w * h > kLargestPicture;
+}
+
+bool TooLarge(Machine& m, uint16_t opcode) {
+    OperandPeek peek(m);
+    switch (opcode) {
+        case 0x0305:  // CreateBitmap
+        case 0x0703:  // CreateImage
+            return PictureTooLarge(peek, true);
+        case 0x0504:  // RecreateWindow
+        case 0x0511:  // ChangeScreenResolution
+        case 0x0512:  // OpenSystem
+            return PictureTooLarge(peek, false);
+        case 0x0713:  // CreateWorkBlock
+            peek.Value();
+            return peek.Value() > kLargestBlock;
+        default:
+            return false;
+    }
+}
+
+// Stands in for group G's dispatcher: past the budget, or before a command that
+// would allocate too much, the task yields without running it and the run ends.
+template <int G>
+CommandResult Guarded(Machine& m, uint8_t low) {
+    if (budget.stopped || budget.commandsLeft == 0 || TooLarge(m, uint16_t(G << 8 | low))) {
+        budget.stopped = true;
+        return kYieldBit;
+    }
+    --budget.commandsLeft;
+    return installed[G] ? installed[G](m, low) : kCommandError;
+}
+
+template <int... G>
+void GuardGroups(Machine& m, std::integer_sequence<int, G...>) {
+    ((installed[G] = m.groups[G], m.groups[G] = &Guarded<G>), ...);
+}
 
 void Put16(std::vector<uint8_t>& v, uint32_t x) {
     v.push_back(uint8_t(x));
@@ -198,6 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         Machine m(platform);
         SetUpEngine(m);
+        GuardGroups(m, std::make_integer_sequence<int, 10>());
+        budget = {kCommandsPerRun, false};
         backend->Attach(m);
         m.baseDirectory = base;
         m.randomState = 12345;
@@ -218,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             while (!app.quitPosted && loop->DeliverOne()) {
             }
             if (app.quitPosted || loop->QuitRequested()) break;
-            if (!RunFrame(m)) break;
+            if (!RunFrame(m) || budget.stopped) break;
             // The loop's own bookkeeping only: mixing the output is the sound target's
             // job and would cost most of every run here.
             loop->AfterFrame(!m.ranCommand);
