@@ -1,5 +1,7 @@
 #include "platform/headless/png_rgba.h"
 
+#include "platform/headless/png_writer.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -68,28 +70,6 @@ bool ReadRows(std::FILE* file, RgbaPicture& out, std::vector<png_bytep>& rows, c
     return true;
 }
 
-bool WriteRows(std::FILE* file, int width, int height, png_bytepp rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 }  // namespace
 
 bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error) {
@@ -118,13 +98,5 @@ bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error) 
 bool WritePngRgba(const std::string& path, const RgbaPicture& p) {
     if (p.width <= 0 || p.height <= 0 || p.rgba.size() != size_t(p.width) * size_t(p.height) * 4)
         return false;
-    std::vector<png_bytep> rows(size_t(p.height));
-    for (int y = 0; y < p.height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(p.rgba.data() + size_t(y) * size_t(p.width) * 4);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = WriteRows(file, p.width, p.height, rows.data());
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return WritePngWithAlpha(path, p.width, p.height, p.rgba.data());
 }

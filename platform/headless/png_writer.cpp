@@ -10,7 +10,7 @@ namespace {
 
 // libpng reports errors by longjmp; everything with a destructor lives
 // outside the function that calls setjmp.
-bool WriteRows(std::FILE* file, int width, int height, png_bytepp rows) {
+bool WriteRows(std::FILE* file, int width, int height, int colorType, png_bytepp rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -23,7 +23,7 @@ bool WriteRows(std::FILE* file, int width, int height, png_bytepp rows) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -32,17 +32,27 @@ bool WriteRows(std::FILE* file, int width, int height, png_bytepp rows) {
     return true;
 }
 
-}  // namespace
-
-bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb) {
-    if (width <= 0 || height <= 0 || rgb == nullptr) return false;
+bool WritePixels(const std::string& path, int width, int height, const uint8_t* pixels,
+                 int channels, int colorType) {
+    if (width <= 0 || height <= 0 || pixels == nullptr) return false;
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(rgb + size_t(y) * size_t(width) * 3);
+        rows[size_t(y)] =
+            const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * size_t(channels));
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    bool ok = WriteRows(file, width, height, rows.data());
+    bool ok = WriteRows(file, width, height, colorType, rows.data());
     ok = std::fclose(file) == 0 && ok;
     if (!ok) std::remove(path.c_str());
     return ok;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb) {
+    return WritePixels(path, width, height, rgb, 3, PNG_COLOR_TYPE_RGB);
+}
+
+bool WritePngWithAlpha(const std::string& path, int width, int height, const uint8_t* rgba) {
+    return WritePixels(path, width, height, rgba, 4, PNG_COLOR_TYPE_RGB_ALPHA);
 }
