@@ -131,14 +131,7 @@ std::string Convert(iconv_t cd, std::string_view in, std::string_view replacemen
 // Latin-1 as a last resort when the system has no converter for the code page.
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
-    for (unsigned char b : bytes) {
-        if (b < 0x80) {
-            out.push_back(char(b));
-        } else {
-            out.push_back(char(0xC0 | (b >> 6)));
-            out.push_back(char(0x80 | (b & 0x3F)));
-        }
-    }
+    for (unsigned char b : bytes) AppendUtf8(out, b);
     return out;
 }
 
@@ -214,4 +207,22 @@ char32_t CodeToUnicode(uint32_t code, int codepage) {
     size_t len = 0;
     char32_t c = DecodeUtf8(utf8, len);
     return len == utf8.size() ? c : 0xFFFD;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
 }

@@ -13,3 +13,5 @@ std::string FromUtf8(std::string_view utf8, int codepage);
 char32_t CodeToUnicode(uint32_t code, int codepage);
 // The lead-byte table of a double-byte code page (932, 936, 949, 950); none for 1252.
 bool IsLeadByte(unsigned char b, int codepage);
+// Appends one Unicode scalar as UTF-8 (1 to 4 bytes).
+void AppendUtf8(std::string& out, char32_t c);

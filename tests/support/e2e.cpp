@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/codepage.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,24 +19,6 @@ std::string ReadAll(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
@@ -57,11 +41,21 @@ std::optional<LoggedEvent> ParseEventLine(const std::string& line) {
             if (i >= line.size()) return false;
             char esc = line[i++];
             switch (esc) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     if (i + 4 > line.size()) return false;
                     uint32_t c1 = std::stoul(line.substr(i, 4), nullptr, 16);
@@ -74,7 +68,8 @@ std::optional<LoggedEvent> ParseEventLine(const std::string& line) {
                     AppendUtf8(out, c1);
                     break;
                 }
-                default: out += esc;
+                default:
+                    out += esc;
             }
         }
         if (i >= line.size()) return false;
@@ -97,7 +92,9 @@ std::optional<LoggedEvent> ParseEventLine(const std::string& line) {
             e.text[key] = v;
         } else {
             size_t end = i;
-            while (end < line.size() && (line[end] == '-' || (line[end] >= '0' && line[end] <= '9'))) ++end;
+            while (end < line.size() &&
+                   (line[end] == '-' || (line[end] >= '0' && line[end] <= '9')))
+                ++end;
             if (end == i) {
                 // true/false/null/other: kept as text.
                 while (end < line.size() && line[end] != ',' && line[end] != '}') ++end;
@@ -135,10 +132,13 @@ std::string ShellQuote(const std::string& s) {
     return out + "'";
 }
 
-std::string BuildPath(const std::string& program) { return std::string(VOMARIN_BUILD_DIR) + "/" + program; }
+std::string BuildPath(const std::string& program) {
+    return std::string(VOMARIN_BUILD_DIR) + "/" + program;
+}
 
 int RunCommand(const std::string& command, std::string* out, std::string* err) {
-    fs::path errFile = fs::temp_directory_path() / ("vomarin-e2e-" + std::to_string(::getpid()) + ".err");
+    fs::path errFile =
+        fs::temp_directory_path() / ("vomarin-e2e-" + std::to_string(::getpid()) + ".err");
     std::string full = command + " 2>" + ShellQuote(errFile.string());
     FILE* p = ::popen(full.c_str(), "r");
     if (!p) return -1;
@@ -173,9 +173,10 @@ void GameFolder::AddScripts(const std::vector<std::string>& sources, const std::
         fs::path bin = dir_ / ("script" + std::to_string(i) + ".bin");
         WriteFile(src.filename().string(), sources[i]);
         std::string err;
-        int rc = RunCommand(ShellQuote(BuildPath("sciasm")) + " --codepage " + std::to_string(codepage) +
-                                " " + ShellQuote(src.string()) + " -o " + ShellQuote(bin.string()),
-                            nullptr, &err);
+        int rc =
+            RunCommand(ShellQuote(BuildPath("sciasm")) + " --codepage " + std::to_string(codepage) +
+                           " " + ShellQuote(src.string()) + " -o " + ShellQuote(bin.string()),
+                       nullptr, &err);
         if (rc != 0) throw std::runtime_error("sciasm failed: " + err);
         bins += " " + ShellQuote(bin.string());
     }
@@ -196,14 +197,17 @@ void GameFolder::WriteIni(const std::string& firstLine, const std::string& iniNa
     WriteFile(iniName, firstLine + "\r\n");
 }
 
-std::string GameFolder::ReadFile(const std::string& name) const { return ReadAll(dir_ / name); }
+std::string GameFolder::ReadFile(const std::string& name) const {
+    return ReadAll(dir_ / name);
+}
 
 RunResult GameFolder::Run(const std::vector<std::string>& args, const std::string& input,
                           const std::string& game) const {
     fs::path log = dir_ / "events.jsonl";
     fs::remove(log);
-    std::string cmd = ShellQuote(BuildPath("vomarin")) + " --headless --events " + ShellQuote(log.string()) +
-                      " --config-dir " + ShellQuote((dir_ / "config").string());
+    std::string cmd = ShellQuote(BuildPath("vomarin")) + " --headless --events " +
+                      ShellQuote(log.string()) + " --config-dir " +
+                      ShellQuote((dir_ / "config").string());
     if (!input.empty()) {
         fs::path in = dir_ / "input.txt";
         std::ofstream(in, std::ios::binary) << input;
