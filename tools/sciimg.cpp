@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/headless/png_rgba.h"
+#include "tools/lib/converter_args.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/image_entry.h"
 #include "tools/lib/tpw_pack.h"
@@ -27,41 +28,29 @@ Exit code: 0 on success, 1 when a file cannot be read or written, 2 for a
 usage error.
 )";
 
-int Usage(const std::string& why) {
-    std::cerr << "sciimg: " << why << "\n" << kUsage;
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string in, out;
     bool pack = false;
     MaskChoice mask = MaskChoice::Auto;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (a == "--pack") {
+    auto option = [&](const std::string& a) {
+        if (a == "--pack") {
             pack = true;
         } else if (a == "--mask") {
             mask = MaskChoice::Always;
         } else if (a == "--no-mask") {
             mask = MaskChoice::Never;
-        } else if (a == "-o") {
-            if (i + 1 >= argc) return Usage("-o needs a file");
-            out = argv[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage("unknown option " + a);
-        } else if (!in.empty()) {
-            return Usage("only one input picture may be given");
         } else {
-            in = a;
+            return false;
         }
-    }
-    if (in.empty() || out.empty())
-        return Usage(in.empty() ? "no input picture" : "no output file (-o)");
+        return true;
+    };
+    ConverterArgs args;
+    if (int code = ParseConverterArgs(argc, argv, "sciimg", kUsage, "picture", option, args);
+        code >= 0)
+        return code;
+    const std::string& in = args.in;
+    const std::string& out = args.out;
 
     RgbaPicture picture;
     std::string error;

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string>
 
+#include "tools/lib/converter_args.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/sound_entry.h"
 
@@ -20,33 +21,15 @@ Exit code: 0 on success, 1 when a file cannot be read or written or is not a
 PCM WAV file, 2 for a usage error.
 )";
 
-int Usage(const std::string& why) {
-    std::cerr << "scisnd: " << why << "\n" << kUsage;
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string in, out;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (a == "-o") {
-            if (i + 1 >= argc) return Usage("-o needs a file");
-            out = argv[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage("unknown option " + a);
-        } else if (!in.empty()) {
-            return Usage("only one input file may be given");
-        } else {
-            in = a;
-        }
-    }
-    if (in.empty() || out.empty())
-        return Usage(in.empty() ? "no input file" : "no output file (-o)");
+    ConverterArgs args;
+    if (int code = ParseConverterArgs(argc, argv, "scisnd", kUsage, "file", nullptr, args);
+        code >= 0)
+        return code;
+    const std::string& in = args.in;
+    const std::string& out = args.out;
 
     auto bytes = ReadFileBytes(in);
     if (!bytes) {

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 
 #include "tools/lib/archive_writer.h"
+#include "tools/lib/file_bytes.h"
 #include "tools/lib/tpw_pack.h"
 #include "vm/archive.h"
 #include "vm/tpw.h"
@@ -33,15 +33,6 @@ constexpr const char* kUsage =
     "      This text.\n"
     "Exit code: 0 on success, 1 when a file cannot be read or written or an\n"
     "archive is damaged, 2 for a usage error.\n";
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 bool WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -88,7 +79,7 @@ int Create(const Parsed& p, std::ostream& err) {
     }
     std::vector<std::vector<uint8_t>> entries;
     for (size_t i = 1; i < p.names.size(); ++i) {
-        std::optional<std::vector<uint8_t>> bytes = ReadFile(p.names[i]);
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(p.names[i]);
         if (!bytes) {
             err << "sciarc create: cannot read " << p.names[i] << "\n";
             return 1;
