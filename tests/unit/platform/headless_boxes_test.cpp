@@ -5,26 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/platform/capturing_log.h"
+
 using namespace win32;
 
 namespace {
-
-// Keeps what the boxes log, one formatted line per event.
-class CapturingLog final : public EventLog {
-public:
-    void Record(std::string_view ev, std::initializer_list<EventField> fields) override {
-        std::string line(ev);
-        for (const auto& f : fields) {
-            line += " " + std::string(f.key) + "=";
-            if (auto n = std::get_if<int64_t>(&f.value))
-                line += std::to_string(*n);
-            else
-                line += std::get<std::string>(f.value);
-        }
-        lines.push_back(line);
-    }
-    std::vector<std::string> lines;
-};
 
 struct BoxCase {
     uint32_t flags;

@@ -9,26 +9,11 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/win32_ids.h"
+#include "tests/unit/platform/capturing_log.h"
 
 using namespace win32;
 
 namespace {
-
-class CapturingLog final : public EventLog {
-public:
-    void Record(std::string_view ev, std::initializer_list<EventField> fields) override {
-        std::string line(ev);
-        for (const auto& f : fields) {
-            line += " " + std::string(f.key) + "=";
-            if (auto n = std::get_if<int64_t>(&f.value))
-                line += std::to_string(*n);
-            else
-                line += std::get<std::string>(f.value);
-        }
-        lines.push_back(line);
-    }
-    std::vector<std::string> lines;
-};
 
 struct Seen {
     uint64_t frame;  // the frame the message came before (1 = the first)
