@@ -38,7 +38,8 @@ it the game lives beside the executable and the .ini has its base name.
                            (the values below Software\Ovra\) before it starts
   --help                   this text
 
-Headless only:
+Headless, and the desktop's replay (--input without --headless: the input file
+played in the real window on the virtual clock, screenshots read from it):
   --clock-start MS         millisecond clock at start (default 1000000)
   --clock-step MS          virtual milliseconds per frame (default 10)
   --max-frames N           stop after N frames as if the window had been closed

@@ -5,27 +5,15 @@
 
 #include "platform/event_log.h"
 #include "platform/headless/input_script.h"
+#include "platform/headless/scripted_input.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/window.h"
 
 class HeadlessHost;
 
 // The headless message loop. Frames run back to back on the virtual clock; the
-// input file's events become the window messages a real window would receive:
-//   key      WM_KEYDOWN(vk), then the WM_CHAR TranslateMessage adds for that key
-//            with no Shift and no Caps Lock (letters lower case, digits, space,
-//            Backspace 8, Tab 9, Return 13, Esc 27, the number pad with Num Lock on)
-//   move     WM_NCHITTEST with the screen point of client (x, y), then WM_MOUSEMOVE
-//   lbutton  WM_NCHITTEST at the pointer, then WM_LBUTTONDOWN, or WM_LBUTTONDBLCLK
-//   rbutton  when the same button went down less than 500 ms before within 2 px
-//            (the 4x4 double-click rectangle) and that press was not itself the
-//            second of a pair
-//   text     one WM_CHAR per byte of the text in the game's code page
-//   close    WM_CLOSE, then WM_DESTROY (DefWindowProc destroys the window); the
-//            run then ends
-//   fail write NAME   arms the host's next write of NAME to fail
-// Window messages wait, in order, until a window exists; `close` and `fail write`
-// act even before one does. The pointer starts at client (0, 0) of the first window.
+// input file's events become the window messages a real window would receive
+// (ScriptedInput says which).
 //
 // The loop owns the frame clock: the first DeliverOne after a frame (or before the
 // first) begins the next frame (VirtualClock::BeginFrame), so the events due at
@@ -60,6 +48,3 @@ public:
 private:
     std::shared_ptr<Core> core_;
 };
-
-// The character message a key-down adds (no Shift, no Caps Lock); 0 for none.
-uint32_t CharacterForKey(uint32_t vk);

@@ -91,6 +91,12 @@ bool SdlScreen::Open(bool fullScreen, int width, int height) {
     v.pictureW = width;
     v.pictureH = height;
     v.dest = {0, 0, width, height};
+    if (keepLastFrame_ && !full) {
+        // Until the first presentation the display shows black, as the headless one does.
+        lastW_ = width;
+        lastH_ = height;
+        lastFrame_.assign(size_t(width) * size_t(height) * 3, 0);
+    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/win32_ids.h"
+
 namespace {
 
 // Floor division, so pointer positions in the letterbox bars stay outside the picture.
@@ -80,6 +82,24 @@ void SdlVideo::DestroyRenderer() {
 void SdlVideo::ClientOrigin(int& x, int& y) const {
     x = y = 0;
     if (window) SDL_GetWindowPosition(window, &x, &y);
+}
+
+bool SdlVideo::OuterRect(WindowRect& out) const {
+    if (!window) return false;
+    int cx = 0, cy = 0, w = clientW, h = clientH;
+    if (fullScreen) {
+        // Where full screen places the window: its client area at the origin.
+        w = pictureW;
+        h = pictureH;
+    } else {
+        ClientOrigin(cx, cy);
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    out.left = cx - win32::SM_CXDLGFRAME;
+    out.top = cy - win32::SM_CYCAPTION - win32::SM_CYDLGFRAME;
+    out.right = cx + w + win32::SM_CXDLGFRAME;
+    out.bottom = cy + h + win32::SM_CYDLGFRAME;
+    return true;
 }
 
 void SdlVideo::WindowToPicture(int wx, int wy, int& px, int& py) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_log.h"
 #include "platform/window.h"
 
 struct SDL_Window;
@@ -50,6 +51,13 @@ struct SdlVideo {
     // Called once the window exists (message boxes are owned by it).
     std::function<void(SDL_Window*)> onWindow;
 
+    // A replayed run: the engine's window handle reports here (the pointer warp
+    // instead of the real pointer), so the scripted player and the event log see
+    // what the headless loop would: titles, moves and cursor shapes are logged.
+    std::function<void()> onDestroyed;     // the engine's window went away
+    std::function<void(int, int)> onWarp;  // the engine moved the pointer (screen)
+    EventLog* replayLog = nullptr;
+
     // Shows the window at this client size, creating it the first time.
     bool ShowWindow(int width, int height, const std::string& titleUtf8);
     void HideWindow();
@@ -57,6 +65,9 @@ struct SdlVideo {
     void DestroyRenderer();
     // The window's client origin on the screen.
     void ClientOrigin(int& x, int& y) const;
+    // The engine's outer rectangle of the window (the nominal Win32 frame around
+    // the client area); false without a window.
+    bool OuterRect(WindowRect& out) const;
     // Window pixels to the picture's client coordinates in full screen, and back.
     void WindowToPicture(int wx, int wy, int& px, int& py) const;
     void PictureToWindow(int px, int py, int& wx, int& wy) const;

@@ -16,38 +16,33 @@ SdlWindow::~SdlWindow() {
     video_->liveId = 0;
     video_->proc = nullptr;
     video_->HideWindow();
+    if (video_->onDestroyed) video_->onDestroyed();
 }
 
 void SdlWindow::SetTitle(std::string_view titleBytes, int codepage) {
-    if (Live()) SDL_SetWindowTitle(video_->window, ToUtf8(titleBytes, codepage).c_str());
+    if (!Live()) return;
+    std::string title = ToUtf8(titleBytes, codepage);
+    SDL_SetWindowTitle(video_->window, title.c_str());
+    if (video_->replayLog) video_->replayLog->Record("title", {{"text", title}});
 }
 
 void SdlWindow::MoveTo(int x, int y) {
+    if (Live() && video_->replayLog) video_->replayLog->Record("window_move", {{"x", x}, {"y", y}});
     // A full-screen window covers the screen wherever the engine puts it.
     if (Live() && !video_->fullScreen)
         SDL_SetWindowPosition(video_->window, x + kFrameLeft, y + kFrameTop);
 }
 
 bool SdlWindow::GetRect(WindowRect& out) {
-    if (!Live()) return false;
-    int cx = 0, cy = 0, w = video_->clientW, h = video_->clientH;
-    if (video_->fullScreen) {
-        // Where full screen places the window: its client area at the origin.
-        w = video_->pictureW;
-        h = video_->pictureH;
-    } else {
-        video_->ClientOrigin(cx, cy);
-        SDL_GetWindowSize(video_->window, &w, &h);
-    }
-    out.left = cx - kFrameLeft;
-    out.top = cy - kFrameTop;
-    out.right = cx + w + win32::SM_CXDLGFRAME;
-    out.bottom = cy + h + win32::SM_CYDLGFRAME;
-    return true;
+    return Live() && video_->OuterRect(out);
 }
 
 void SdlWindow::WarpPointer(int screenX, int screenY) {
     if (!Live()) return;
+    if (video_->onWarp) {
+        video_->onWarp(screenX, screenY);
+        return;
+    }
     int wx = 0, wy = 0;
     if (video_->fullScreen) {
         video_->PictureToWindow(screenX, screenY, wx, wy);
@@ -63,6 +58,8 @@ void SdlWindow::WarpPointer(int screenX, int screenY) {
 void SdlWindow::SetCursor(CursorShape shape) {
     if (!Live()) return;
     bool wait = shape == CursorShape::Wait;
+    if (video_->replayLog)
+        video_->replayLog->Record("cursor", {{"shape", wait ? "wait" : "arrow"}});
     SDL_Cursor* c = wait ? video_->wait : video_->arrow;
     if (c) SDL_SetCursor(c);
     video_->waitShown = wait;

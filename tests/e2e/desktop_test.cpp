@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/e2e.h"
 
@@ -50,9 +52,10 @@ protected:
     // most 107 bytes), so parallel tests never meet.
     static std::string DesktopCommand(const GameFolder& game, const std::string& args) {
         fs::path runtime = RuntimeFolder(game);
-        return "DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" +
-               ShellQuote(runtime.string()) + " " + ShellQuote(BuildPath("vomarin")) + " " + args +
-               " " + ShellQuote(game.Dir().string());
+        return "DISPLAY=" + display_ +
+               " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + ShellQuote(runtime.string()) + " " +
+               ShellQuote(BuildPath("vomarin")) + " " + args + " " +
+               ShellQuote(game.Dir().string());
     }
     static fs::path RuntimeFolder(const GameFolder& game) {
         fs::path link = game.Path("runtime");
@@ -92,6 +95,57 @@ TEST_F(Desktop, ShowsTheSamePictureAsHeadless) {
     std::string a = game.ReadFile("desktop.png"), b = game.ReadFile("headless.png");
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "the desktop screenshot differs from the headless one";
+}
+
+// The demo's playthrough replayed in the window gives the pictures of the
+// headless run at every key scene, byte for byte.
+TEST_F(Desktop, ReplaysThePlaythroughWithTheHeadlessPictures) {
+    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo";
+    const fs::path input = fs::path(VOMARIN_SOURCE_DIR) / "demo" / "playthrough.txt";
+    ASSERT_TRUE(fs::exists(built / "demo.ini")) << "the demo is not built (target demo)";
+    // The "# shot MS FILE" lines name the key scenes.
+    std::vector<std::pair<std::string, std::string>> shots;
+    {
+        std::ifstream in(input);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string hash, word, ms, file;
+            if (words >> hash >> word >> ms >> file && hash == "#" && word == "shot")
+                shots.emplace_back(ms, file);
+        }
+    }
+    ASSERT_FALSE(shots.empty()) << input << " names no screenshots";
+
+    GameFolder desktop("replay_desktop"), headless("replay_headless");
+    struct Run {
+        const char* name;
+        const GameFolder& game;
+        bool desktop;
+    };
+    for (const Run& run : {Run{"desktop", desktop, true}, Run{"headless", headless, false}}) {
+        const GameFolder& game = run.game;
+        fs::copy(built, game.Dir(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::remove(game.Path("save1.dat"));
+        std::string args = "--config-dir " + ShellQuote(game.Path("config").string()) +
+                           " --input " + ShellQuote(input.string()) + " --events " +
+                           ShellQuote(game.Path("events.jsonl").string());
+        for (const auto& [ms, file] : shots)
+            args += " --screenshot-at " + ShellQuote(ms + ":" + game.Path(file).string());
+        std::string err;
+        int code = run.desktop ? RunCommand(DesktopCommand(game, args), nullptr, &err)
+                               : RunCommand(ShellQuote(BuildPath("vomarin")) + " --headless " +
+                                                args + " " + ShellQuote(game.Dir().string()),
+                                            nullptr, &err);
+        ASSERT_EQ(code, 0) << run.name << ": " << err;
+        ASSERT_NE(game.ReadFile("events.jsonl").find("\"answer\":6"), std::string::npos)
+            << run.name << ": the quit box was not answered from the input file";
+    }
+    for (const auto& [ms, file] : shots) {
+        std::string a = desktop.ReadFile(file), b = headless.ReadFile(file);
+        ASSERT_FALSE(a.empty()) << file << " was not written by the desktop replay";
+        EXPECT_TRUE(a == b) << file << " (at " << ms << " ms) differs from the headless picture";
+    }
 }
 
 TEST_F(Desktop, ASecondCopyEndsWhileTheFirstHasItsWindow) {

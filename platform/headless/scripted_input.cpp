@@ -1,0 +1,193 @@
+#include "platform/headless/scripted_input.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/headless/headless_host.h"
+#include "platform/win32_ids.h"
+
+namespace {
+
+// Double-click limits of a default Windows desktop: GetDoubleClickTime and the
+// SM_CXDOUBLECLK x SM_CYDOUBLECLK rectangle centred on the first press.
+constexpr uint64_t kDoubleClickMs = 500;
+constexpr int kDoubleClickHalf = 2;
+
+// Mouse-message key state (MK_LBUTTON, MK_RBUTTON) while the button is down.
+constexpr uint32_t kMkLButton = 0x0001;
+constexpr uint32_t kMkRButton = 0x0002;
+
+int32_t MakeLParam(int lo, int hi) {
+    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
+}
+
+// Key-down lParam: repeat count 1, the rest (scan code, flags) unused by the engine.
+constexpr int32_t kKeyLParam = 1;
+
+int ClientX(const WindowRect& r, int screenX) {
+    return screenX - r.left - win32::SM_CXDLGFRAME;
+}
+int ClientY(const WindowRect& r, int screenY) {
+    return screenY - r.top - win32::SM_CYCAPTION - win32::SM_CYDLGFRAME;
+}
+int ScreenX(const WindowRect& r, int clientX) {
+    return clientX + r.left + win32::SM_CXDLGFRAME;
+}
+int ScreenY(const WindowRect& r, int clientY) {
+    return clientY + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME;
+}
+
+}  // namespace
+
+uint32_t CharacterForKey(uint32_t vk) {
+    switch (vk) {
+        case win32::VK_BACK:
+        case win32::VK_TAB:
+        case win32::VK_RETURN:
+        case win32::VK_ESCAPE:
+        case win32::VK_SPACE:
+            return vk;
+        case 0x6A:
+            return '*';  // the number pad's operators
+        case 0x6B:
+            return '+';
+        case 0x6D:
+            return '-';
+        case 0x6E:
+            return '.';
+        case 0x6F:
+            return '/';
+        default:
+            break;
+    }
+    if (vk >= '0' && vk <= '9') return vk;
+    if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
+    if (vk >= 0x60 && vk <= 0x69) return vk - 0x60 + '0';  // number pad, Num Lock on
+    return 0;
+}
+
+ScriptedInput::ScriptedInput(std::vector<InputEvent> events, int codepage, HeadlessHost* host)
+    : events_(std::move(events)), codepage_(codepage), host_(host) {
+    done_.assign(events_.size(), false);
+}
+
+void ScriptedInput::Push(uint32_t message, uint32_t wParam, int32_t lParam) {
+    pending_.push_back({message, wParam, lParam});
+}
+
+void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
+    if (!pointerPlaced_) {
+        pointerX_ = ScreenX(rect, 0);
+        pointerY_ = ScreenY(rect, 0);
+        pointerPlaced_ = true;
+    }
+    auto hitTest = [&] { Push(win32::WM_NCHITTEST, 0, MakeLParam(pointerX_, pointerY_)); };
+    switch (ev.kind) {
+        case InputKind::Key:
+            Push(win32::WM_KEYDOWN, uint32_t(ev.vk), kKeyLParam);
+            if (uint32_t ch = CharacterForKey(uint32_t(ev.vk)))
+                Push(win32::WM_CHAR, ch, kKeyLParam);
+            break;
+        case InputKind::Move:
+            pointerX_ = ScreenX(rect, ev.x);
+            pointerY_ = ScreenY(rect, ev.y);
+            hitTest();
+            Push(win32::WM_MOUSEMOVE, 0, MakeLParam(ev.x, ev.y));
+            break;
+        case InputKind::LButton:
+        case InputKind::RButton: {
+            bool right = ev.kind == InputKind::RButton;
+            uint64_t since = ev.ms >= lastPress_.ms ? ev.ms - lastPress_.ms : 0;
+            bool dbl = lastPress_.valid && lastPress_.right == right && since < kDoubleClickMs &&
+                       std::abs(pointerX_ - lastPress_.x) <= kDoubleClickHalf &&
+                       std::abs(pointerY_ - lastPress_.y) <= kDoubleClickHalf;
+            if (dbl) {
+                lastPress_.valid = false;  // a third press starts a new pair
+            } else {
+                lastPress_ = {true, right, ev.ms, pointerX_, pointerY_};
+            }
+            uint32_t message = right ? (dbl ? win32::WM_RBUTTONDBLCLK : win32::WM_RBUTTONDOWN)
+                                     : (dbl ? win32::WM_LBUTTONDBLCLK : win32::WM_LBUTTONDOWN);
+            hitTest();
+            Push(message, right ? kMkRButton : kMkLButton,
+                 MakeLParam(ClientX(rect, pointerX_), ClientY(rect, pointerY_)));
+            break;
+        }
+        case InputKind::Text:
+            for (char b : FromUtf8(ev.text, codepage_))
+                Push(win32::WM_CHAR, uint32_t(static_cast<unsigned char>(b)), 1);
+            break;
+        case InputKind::Close:
+            Push(win32::WM_CLOSE, 0, 0);
+            Push(win32::WM_DESTROY, 0, 0);
+            destroyAfterPending_ = true;
+            break;
+        case InputKind::FailWrite:
+            break;  // applied before expansion
+    }
+}
+
+bool ScriptedInput::ApplyWithoutWindow(const InputEvent& ev, bool hasWindow) {
+    if (ev.kind == InputKind::FailWrite) {
+        if (host_) host_->FailNextWrite(ev.text);
+        return true;
+    }
+    if (ev.kind == InputKind::Close && !hasWindow) {
+        closed_ = true;
+        return true;
+    }
+    return false;
+}
+
+void ScriptedInput::Advance() {
+    while (next_ < events_.size() && done_[next_]) ++next_;
+}
+
+bool ScriptedInput::Next(uint64_t now, bool hasWindow, const WindowRect& rect, WindowMessage& out) {
+    auto pop = [&] {
+        if (pending_.empty()) return false;
+        out = pending_.front();
+        pending_.pop_front();
+        return true;
+    };
+    if (hasWindow && pop()) return true;
+    if (!hasWindow) {
+        for (size_t i = next_; i < events_.size() && events_[i].ms <= now; ++i)
+            if (!done_[i] && ApplyWithoutWindow(events_[i], false)) done_[i] = true;
+        Advance();
+        return false;
+    }
+    while (!closed_ && next_ < events_.size() && events_[next_].ms <= now) {
+        const InputEvent& ev = events_[next_];
+        done_[next_] = true;
+        Advance();
+        if (!ApplyWithoutWindow(ev, true)) Expand(ev, rect);
+        if (pop()) return true;
+    }
+    return false;
+}
+
+bool ScriptedInput::CloseCompleted() {
+    if (!pending_.empty() || !destroyAfterPending_) return false;
+    destroyAfterPending_ = false;
+    closed_ = true;
+    return true;
+}
+
+void ScriptedInput::WindowCreated() {
+    pending_.clear();
+    destroyAfterPending_ = false;
+}
+
+void ScriptedInput::WindowDestroyed() {
+    if (destroyAfterPending_) closed_ = true;
+    pending_.clear();
+    destroyAfterPending_ = false;
+}
+
+void ScriptedInput::WarpPointer(int screenX, int screenY) {
+    pointerX_ = screenX;
+    pointerY_ = screenY;
+    pointerPlaced_ = true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/headless/input_script.h"
+#include "platform/window.h"
+
+class HeadlessHost;
+
+// The scripted player: the input file's events as the window messages a real
+// window would receive between two frames. Both the headless loop and the
+// desktop replay loop deliver through this, so a playthrough reaches the
+// engine the same way whichever window shows it:
+//   key      WM_KEYDOWN(vk), then the WM_CHAR TranslateMessage adds for that key
+//            with no Shift and no Caps Lock (letters lower case, digits, space,
+//            Backspace 8, Tab 9, Return 13, Esc 27, the number pad with Num Lock on)
+//   move     WM_NCHITTEST with the screen point of client (x, y), then WM_MOUSEMOVE
+//   lbutton  WM_NCHITTEST at the pointer, then WM_LBUTTONDOWN, or WM_LBUTTONDBLCLK
+//   rbutton  when the same button went down less than 500 ms before within 2 px
+//            (the 4x4 double-click rectangle) and that press was not itself the
+//            second of a pair
+//   text     one WM_CHAR per byte of the text in the game's code page
+//   close    WM_CLOSE, then WM_DESTROY (DefWindowProc destroys the window); the
+//            run then ends
+//   fail write NAME   arms the host's next write of NAME to fail
+// Window messages wait, in order, until a window exists; `close` and `fail write`
+// act even before one does. The pointer starts at client (0, 0) of the first window.
+class ScriptedInput {
+public:
+    // `codepage`: the game's, for the `text` lines. `host` may be null (no
+    // `fail write` then).
+    ScriptedInput(std::vector<InputEvent> events, int codepage, HeadlessHost* host);
+
+    // Takes the next message for the window, turning the events due at `now`
+    // (ms since the start) into messages as needed. `rect` is the window's outer
+    // rectangle, which turns client points into screen points. With no window
+    // only the events that need none are applied, and nothing is returned.
+    bool Next(uint64_t now, bool hasWindow, const WindowRect& rect, WindowMessage& out);
+    // After the message from Next went to the window: true when it was the last of
+    // the player's close, so the window is gone and the run ends.
+    bool CloseCompleted();
+
+    // CreateWindow: messages made for an older window go nowhere.
+    void WindowCreated();
+    // DestroyWindow: what is still queued goes nowhere; a close in progress still
+    // ends the run.
+    void WindowDestroyed();
+    // The engine moved the pointer (screen coordinates).
+    void WarpPointer(int screenX, int screenY);
+
+    // The player closed the window (or closed before there was one).
+    bool Closed() const { return closed_; }
+
+private:
+    void Push(uint32_t message, uint32_t wParam, int32_t lParam);
+    void Expand(const InputEvent& ev, const WindowRect& rect);
+    bool ApplyWithoutWindow(const InputEvent& ev, bool hasWindow);
+    void Advance();
+
+    std::vector<InputEvent> events_;
+    std::vector<bool> done_;
+    size_t next_ = 0;  // first event not yet delivered
+    int codepage_;
+    HeadlessHost* host_;
+
+    bool pointerPlaced_ = false;
+    int pointerX_ = 0, pointerY_ = 0;  // screen coordinates
+    struct Press {
+        bool valid = false;
+        bool right = false;
+        uint64_t ms = 0;
+        int x = 0, y = 0;
+    } lastPress_;
+
+    std::deque<WindowMessage> pending_;
+    bool destroyAfterPending_ = false;
+    bool closed_ = false;
+};
+
+// The character message a key-down adds (no Shift, no Caps Lock); 0 for none.
+uint32_t CharacterForKey(uint32_t vk);
