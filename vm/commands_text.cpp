@@ -22,6 +22,17 @@ void SetFormatted(StringVariable& s, const char* format, Args... args) {
     s.Set(buffer);
 }
 
+// The clock texts share their operands: the string to set, then a style
+// (0 the plain digits, anything else the Japanese wording).
+template <typename Format>
+CommandResult SetClockText(Machine& m, Format format) {
+    StringVariable* s = m.StringVar(m.NextOperand());
+    int32_t style = m.ReadValue(m.NextOperand());
+    if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
+    format(*s, style == 0, Now(m));
+    return Advance(8);
+}
+
 }  // namespace
 
 // 0x0120 AssignText: a number variable takes atoi of the text, unclamped (scripts
@@ -93,33 +104,24 @@ CommandResult TextLength(Machine& m) {
 
 // 0x0125 GetDateText
 CommandResult GetDateText(Machine& m) {
-    StringVariable* s = m.StringVar(m.NextOperand());
-    int32_t style = m.ReadValue(m.NextOperand());
-    if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
-    LocalTime t = Now(m);
-    SetFormatted(*s, style == 0 ? "%d/%2d/%2d" : texts::kDateFormatJa, t.year, t.month, t.day);
-    return Advance(8);
+    return SetClockText(m, [](StringVariable& s, bool plain, const LocalTime& t) {
+        SetFormatted(s, plain ? "%d/%2d/%2d" : texts::kDateFormatJa, t.year, t.month, t.day);
+    });
 }
 
 // 0x0126 GetTimeText
 CommandResult GetTimeText(Machine& m) {
-    StringVariable* s = m.StringVar(m.NextOperand());
-    int32_t style = m.ReadValue(m.NextOperand());
-    if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
-    LocalTime t = Now(m);
-    SetFormatted(*s, style == 0 ? "%2d:%2d:%2d" : texts::kTimeFormatJa, t.hour, t.minute, t.second);
-    return Advance(8);
+    return SetClockText(m, [](StringVariable& s, bool plain, const LocalTime& t) {
+        SetFormatted(s, plain ? "%2d:%2d:%2d" : texts::kTimeFormatJa, t.hour, t.minute, t.second);
+    });
 }
 
 // 0x0127 GetDateTimeText: the plain style has two spaces between date and time.
 CommandResult GetDateTimeText(Machine& m) {
-    StringVariable* s = m.StringVar(m.NextOperand());
-    int32_t style = m.ReadValue(m.NextOperand());
-    if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
-    LocalTime t = Now(m);
-    SetFormatted(*s, style == 0 ? "%d/%2d/%2d  %2d:%2d:%2d" : texts::kDateTimeFormatJa, t.year,
-                 t.month, t.day, t.hour, t.minute, t.second);
-    return Advance(8);
+    return SetClockText(m, [](StringVariable& s, bool plain, const LocalTime& t) {
+        SetFormatted(s, plain ? "%d/%2d/%2d  %2d:%2d:%2d" : texts::kDateTimeFormatJa, t.year,
+                     t.month, t.day, t.hour, t.minute, t.second);
+    });
 }
 
 // 0x0128 RightText
