@@ -8,6 +8,15 @@ namespace {
 // Index 0 is the default weight; 1-10 are GDI's steps from FW_DONTCARE to FW_HEAVY.
 constexpr int kWeightTable[11] = {400, 0, 100, 200, 300, 400, 500, 600, 700, 800, 900};
 
+// A changed slot gets a new font the next time text is drawn with it.
+template <typename Change>
+void ChangeFont(Machine& m, uint8_t slot, Change change) {
+    if (FontSlot* f = GetFontSlot(m, slot)) {
+        change(*f);
+        f->changed = 1;
+    }
+}
+
 }  // namespace
 
 void CreateFontSlots(Machine& m) {
@@ -23,46 +32,30 @@ FontSlot* GetFontSlot(Machine& m, uint8_t slot) {
 }
 
 void SetFontBox(Machine& m, uint8_t slot, int width, int height) {
-    if (FontSlot* f = GetFontSlot(m, slot)) {
-        f->boxWidth = width;
-        f->boxHeight = height;
-        f->changed = 1;
-    }
+    ChangeFont(m, slot, [&](FontSlot& f) {
+        f.boxWidth = width;
+        f.boxHeight = height;
+    });
 }
 
 void SetFontFamily(Machine& m, uint8_t slot, uint8_t family) {
-    if (FontSlot* f = GetFontSlot(m, slot)) {
-        f->family = family;
-        f->changed = 1;
-    }
+    ChangeFont(m, slot, [&](FontSlot& f) { f.family = family; });
 }
 
 void SetFontWeight(Machine& m, uint8_t slot, uint8_t index) {
-    if (FontSlot* f = GetFontSlot(m, slot)) {
-        f->weight = kWeightTable[index > 10 ? 0 : index];
-        f->changed = 1;
-    }
+    ChangeFont(m, slot, [&](FontSlot& f) { f.weight = kWeightTable[index > 10 ? 0 : index]; });
 }
 
 void SetFontItalic(Machine& m, uint8_t slot, uint8_t value) {
-    if (FontSlot* f = GetFontSlot(m, slot)) {
-        f->italic = value;
-        f->changed = 1;
-    }
+    ChangeFont(m, slot, [&](FontSlot& f) { f.italic = value; });
 }
 
 void SetFontUnderline(Machine& m, uint8_t slot, uint8_t value) {
-    if (FontSlot* f = GetFontSlot(m, slot)) {
-        f->underline = value;
-        f->changed = 1;
-    }
+    ChangeFont(m, slot, [&](FontSlot& f) { f.underline = value; });
 }
 
 void SetFontStrikeOut(Machine& m, uint8_t slot, uint8_t value) {
-    if (FontSlot* f = GetFontSlot(m, slot)) {
-        f->strikeOut = value;
-        f->changed = 1;
-    }
+    ChangeFont(m, slot, [&](FontSlot& f) { f.strikeOut = value; });
 }
 
 void SetFontFace(Machine& m, uint8_t slot, char* name) {
