@@ -6,6 +6,19 @@
 #include "gfx/display.h"
 #include "gfx/transitions.h"
 
+namespace {
+
+// A slot's layer is composed again after any change to how its bitmap draws.
+template <typename Change>
+void ChangeBitmap(Machine& m, uint8_t slot, Change change) {
+    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
+        change(*b);
+        MarkLayerChanged(m, slot);
+    }
+}
+
+}  // namespace
+
 void CreateSlotTables(GfxState& g, uint8_t imageArchiveCount, uint8_t bitmapSlotCount) {
     g.imageArchives = std::vector<Archive>(imageArchiveCount == 0 ? 1 : imageArchiveCount);
     g.slots = std::vector<BitmapSlot>(bitmapSlotCount);
@@ -140,17 +153,11 @@ bool DrawSlotRect(Machine& m, uint8_t dstSlot, uint8_t srcSlot, int16_t dstX, in
 }
 
 void SetColorKey(Machine& m, uint8_t slot, uint8_t byte0, uint8_t byte1, uint8_t byte2) {
-    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
-        b->keyColor = {byte0, byte1, byte2};
-        MarkLayerChanged(m, slot);
-    }
+    ChangeBitmap(m, slot, [&](Bitmap& b) { b.keyColor = {byte0, byte1, byte2}; });
 }
 
 void SetColorKeyEnabled(Machine& m, uint8_t slot, uint8_t on) {
-    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
-        b->keyEnabled = on;
-        MarkLayerChanged(m, slot);
-    }
+    ChangeBitmap(m, slot, [&](Bitmap& b) { b.keyEnabled = on; });
 }
 
 const std::array<uint8_t, 3>* GetColorKey(Machine& m, uint8_t slot) {
@@ -159,29 +166,17 @@ const std::array<uint8_t, 3>* GetColorKey(Machine& m, uint8_t slot) {
 }
 
 void SetReplaceEnabled(Machine& m, uint8_t slot, uint8_t on) {
-    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
-        b->replaceEnabled = on;
-        MarkLayerChanged(m, slot);
-    }
+    ChangeBitmap(m, slot, [&](Bitmap& b) { b.replaceEnabled = on; });
 }
 
 void SetReplaceFromColor(Machine& m, uint8_t slot, uint8_t red, uint8_t green, uint8_t blue) {
-    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
-        b->replaceFrom = {blue, green, red};
-        MarkLayerChanged(m, slot);
-    }
+    ChangeBitmap(m, slot, [&](Bitmap& b) { b.replaceFrom = {blue, green, red}; });
 }
 
 void SetReplaceToColor(Machine& m, uint8_t slot, uint8_t red, uint8_t green, uint8_t blue) {
-    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
-        b->replaceTo = {blue, green, red};
-        MarkLayerChanged(m, slot);
-    }
+    ChangeBitmap(m, slot, [&](Bitmap& b) { b.replaceTo = {blue, green, red}; });
 }
 
 void SetOpacityLevel(Machine& m, uint8_t slot, int32_t level) {
-    if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
-        b->opacityLevel = level;
-        MarkLayerChanged(m, slot);
-    }
+    ChangeBitmap(m, slot, [&](Bitmap& b) { b.opacityLevel = level; });
 }
