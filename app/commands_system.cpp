@@ -19,12 +19,18 @@ std::string_view View(const std::array<char, 1024>& buffer) {
     return std::string_view(buffer.data(), strnlen(buffer.data(), 1023));
 }
 
-uint32_t InlineAdvance(std::string_view s) { return uint32_t(s.size()) + 1; }
+uint32_t InlineAdvance(std::string_view s) {
+    return uint32_t(s.size()) + 1;
+}
 
-MainWindow* TheWindow(Machine& m) { return m.app ? m.app->mainWindow.get() : nullptr; }
+MainWindow* TheWindow(Machine& m) {
+    return m.app ? m.app->mainWindow.get() : nullptr;
+}
 
 // A var operand of this group that names no variable is ignored without an error.
-void StoreIgnoringFailure(Machine& m, Operand dst, int32_t n) { m.StoreNumber(dst, Clamp28(n)); }
+void StoreIgnoringFailure(Machine& m, Operand dst, int32_t n) {
+    m.StoreNumber(dst, Clamp28(n));
+}
 
 }  // namespace
 
@@ -42,8 +48,9 @@ uint32_t AskBoxFlags(int32_t icon, int32_t buttons, int32_t defaultButton) {
 }
 
 int32_t AskBoxResult(int id) {
-    static constexpr int kResults[] = {win32::IDOK,     win32::IDCANCEL, win32::IDABORT, win32::IDRETRY,
-                                       win32::IDIGNORE, win32::IDYES,    win32::IDNO};
+    static constexpr int kResults[] = {win32::IDOK,    win32::IDCANCEL, win32::IDABORT,
+                                       win32::IDRETRY, win32::IDIGNORE, win32::IDYES,
+                                       win32::IDNO};
     for (size_t i = 0; i < std::size(kResults); ++i)
         if (kResults[i] == id) return int32_t(i);
     return 0;
@@ -96,13 +103,9 @@ CommandResult GetColorDepth(Machine& m) {
     return Advance(4);
 }
 
-// 0x050F GetScreenResolution
+// 0x050F GetScreenResolution: the same desktop size as GetScreenMetrics.
 CommandResult GetScreenResolution(Machine& m) {
-    Operand w = m.NextOperand(), h = m.NextOperand();
-    Screen* s = m.platform.screen;
-    StoreIgnoringFailure(m, w, s ? s->DesktopWidth() : 0);
-    StoreIgnoringFailure(m, h, s ? s->DesktopHeight() : 0);
-    return Advance(8);
+    return GetScreenMetrics(m);
 }
 
 // 0x0510 ChangeColorDepth: a virtual mode; the real desktop never changes.
@@ -203,7 +206,7 @@ CommandResult ChangeCursor(Machine& m) {
 CommandResult DispatchSystem(Machine& m, uint8_t low) {
     switch (low) {
 #define COMMAND(op, name, ...) \
-    case (op) & 0xFF:          \
+    case (op)&0xFF:            \
         return name(m);
 #include "vm/commands/group5.def"
 #undef COMMAND
