@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/tools/byte_dump.h"
 #include "vm/command_table.h"
 
 namespace {
@@ -28,16 +29,6 @@ Bytes Str(std::string_view s) {
     Bytes b(s.begin(), s.end());
     b.push_back(0);
     return b;
-}
-
-std::string Dump(const Bytes& b) {
-    std::string s;
-    char buf[4];
-    for (uint8_t x : b) {
-        std::snprintf(buf, sizeof buf, "%02x ", x);
-        s += buf;
-    }
-    return s;
 }
 
 struct EncodeCase {

@@ -6,22 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/tools/byte_dump.h"
 #include "tools/lib/assembler.h"
 #include "vm/command_table.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string Dump(const Bytes& b) {
-    std::string s;
-    char buf[4];
-    for (uint8_t x : b) {
-        std::snprintf(buf, sizeof buf, "%02x ", x);
-        s += buf;
-    }
-    return s;
-}
 
 // Disassembles and assembles again; the bytes must come back unchanged.
 void ExpectRoundTrip(const Bytes& block, int codepage, const std::string& what) {
