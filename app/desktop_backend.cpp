@@ -64,6 +64,7 @@ public:
         platform_.loop = loop_.get();
         platform_.screen = screen_.get();
         platform_.textInput = &textInput_;
+        textInput_.Attach(loop_->Video(), &platform_);
         platform_.sound = &audio_->mixer;
         platform_.mixer = &audio_->lines;
         platform_.cd = &audio_->cd;

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/sdl/sdl_instance.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_preedit.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/win32_ids.h"
 
@@ -125,7 +126,14 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             Push(k.system ? win32::WM_SYSKEYUP : win32::WM_KEYUP, k.vk, lParam);
             break;
         }
+        case SDL_TEXTEDITING:
+        case SDL_TEXTEDITING_EXT:
+            // The composition string is drawn over the picture, not sent as text.
+            if (ForwardTextEditing(video_->preedit, e)) Push(win32::WM_PAINT, 0, 0);
+            break;
         case SDL_TEXTINPUT: {
+            // Committed text ends the composition.
+            if (video_->preedit && video_->preedit->End()) Push(win32::WM_PAINT, 0, 0);
             if (dropText_) break;
             for (char b : FromUtf8(e.text.text, codepage_))
                 Push(win32::WM_CHAR, uint32_t(static_cast<unsigned char>(b)), 1);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/sdl_preedit.h"
+
 namespace {
 
 constexpr int kMaxSide = 16384;
@@ -182,6 +184,7 @@ bool SdlScreen::Present(const PictureView& picture, const ViewRect& view) {
         SDL_Rect dst{target.x, target.y, tw, th};
         SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst);
     }
+    if (v.preedit) v.preedit->Draw(v);
     if (keepLastFrame_) {
         // What the player sees: the display's area windowed, the whole screen in full screen.
         SDL_Rect area =

@@ -11,6 +11,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
+class SdlPreedit;
 
 // Where the display's picture lands in the window, in window pixels.
 struct PixelRect {
@@ -47,6 +48,10 @@ struct SdlVideo {
     int pictureW = 0, pictureH = 0;
     PixelRect dest;  // the picture's area at the last presentation
     bool lost = false;
+
+    // The input method's composition string, drawn over the picture while a
+    // text input box is open (owned by the text input; null without one).
+    SdlPreedit* preedit = nullptr;
 
     // Called once the window exists (message boxes are owned by it).
     std::function<void(SDL_Window*)> onWindow;
