@@ -53,10 +53,13 @@ public:
         host_ = std::make_unique<DesktopHost>(game.iniPath);
         loop_->SetInstanceMarker(&host_->Marker());
         screen_ = std::make_unique<SdlScreen>(loop_->Video());
+        boxes_ = SdlBoxes(loop_->Video(), &platform_);
         loop_->Video()->onWindow = [this](SDL_Window* w) { boxes_.SetOwner(w); };
         screenshot_ = o.screenshot;
         if (!screenshot_.empty()) screen_->KeepLastFrame();
         audio_ = std::make_unique<SdlAudio>(o.cdDir, game.baseDirectory);
+        // A track that ends while a box is open still reaches the window procedure.
+        boxes_.whileOpen = [this] { audio_->DeliverNotices(); };
         platform_.clock = &clock_;
         platform_.host = host_.get();
         platform_.boxes = &boxes_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/png_read.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,70 @@ TEST_F(Desktop, ReplaysThePlaythroughWithTheHeadlessPictures) {
         std::string a = desktop.ReadFile(file), b = headless.ReadFile(file);
         ASSERT_FALSE(a.empty()) << file << " was not written by the desktop replay";
         EXPECT_TRUE(a == b) << file << " (at " << ms << " ms) differs from the headless picture";
+    }
+}
+
+// The desktop's own box over the game's picture: answered by the test hook with
+// its focused (default) button, while an expose during the box still repaints
+// the picture around it. Without a main window the box has a window of its own.
+TEST_F(Desktop, ItsOwnBoxAnswersWithTheDefaultButtonAndTheWindowKeepsRepainting) {
+    struct BoxCase {
+        const char* name;
+        bool openSystem;
+        const char* ask;  // icon, buttons, default of AskMessageBox
+        const char* answer;
+    };
+    for (const BoxCase& c : std::initializer_list<BoxCase>{
+             // Yes/No/Cancel with the second button default: No, result 6.
+             {"box_in_window", true, "2, 3, 2", "dword:00000006"},
+             // Retry/Cancel, first default: Retry, result 3.
+             {"box_alone", false, "4, 4, 0", "dword:00000003"},
+         }) {
+        GameFolder game(c.name);
+        std::string open = c.openSystem ? R"(
+        OpenSystem 320, 240, 1, 4, s0, g0
+        CreateBitmap 0, 320, 240, 0
+        FillBitmap 0, 30, 120, 200, 255
+        SetLayers 0
+        Wait 300
+)"
+                                        : "";
+        game.AddScripts({open + R"(
+        SetMessageCaption "确认"
+        SetMessageText "要退出游戏吗？"
+        AskMessageBox g1, )" +
+                         c.ask + R"(
+        SelectRegistryKey "BoxTest"
+        WriteRegistryNumber "answer", g1
+        EndAllTasks
+)"});
+        fs::path boxShot = game.Path("box.png"), shot = game.Path("after.png");
+        std::string err;
+        int code = RunCommand(
+            "VOMARIN_TEST_BOX_PRESS_MS=300 VOMARIN_TEST_BOX_SHOT=" + ShellQuote(boxShot.string()) +
+                " " +
+                DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string()) +
+                                         " --screenshot " + ShellQuote(shot.string())),
+            nullptr, &err);
+        ASSERT_EQ(code, 0) << c.name << ": " << err;
+        std::string settings;
+        for (const auto& entry : fs::directory_iterator(game.Path("config")))
+            settings += game.ReadFile("config/" + entry.path().filename().string());
+        EXPECT_NE(settings.find("\"answer\"=" + std::string(c.answer)), std::string::npos)
+            << c.name << ": the box gave the wrong answer\n"
+            << settings;
+        std::optional<RgbImage> box = ReadPng(boxShot.string());
+        ASSERT_TRUE(box) << c.name << ": the box's picture was not written";
+        if (!c.openSystem) continue;
+        std::optional<RgbImage> after = ReadPng(shot.string());
+        ASSERT_TRUE(after && after->width == box->width && after->height == box->height)
+            << c.name << ": the box was not drawn in the main window";
+        // Around the box the repaint shows the game's picture; in its middle, the box.
+        EXPECT_EQ(box->At(2, 2), after->At(2, 2)) << c.name << ": the picture was not repainted";
+        EXPECT_EQ(box->At(box->width - 3, box->height - 3), after->At(2, 2)) << c.name;
+        EXPECT_NE(box->At(box->width / 2, box->height / 2),
+                  after->At(box->width / 2, box->height / 2))
+            << c.name << ": no box over the picture";
     }
 }
 
