@@ -160,11 +160,6 @@ void SetColorKeyEnabled(Machine& m, uint8_t slot, uint8_t on) {
     ChangeBitmap(m, slot, [&](Bitmap& b) { b.keyEnabled = on; });
 }
 
-const std::array<uint8_t, 3>* GetColorKey(Machine& m, uint8_t slot) {
-    Bitmap* b = Gfx(m).SlotBitmap(slot);
-    return b ? &b->keyColor : nullptr;
-}
-
 void SetReplaceEnabled(Machine& m, uint8_t slot, uint8_t on) {
     ChangeBitmap(m, slot, [&](Bitmap& b) { b.replaceEnabled = on; });
 }

@@ -39,8 +39,6 @@ bool DrawSlotRect(Machine& m, uint8_t dstSlot, uint8_t srcSlot, int16_t dstX, in
                   int16_t srcX, int16_t srcY, uint16_t width, uint16_t height);
 void SetColorKey(Machine& m, uint8_t slot, uint8_t byte0, uint8_t byte1, uint8_t byte2);
 void SetColorKeyEnabled(Machine& m, uint8_t slot, uint8_t on);
-// The three keyColor bytes, or null.
-const std::array<uint8_t, 3>* GetColorKey(Machine& m, uint8_t slot);
 void SetReplaceEnabled(Machine& m, uint8_t slot, uint8_t on);
 void SetReplaceFromColor(Machine& m, uint8_t slot, uint8_t red, uint8_t green, uint8_t blue);
 void SetReplaceToColor(Machine& m, uint8_t slot, uint8_t red, uint8_t green, uint8_t blue);
