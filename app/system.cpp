@@ -6,8 +6,11 @@
 #include "gfx/gfx_state.h"
 #include "text/font_slots.h"
 #include "text/input_box.h"
+#include "text/text_system.h"
 
-bool SystemIsOpen(Machine& m) { return m.gfx && m.gfx->display; }
+bool SystemIsOpen(Machine& m) {
+    return m.gfx && m.gfx->display;
+}
 
 bool SystemOpen(Machine& m, bool fullScreen, uint16_t width, uint16_t height,
                 uint8_t imageArchiveCount, uint8_t bitmapSlotCount, std::string_view discLabel) {
@@ -23,10 +26,10 @@ bool SystemOpen(Machine& m, bool fullScreen, uint16_t width, uint16_t height,
         if (mm.app && mm.app->mainWindow) mm.app->mainWindow->MoveTo(x, y);
     };
     CreateCdAudio(m, discLabel);
-    if (!OpenGraphics(m, fullScreen, width, height, imageArchiveCount, bitmapSlotCount) || !windowMade)
+    if (!OpenGraphics(m, fullScreen, width, height, imageArchiveCount, bitmapSlotCount) ||
+        !windowMade)
         return false;
-    EnumerateFaces(m);
-    CreateFontSlots(m);
+    OpenText(m);
     OpenSoundDevice(m);
     CreateSoundChannels(m, 4, 4);
     SetupMixer(m, 0);
