@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "app/app_state.h"
@@ -20,6 +21,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/settings_file_store.h"
 #include "platform/win32_ids.h"
+#include "text/text_state.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/tpw_pack.h"
 #include "vm/block_slots.h"
@@ -34,9 +36,11 @@ constexpr uint64_t kFrames = 8;
 constexpr uint32_t kCommandsPerRun = 4096;
 // The engine grants a script blocks of 256 MiB and bitmaps of 8192 x 8192;
 // a run that asks for more than this is stopped before the command runs, so
-// the fuzzer spends its time on inputs and not on zero-filling memory.
+// the fuzzer spends its time on inputs and not on zero-filling memory. Pictures
+// stay below 128 KiB, which the sanitizer's allocator reuses instead of mapping
+// fresh pages every run.
 constexpr uint64_t kLargestBlock = 1u << 20;
-constexpr uint64_t kLargestPicture = 1u << 18;  // pixels
+constexpr uint64_t kLargestPicture = 1u << 15;  // pixels
 
 // The budget of the current run, spent by the dispatchers below.
 struct RunBudget {
@@ -90,15 +94,27 @@ bool TooLarge(Machine& m, uint16_t opcode) {
     }
 }
 
+// Commands that reach the game's files, the settings file or the devices cost
+// far more than the rest; a script may run a few dozen of them per run (enough
+// to fill the save quota below), not thousands in a loop.
+uint32_t Cost(uint16_t opcode) {
+    uint8_t group = uint8_t(opcode >> 8);
+    if (group == 7 || group == 9 || opcode == 0x0504 || opcode == 0x0511 || opcode == 0x0512)
+        return 64;
+    return 1;
+}
+
 // Stands in for group G's dispatcher: past the budget, or before a command that
 // would allocate too much, the task yields without running it and the run ends.
 template <int G>
 CommandResult Guarded(Machine& m, uint8_t low) {
-    if (budget.stopped || budget.commandsLeft == 0 || TooLarge(m, uint16_t(G << 8 | low))) {
+    const uint16_t opcode = uint16_t(G << 8 | low);
+    const uint32_t cost = Cost(opcode);
+    if (budget.stopped || budget.commandsLeft < cost || TooLarge(m, opcode)) {
         budget.stopped = true;
         return kYieldBit;
     }
-    --budget.commandsLeft;
+    budget.commandsLeft -= cost;
     return installed[G] ? installed[G](m, low) : kCommandError;
 }
 
@@ -149,12 +165,12 @@ std::vector<uint8_t> SmallSound() {
     return s;
 }
 
-// OpenSystem 320, 240, 4, 16, s15, g31; OpenImageArchive 0, g30, "data.arc";
+// OpenSystem 160, 120, 4, 16, s15, g31; OpenImageArchive 0, g30, "data.arc";
 // OpenAudioArchive 0, g29, "data.arc".
 std::vector<uint8_t> OpenedPrologue() {
     std::vector<uint8_t> p;
     Put16(p, 0x0512);
-    for (uint32_t w : {320u, 240u, 4u, 16u, 0x1002000Fu, 0x1000001Fu}) Put32(p, w);
+    for (uint32_t w : {160u, 120u, 4u, 16u, 0x1002000Fu, 0x1000001Fu}) Put32(p, w);
     for (uint16_t op : {uint16_t(0x0700), uint16_t(0x0721)}) {
         Put16(p, op);
         Put32(p, 0);
@@ -179,12 +195,15 @@ public:
     }
     bool WriteFileAtomic(const std::string& path, std::string_view name,
                          std::span<const uint8_t> bytes) override {
+        wrote_ = true;
         return left_-- > 0 && inner_.WriteFileAtomic(path, name, bytes);
     }
+    bool Wrote() const { return wrote_; }
 
 private:
     Host& inner_;
     int left_ = kWritesPerRun;
+    bool wrote_ = false;
 };
 
 class BoundedSettings final : public SettingsStore {
@@ -258,8 +277,10 @@ struct Fixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
+    // Only a save can change the game's files; the first run writes them.
+    static bool filesChanged = true;
     if (size == 0) return 0;
-    fixture.Write();
+    if (filesChanged) fixture.Write();
     const std::string base = fuzz::Scratch().Base();
 
     Options options;
@@ -277,6 +298,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform.host = &host;
     {
         Machine m(platform);
+        // The text state is 178 KiB, more than the sanitizer's allocator keeps
+        // for reuse: mapping and faulting it in afresh was most of a short run.
+        // It lives in one static buffer instead, built anew for every machine.
+        alignas(TextState) static unsigned char textStorage[sizeof(TextState)];
+        m.text = std::shared_ptr<TextState>(new (textStorage) TextState(),
+                                            [](TextState* t) { t->~TextState(); });
         SetUpEngine(m);
         GuardGroups(m, std::make_integer_sequence<int, 10>());
         budget = {kCommandsPerRun, false};
@@ -308,6 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SystemClose(m);
         backend->Finish(m, 0);
     }
+    filesChanged = host.Wrote();
     fixture.Reset();
     return 0;
 }

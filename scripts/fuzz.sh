@@ -7,7 +7,11 @@
 #
 # SECONDS per target (default 30, the CI run); WORKERS > 1 runs each target in
 # libFuzzer's fork mode with that many processes (for long runs). The targets
-# run side by side. New inputs the fuzzer finds go to build-fuzz/corpus/, never
+# run side by side. FUZZ_RUNS=N ends a target after N executions (whichever of
+# the time and the count comes first); FUZZ_KEEP_GOING=1 lets a fork-mode run
+# go on past a finding, collecting every input in build-fuzz/artifacts/.
+# Long campaigns use both, e.g. FUZZ_RUNS=10500000 FUZZ_KEEP_GOING=1
+# scripts/fuzz.sh 3600 4 fuzz_tpw. New inputs the fuzzer finds go to build-fuzz/corpus/, never
 # into fuzz/corpus/: a finding is copied there by hand as regress-<what>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,11 +46,20 @@ pids=()
 for t in "${targets[@]}"; do
   work="$build/corpus/$t"
   mkdir -p "$work"
+  touch "$build/logs/$t.started"
   args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$build/artifacts/$t-")
   dict=$(dict_for "$t")
   [ -n "$dict" ] && args+=(-dict="$dict")
-  [ "$workers" -gt 1 ] && args+=(-fork="$workers" -ignore_crashes=0)
+  [ -n "${FUZZ_RUNS:-}" ] && args+=(-runs="$FUZZ_RUNS")
+  if [ "$workers" -gt 1 ]; then
+    args+=(-fork="$workers")
+    if [ "${FUZZ_KEEP_GOING:-0}" = 1 ]; then
+      args+=(-ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    else
+      args+=(-ignore_crashes=0)
+    fi
+  fi
   # The first folder receives what the run finds; the seeds and regressions are read only.
   "$build/fuzz/$t" "${args[@]}" "$work" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1 &
   pids+=($!)
@@ -55,12 +68,19 @@ done
 failed=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
-  if wait "${pids[$i]}"; then
+  status=0
+  wait "${pids[$i]}" || status=$?
+  # A run that goes on past a finding still leaves its input here.
+  found=$(find "$build/artifacts" -maxdepth 1 -name "$t-*" -newer "$build/logs/$t.started" | head -5)
+  if [ "$status" -eq 0 ] && [ -z "$found" ]; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' | awk '{s+=$1} END {print s}' || true)
+    # Fork mode prints no final stats of its own: its last status line has the total.
+    [ -z "$runs" ] && runs=$(grep -o '^#[0-9]*:' "$build/logs/$t.log" | tail -1 | tr -d '#:' || true)
     echo "fuzz: $t ok (${runs:-?} runs in ${seconds}s)"
   else
     echo "fuzz: $t FAILED, see $build/logs/$t.log and $build/artifacts/" >&2
     grep -E 'ERROR|runtime error|invariant|Test unit written' "$build/logs/$t.log" | head -5 >&2 || true
+    [ -n "$found" ] && echo "$found" >&2
     failed=1
   fi
 done
