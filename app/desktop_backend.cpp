@@ -1,5 +1,6 @@
 // The desktop backend: SDL2 window, input, display, sound and message boxes.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app_state.h"
 #include "app/backend.h"
@@ -43,8 +44,12 @@ private:
 class DesktopBackend final : public Backend {
 public:
     bool Init(const Options& o, const GameLocation& game, std::string& error) {
-        loop_ = std::make_unique<SdlEventLoop>();
-        if (!loop_->VideoReady()) {
+        // Without a display SDL may still start a console or off-screen driver and
+        // run the game where nobody sees it; only an explicit SDL_VIDEODRIVER asks for that.
+        bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
+                       std::getenv("SDL_VIDEODRIVER");
+        if (display) loop_ = std::make_unique<SdlEventLoop>();
+        if (!display || !loop_->VideoReady()) {
             error =
                 "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?); --headless runs "
                 "without one";
