@@ -107,3 +107,18 @@ TEST(Startup, BadOptionsAndBadInputFilesStopBeforeTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, WithoutADisplayTheDesktopSaysHowToRunHeadless) {
+    GameFolder game("startup_no_display");
+    game.AddScripts({kShowAndEnd});
+    std::string out, err;
+    int code = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                              ShellQuote(BuildPath("vomarin")) + " " + ShellQuote(game.Dir().string()),
+                          &out, &err);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+}
+
+}  // namespace
