@@ -463,12 +463,18 @@ FreeTypeFonts::ResolvedFace FreeTypeFonts::Resolve(const FontRequest& r) {
     ResolvedFace out;
     if (!impl_->config) return out;
     int fcWeight = FcWeightOfGdi(r.weight);
-    std::string face;
-    if (!r.faceBytes.empty()) face = ToUtf8(r.faceBytes, CodepageOfCharset(r.charset));
-    if (!face.empty()) {
+    auto findNamed = [&](const std::string& face) {
+        if (face.empty()) return false;
         for (const auto& family : impl_->substitutes.Lookup(face))
-            if (impl_->FindFamily(family, fcWeight, r.italic, out)) return out;
-        if (impl_->FindFamily(face, fcWeight, r.italic, out)) return out;
+            if (impl_->FindFamily(family, fcWeight, r.italic, out)) return true;
+        return impl_->FindFamily(face, fcWeight, r.italic, out);
+    };
+    if (!r.faceBytes.empty()) {
+        int codepage = CodepageOfCharset(r.charset);
+        if (findNamed(ToUtf8(r.faceBytes, codepage))) return out;
+        // The face list names its faces in Shift-JIS; a script that passes one of
+        // those names to a slot of another character set still means that face.
+        if (codepage != 932 && findNamed(ToUtf8(r.faceBytes, 932))) return out;
     }
     impl_->FindFallback(r, fcWeight, r.italic, out);
     return out;

@@ -94,6 +94,8 @@ TEST_F(FontsTest, FacesResolveThroughTheTable) {
     for (const auto& row :
          std::initializer_list<Row>{{"SimHei", 134, "WenQuanYi Zen Hei Mono"},
                                     {FromUtf8(kMsGothicUtf8, 932), 128, "IPAGothic"},
+                                    // a listed (Shift-JIS) name on a GB2312 slot
+                                    {FromUtf8(kMsGothicUtf8, 932), 134, "IPAGothic"},
                                     {"MS Mincho", 128, "IPAMincho"},
                                     {"WenQuanYi Zen Hei Mono", 134, "WenQuanYi Zen Hei Mono"}}) {
         auto resolved = fonts.Resolve(Request(row.faceBytes, 16, 8, row.charset));
