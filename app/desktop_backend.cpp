@@ -4,13 +4,8 @@
 
 #include "app/app_state.h"
 #include "app/backend.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/headless_boxes.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/input_script.h"
-#include "platform/headless/json_event_log.h"
+#include "app/scripted_run.h"
 #include "platform/headless/png_writer.h"
-#include "platform/headless/virtual_clock.h"
 #include "platform/posix_host.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_boxes.h"
@@ -127,13 +122,7 @@ private:
 class DesktopReplayBackend final : public Backend {
 public:
     bool Init(const Options& o, const GameLocation& game, std::string& error) {
-        LocalTime start{2000, 1, 1, 0, 0, 0, 6};  // the headless run's fixed start
-        if (!o.now.empty() && !ParseLocalTime(o.now, start)) {
-            error = "--now wants \"YYYY-MM-DD HH:MM:SS\", not \"" + o.now + "\"";
-            return false;
-        }
-        InputScript script;
-        if (!LoadInputScript(o.inputFile, script, error)) return false;
+        if (!run_.Init(o, game, error)) return false;
         video_ = std::make_shared<SdlVideo>();
         if (!video_->ready) {
             error =
@@ -141,53 +130,28 @@ public:
                 "without one";
             return false;
         }
-        clock_ = std::make_unique<VirtualClock>(o.clockStart, o.clockStep, start);
-        if (!o.eventsFile.empty()) {
-            json_ = JsonEventLog::Open(o.eventsFile, clock_.get(), error);
-            if (!json_) return false;
-        }
-        EventLog& log = json_ ? static_cast<EventLog&>(*json_) : null_;
-        host_ = std::make_unique<HeadlessHost>(log, o.codepage);
-        boxes_ = std::make_unique<HeadlessBoxes>(log, script.boxAnswers);
-        loop_ = std::make_unique<SdlReplayLoop>(video_, *clock_, log, std::move(script.events),
+        loop_ = std::make_unique<SdlReplayLoop>(video_, run_.Clock(), run_.Log(), run_.TakeEvents(),
                                                 RunLimits{o.maxFrames, o.maxTime}, o.codepage,
-                                                host_.get());
+                                                run_.Host());
         screen_ = std::make_unique<SdlScreen>(video_);
         screen_->KeepLastFrame();
         for (const Options::TimedShot& shot : o.screenshotsAt)
             shots_.push_back({shot.ms, shot.file, false});
         screenshot_ = o.screenshot;
-        audio_ = std::make_unique<HeadlessAudio>(o.cdDir, game.baseDirectory);
-        if (!o.audioOut.empty() && !audio_->OpenCapture(o.audioOut)) {
-            error = "cannot write the audio capture " + o.audioOut;
-            return false;
-        }
-        platform_.clock = clock_.get();
-        platform_.host = host_.get();
-        platform_.boxes = boxes_.get();
-        platform_.log = &log;
+        run_.FillPlatform(platform_, o.codepage);
         platform_.loop = loop_.get();
         platform_.screen = screen_.get();
-        platform_.sound = &audio_->mixer;
-        platform_.mixer = &audio_->lines;
-        platform_.cd = &audio_->cd;
-        platform_.codepage = o.codepage;
         return true;
     }
 
     Platform& GetPlatform() override { return platform_; }
-    uint64_t ElapsedMs() override { return clock_->Elapsed(); }
-
-    void Attach(Machine& m) override {
-        audio_->cd.onComplete = [&m](uint32_t deviceId) {
-            MainWindow::PostCdCompletion(m, deviceId);
-        };
-    }
+    uint64_t ElapsedMs() override { return run_.Clock().Elapsed(); }
+    void Attach(Machine& m) override { run_.Attach(m); }
 
     void AfterFrame(Machine&, bool idle) override {
-        audio_->RenderUntil(uint32_t(clock_->Elapsed()));
+        run_.AfterFrame();
         for (Shot& s : shots_) {
-            if (s.taken || clock_->Elapsed() < s.atMs) continue;
+            if (s.taken || run_.Clock().Elapsed() < s.atMs) continue;
             s.taken = true;
             if (!WriteLastFrame(s.path))
                 std::fprintf(stderr, "vomarin: a screenshot could not be written\n");
@@ -200,10 +164,7 @@ public:
             std::fprintf(stderr, "vomarin: no picture to write to %s\n", screenshot_.c_str());
     }
 
-    void Finish(Machine&, int exitCode) override {
-        audio_->CloseCapture();
-        platform_.log->Record("exit", {{"code", exitCode}});
-    }
+    void Finish(Machine&, int exitCode) override { run_.Finish(exitCode); }
 
 private:
     bool WriteLastFrame(const std::string& path) const {
@@ -218,15 +179,10 @@ private:
         bool taken;
     };
     Platform platform_;
-    NullEventLog null_;
+    ScriptedRun run_;
     std::shared_ptr<SdlVideo> video_;
-    std::unique_ptr<VirtualClock> clock_;
-    std::unique_ptr<JsonEventLog> json_;
-    std::unique_ptr<HeadlessHost> host_;
-    std::unique_ptr<HeadlessBoxes> boxes_;
     std::unique_ptr<SdlReplayLoop> loop_;
     std::unique_ptr<SdlScreen> screen_;
-    std::unique_ptr<HeadlessAudio> audio_;
     std::vector<Shot> shots_;
     std::string screenshot_;
 };

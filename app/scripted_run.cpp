@@ -1,0 +1,50 @@
+#include "app/scripted_run.h"
+
+#include "app/main_window.h"
+
+bool ScriptedRun::Init(const Options& o, const GameLocation& game, std::string& error) {
+    // Without --now the run starts at a fixed local time, so it is the same every time.
+    LocalTime start{2000, 1, 1, 0, 0, 0, 6};
+    if (!o.now.empty() && !ParseLocalTime(o.now, start)) {
+        error = "--now wants \"YYYY-MM-DD HH:MM:SS\", not \"" + o.now + "\"";
+        return false;
+    }
+    if (!o.inputFile.empty() && !LoadInputScript(o.inputFile, script_, error)) return false;
+    clock_ = std::make_unique<VirtualClock>(o.clockStart, o.clockStep, start);
+    if (!o.eventsFile.empty()) {
+        json_ = JsonEventLog::Open(o.eventsFile, clock_.get(), error);
+        if (!json_) return false;
+    }
+    host_ = std::make_unique<HeadlessHost>(Log(), o.codepage);
+    boxes_ = std::make_unique<HeadlessBoxes>(Log(), script_.boxAnswers);
+    audio_ = std::make_unique<HeadlessAudio>(o.cdDir, game.baseDirectory);
+    if (!o.audioOut.empty() && !audio_->OpenCapture(o.audioOut)) {
+        error = "cannot write the audio capture " + o.audioOut;
+        return false;
+    }
+    return true;
+}
+
+void ScriptedRun::FillPlatform(Platform& p, int codepage) {
+    p.clock = clock_.get();
+    p.host = host_.get();
+    p.boxes = boxes_.get();
+    p.log = &Log();
+    p.sound = &audio_->mixer;
+    p.mixer = &audio_->lines;
+    p.cd = &audio_->cd;
+    p.codepage = codepage;
+}
+
+void ScriptedRun::Attach(Machine& m) {
+    audio_->cd.onComplete = [&m](uint32_t deviceId) { MainWindow::PostCdCompletion(m, deviceId); };
+}
+
+void ScriptedRun::AfterFrame() {
+    audio_->RenderUntil(uint32_t(clock_->Elapsed()));
+}
+
+void ScriptedRun::Finish(int exitCode) {
+    audio_->CloseCapture();
+    Log().Record("exit", {{"code", exitCode}});
+}
