@@ -38,6 +38,8 @@ private:
 
 class DesktopBackend final : public Backend {
 public:
+    static constexpr uint32_t kLongestIdleSleepMs = 5;
+
     bool Init(const Options& o, const GameLocation& game, std::string& error) {
         // Without a display SDL may still start a console or off-screen driver and
         // run the game where nobody sees it; only an explicit SDL_VIDEODRIVER asks for that.
@@ -84,8 +86,10 @@ public:
         };
     }
 
-    void AfterFrame(Machine&, bool idle) override {
+    void AfterFrame(Machine& m, bool idle) override {
         audio_->DeliverNotices();
+        // Input, CD notices and sound fades are served at least every few ms.
+        if (idle) loop_->SetIdleSleep(IdleSleepMs(m, kLongestIdleSleepMs));
         loop_->AfterFrame(idle);
     }
 

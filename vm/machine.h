@@ -146,6 +146,10 @@ struct Machine {
 // Tasks and frames (vm/scheduler.cpp).
 void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset);
 bool RunFrame(Machine& m);
+// How long an idle machine may sleep before a frame can have anything to do:
+// when every active task sits in a timed wait, until the first of them ends
+// (at most `cap` ms); otherwise 1 ms, the step of every other wait.
+uint32_t IdleSleepMs(Machine& m, uint32_t cap);
 // Interpreter (vm/interpreter.cpp).
 CommandResult Interpret(Machine& m);
 // Groups 0 and 1 (vm/commands_control.cpp, vm/commands_variables.cpp).

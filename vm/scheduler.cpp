@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "vm/machine.h"
 
 void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset) {
@@ -92,4 +94,20 @@ bool RunFrame(Machine& m) {
         return false;
     }
     return true;
+}
+
+uint32_t IdleSleepMs(Machine& m, uint32_t cap) {
+    if (m.activeMask == 0 || m.platform.clock == nullptr) return 1;
+    uint32_t now = m.platform.clock->NowMs();
+    uint32_t sleep = cap;
+    for (int i = 0; i < kTaskCount; ++i) {
+        if ((m.activeMask & (1u << i)) == 0) continue;
+        const TaskRecord& t = m.tasks[size_t(i)];
+        if (t.state != kTimedWait) return 1;
+        // The wait ends at the first turn strictly later than its deadline.
+        int32_t left = int32_t(t.waitTime - now) + 1;
+        if (left <= 1) return 1;
+        sleep = std::min(sleep, uint32_t(left));
+    }
+    return std::max<uint32_t>(sleep, 1);
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/codepage.h"
@@ -226,7 +227,9 @@ void SdlEventLoop::AfterFrame(bool idle) {
     idleSkip_ = idle;
     if (!idle) return;
     // An idle game sleeps about a millisecond, so timed waits and blinks keep
-    // their millisecond steps while the CPU stays almost free. (SDL's own event
-    // wait pumps the X connection on every call, which costs more than the sleep.)
-    SDL_Delay(1);
+    // their millisecond steps while the CPU stays almost free, or longer when
+    // the machine knows nothing can happen sooner. (SDL's own event wait pumps
+    // the X connection on every call, which costs more than the sleep.)
+    SDL_Delay(std::max<uint32_t>(idleSleepMs_, 1));
+    idleSleepMs_ = 1;
 }

@@ -41,6 +41,9 @@ public:
     bool DeliverOne() override;
     bool QuitRequested() override { return quit_; }
     void AfterFrame(bool idle) override;
+    // The next idle frame may sleep this long instead of about a millisecond
+    // (nothing can happen sooner): fewer wake-ups while every task waits.
+    void SetIdleSleep(uint32_t ms) { idleSleepMs_ = ms; }
 
 private:
     void Translate(const SDL_Event& e);
@@ -55,6 +58,7 @@ private:
     int codepage_ = 936;
     std::deque<WindowMessage> pending_;
     bool quit_ = false;
+    uint32_t idleSleepMs_ = 1;
     bool dropText_ = false;       // text typed with a system key is no WM_CHAR
     bool idleSkip_ = false;       // the last frame was idle
     uint32_t lastEmptyPoll_ = 0;  // when SDL last had no event for us

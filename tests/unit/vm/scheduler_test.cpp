@@ -297,3 +297,39 @@ TEST(Scheduler, PresentationFallsBackToWindowedThenStops) {
         EXPECT_TRUE(t.boxes.shown.empty());
     }
 }
+
+namespace {
+
+TEST(Scheduler, AnIdleMachineSleepsUntilTheFirstTimedWaitEnds) {
+    struct Row {
+        std::vector<int32_t> waits;  // per task: a Wait of this many ms, or -1 for a click wait
+        uint32_t expected;
+    };
+    const std::vector<Row> rows = {
+        {{100}, 5},       // longer than the cap
+        {{3}, 4},         // the turn strictly after the deadline
+        {{100, 2}, 3},    // the earliest of several
+        {{0}, 1},         // a wait that ends at the next turn
+        {{100, -1}, 1},   // any other wait keeps the millisecond step
+    };
+    for (const Row& row : rows) {
+        TestMachine t;
+        for (size_t i = 0; i < row.waits.size(); ++i) {
+            Script s;
+            if (row.waits[i] >= 0)
+                s.Op(OpOf("Wait")).Word(row.waits[i]);
+            else
+                s.Op(OpOf("Yield"));
+            s.Op(OpOf("EndAllTasks"));
+            t.Load(s, uint8_t(i), uint8_t(i));
+        }
+        t.clock.now = 4294967290u;  // the deadlines straddle the wrap
+        ASSERT_TRUE(RunFrame(*t.m));
+        if (row.waits.back() < 0) t.m->tasks[row.waits.size() - 1].state = kCursorClickWait;
+        EXPECT_EQ(IdleSleepMs(*t.m, 5), row.expected) << row.waits.front();
+    }
+    TestMachine idle;
+    EXPECT_EQ(IdleSleepMs(*idle.m, 5), 1u);  // no task at all
+}
+
+}  // namespace
