@@ -374,6 +374,10 @@ bool ParseSettingsFile(std::string_view text, SettingsKey& root, std::string& er
                 names.emplace_back();
                 if (!Unescape(p, names.back())) return fail("bad %XX escape in a key name");
                 if (names.back().empty()) return fail("empty key name");
+                // '\' separates keys: no key can hold one, so "%5C" cannot name one either
+                // (a file with it could be read once and never written back readably).
+                if (names.back().find('\\') != std::string::npos)
+                    return fail("a key name cannot hold a '\\'");
             }
             std::vector<std::string_view> unescaped(names.begin(), names.end());
             bool created = false;

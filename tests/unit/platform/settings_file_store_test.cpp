@@ -251,6 +251,26 @@ TEST_F(SettingsFileStoreTest, AHandWrittenFileIsRead) {
     EXPECT_EQ(type, REG_SZ);
 }
 
+// Every tree a file reads as writes back as a file that reads the same: a key name
+// holding '\' (as "%5C") would be written as two keys, so such a file is refused.
+TEST(SettingsFileFormat, WhatIsReadWritesBackReadably) {
+    struct Row {
+        const char* text;
+        bool reads;
+    };
+    for (const Row& row : std::initializer_list<Row>{
+             {"[Software\\Ovra\\G]\n\"a%5Cb\"=sz:\"x\"\n", true},  // a value name may hold it
+             {"[Software\\Ovra\\G\\%5Cx]\n", false},
+             {"[Software\\Ovra\\a%5Cb]\n@=sz:\"\"\n", false}}) {
+        SettingsKey root, again;
+        std::string error;
+        EXPECT_EQ(ParseSettingsFile(row.text, root, error), row.reads) << row.text << " " << error;
+        if (row.reads) {
+            EXPECT_TRUE(ParseSettingsFile(FormatSettingsFile(root), again, error)) << row.text << " " << error;
+        }
+    }
+}
+
 TEST_F(SettingsFileStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     struct Row {
         const char* what;
