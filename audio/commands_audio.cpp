@@ -6,10 +6,6 @@
 
 namespace {
 
-int32_t Value(Machine& m) {
-    return m.ReadValue(m.NextOperand());
-}
-
 CdAudio* Cd(Machine& m) {
     return m.audio ? m.audio->cd.get() : nullptr;
 }
@@ -20,7 +16,7 @@ int32_t ScaledVolume(int32_t v) {
 }
 
 CommandResult SetVolumeOf(Machine& m, int line) {
-    SetLineVolume(m, line, ScaledVolume(Value(m)));
+    SetLineVolume(m, line, ScaledVolume(m.NextValue()));
     return Advance(4);
 }
 
@@ -32,7 +28,7 @@ CommandResult GetVolumeOf(Machine& m, int line) {
 }
 
 CommandResult SetMuteOf(Machine& m, int line) {
-    SetLineMute(m, line, Value(m) != 0);
+    SetLineMute(m, line, m.NextValue() != 0);
     return Advance(4);
 }
 
@@ -47,51 +43,51 @@ CommandResult GetMuteOf(Machine& m, int line) {
 
 // 0x0810: loads the entry into the channel; it starts at the next frame.
 CommandResult PlaySoundClip(Machine& m) {
-    int32_t channel = Value(m);
-    int32_t slot = Value(m);
-    int32_t entry = Value(m);
-    int32_t plays = Value(m);
+    int32_t channel = m.NextValue();
+    int32_t slot = m.NextValue();
+    int32_t entry = m.NextValue();
+    int32_t plays = m.NextValue();
     LoadAndStartChannel(m, uint32_t(channel), uint32_t(slot), uint16_t(entry), uint16_t(plays));
     return AdvanceYield(16);
 }
 
 // 0x0811: silent at once, stopped within two fade ticks.
 CommandResult StopSoundClip(Machine& m) {
-    StopChannelMuted(m, uint32_t(Value(m)));
+    StopChannelMuted(m, uint32_t(m.NextValue()));
     return AdvanceYield(4);
 }
 
 CommandResult SetSoundPan(Machine& m) {
-    int32_t channel = Value(m);
-    int32_t pan = Value(m);
+    int32_t channel = m.NextValue();
+    int32_t pan = m.NextValue();
     SetChannelPan(m, uint32_t(channel), pan);
     return Advance(8);
 }
 
 // Scripts give 0..10000 (full); the channel holds the attenuation.
 CommandResult SetSoundVolume(Machine& m) {
-    int32_t channel = Value(m);
-    int32_t volume = Value(m);
+    int32_t channel = m.NextValue();
+    int32_t volume = m.NextValue();
     SetChannelVolume(m, uint32_t(channel),
                      int32_t(std::max<int64_t>(int64_t(volume) - 10000, INT32_MIN)));
     return Advance(8);
 }
 
 CommandResult GetSoundPlaying(Machine& m) {
-    int32_t channel = Value(m);
+    int32_t channel = m.NextValue();
     Operand result = m.NextOperand();
     m.StoreNumber(result, ChannelStatus(m, uint32_t(channel)) != 0 ? 1 : 0);
     return Advance(8);
 }
 
 CommandResult FadeOutSound(Machine& m) {
-    FadeOutChannel(m, uint32_t(Value(m)), 400);
+    FadeOutChannel(m, uint32_t(m.NextValue()), 400);
     return AdvanceYield(4);
 }
 
 CommandResult PlayCdTrack(Machine& m) {
-    int32_t track = Value(m);
-    int32_t repeat = Value(m);
+    int32_t track = m.NextValue();
+    int32_t repeat = m.NextValue();
     if (CdAudio* cd = Cd(m)) cd->PlayTrack(uint8_t(track), uint16_t(repeat));
     return Advance(8);
 }

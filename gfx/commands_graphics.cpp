@@ -9,34 +9,25 @@
 
 namespace {
 
-int32_t Value(Machine& m) {
-    return m.ReadValue(m.NextOperand());
-}
-uint8_t Byte(Machine& m) {
-    return uint8_t(Value(m));
-}
 int16_t Position(Machine& m) {
-    return int16_t(uint16_t(Value(m)));
-}
-uint16_t Size(Machine& m) {
-    return uint16_t(Value(m));
+    return int16_t(m.NextHalf());
 }
 
 // 0x0300: slots 1..count are composited; the whole picture is recomposed.
 CommandResult SetLayers(Machine& m) {
-    SetLayerCount(m, Byte(m));
+    SetLayerCount(m, m.NextByte());
     return AdvanceYield(4);
 }
 
 CommandResult ShowLayer(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint8_t visible = Byte(m);
+    uint8_t slot = m.NextByte();
+    uint8_t visible = m.NextByte();
     SetLayerVisible(m, slot, visible != 0 ? 1 : 0);
     return AdvanceYield(8);
 }
 
 CommandResult GetBitmapSize(Machine& m) {
-    uint8_t slot = Byte(m);
+    uint8_t slot = m.NextByte();
     Operand width = m.NextOperand();
     Operand height = m.NextOperand();
     if (!m.StoreNumber(width, GetSlotLogicalWidth(m, slot))) return m.Fail(ErrorCode::VariableSpec);
@@ -48,7 +39,7 @@ CommandResult GetBitmapSize(Machine& m) {
 }
 
 CommandResult SetViewArea(Machine& m) {
-    uint16_t x = Size(m), y = Size(m), w = Size(m), h = Size(m);
+    uint16_t x = m.NextHalf(), y = m.NextHalf(), w = m.NextHalf(), h = m.NextHalf();
     SetViewRect(m, x, y, w, h);
     return Advance(16);
 }
@@ -59,27 +50,27 @@ CommandResult ResetViewArea(Machine& m) {
 }
 
 CommandResult CreateBitmap(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint16_t w = Size(m), h = Size(m);
-    bool withMask = uint16_t(Value(m)) != 0;
+    uint8_t slot = m.NextByte();
+    uint16_t w = m.NextHalf(), h = m.NextHalf();
+    bool withMask = uint16_t(m.NextValue()) != 0;
     CreateSlotBitmap(m, slot, w, h, withMask);
     return Advance(16);
 }
 
 CommandResult FreeBitmap(Machine& m) {
-    FreeSlotBitmap(m, Byte(m));
+    FreeSlotBitmap(m, m.NextByte());
     return Advance(4);
 }
 
 CommandResult EnableColorKey(Machine& m) {
-    uint8_t slot = Byte(m);
-    SetColorKeyEnabled(m, slot, Byte(m) != 0 ? 1 : 0);
+    uint8_t slot = m.NextByte();
+    SetColorKeyEnabled(m, slot, m.NextByte() != 0 ? 1 : 0);
     return Advance(8);
 }
 
 // Pixel byte order (blue, green, red), unlike the replacement colours.
 CommandResult SetKeyColor(Machine& m) {
-    uint8_t slot = Byte(m), b0 = Byte(m), b1 = Byte(m), b2 = Byte(m);
+    uint8_t slot = m.NextByte(), b0 = m.NextByte(), b1 = m.NextByte(), b2 = m.NextByte();
     SetColorKey(m, slot, b0, b1, b2);
     return Advance(16);
 }
@@ -88,15 +79,15 @@ CommandResult SetKeyColor(Machine& m) {
 // low 8 bits as the original stored them; the task then waits in state 3.
 CommandResult WaitClickCursor(Machine& m) {
     ClickCursorMark& mark = Gfx(m).clickMarks[m.currentIndex];
-    mark.windowSlot = Byte(m);
-    mark.animationSlot = Byte(m);
-    mark.markX = Byte(m);
-    mark.markY = Byte(m);
-    mark.markWidth = Byte(m);
-    mark.markHeight = Byte(m);
+    mark.windowSlot = m.NextByte();
+    mark.animationSlot = m.NextByte();
+    mark.markX = m.NextByte();
+    mark.markY = m.NextByte();
+    mark.markWidth = m.NextByte();
+    mark.markHeight = m.NextByte();
     for (int i = 0; i < 3; ++i) {
-        mark.frameX[size_t(i)] = Byte(m);
-        mark.frameY[size_t(i)] = Byte(m);
+        mark.frameX[size_t(i)] = m.NextByte();
+        mark.frameY[size_t(i)] = m.NextByte();
     }
     mark.revealFlags &= 1;
     m.Current().state = kAnimatedClickWait;
@@ -104,7 +95,7 @@ CommandResult WaitClickCursor(Machine& m) {
 }
 
 CommandResult SetPresentPath(Machine& m) {
-    SelectPresentPath(m, Byte(m) != 0);
+    SelectPresentPath(m, m.NextByte() != 0);
     return AdvanceYield(4);
 }
 
@@ -113,17 +104,18 @@ uint32_t ColorOf(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 CommandResult FillBitmap(Machine& m) {
-    uint8_t slot = Byte(m), r = Byte(m), g = Byte(m), b = Byte(m), mask = Byte(m);
+    uint8_t slot = m.NextByte(), r = m.NextByte(), g = m.NextByte(), b = m.NextByte(),
+            mask = m.NextByte();
     FillSlotRect(m, slot, 0, 0, GetSlotLogicalWidth(m, slot), GetSlotLogicalHeight(m, slot),
                  ColorOf(r, g, b), mask);
     return Advance(20);
 }
 
 CommandResult FillBitmapRect(Machine& m) {
-    uint8_t slot = Byte(m);
+    uint8_t slot = m.NextByte();
     int16_t x = Position(m), y = Position(m);
-    uint16_t w = Size(m), h = Size(m);
-    uint8_t r = Byte(m), g = Byte(m), b = Byte(m), mask = Byte(m);
+    uint16_t w = m.NextHalf(), h = m.NextHalf();
+    uint8_t r = m.NextByte(), g = m.NextByte(), b = m.NextByte(), mask = m.NextByte();
     FillSlotRect(m, slot, x, y, w, h, ColorOf(r, g, b), mask);
     return Advance(36);
 }
@@ -136,14 +128,14 @@ struct SlotRect {
 
 SlotRect ReadSlotRect(Machine& m) {
     SlotRect r{};
-    r.dst = Byte(m);
-    r.src = Byte(m);
+    r.dst = m.NextByte();
+    r.src = m.NextByte();
     r.dx = Position(m);
     r.dy = Position(m);
     r.sx = Position(m);
     r.sy = Position(m);
-    r.w = Size(m);
-    r.h = Size(m);
+    r.w = m.NextHalf();
+    r.h = m.NextHalf();
     return r;
 }
 
@@ -160,29 +152,29 @@ CommandResult CopyBitmapRect(Machine& m) {
 }
 
 CommandResult EnableColorReplace(Machine& m) {
-    uint8_t slot = Byte(m);
-    SetReplaceEnabled(m, slot, Byte(m) != 0 ? 1 : 0);
+    uint8_t slot = m.NextByte();
+    SetReplaceEnabled(m, slot, m.NextByte() != 0 ? 1 : 0);
     return Advance(8);
 }
 
 // Red, green, blue: stored reversed into pixel byte order.
 CommandResult SetReplaceColors(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint8_t fr = Byte(m), fg = Byte(m), fb = Byte(m);
-    uint8_t tr = Byte(m), tg = Byte(m), tb = Byte(m);
+    uint8_t slot = m.NextByte();
+    uint8_t fr = m.NextByte(), fg = m.NextByte(), fb = m.NextByte();
+    uint8_t tr = m.NextByte(), tg = m.NextByte(), tb = m.NextByte();
     SetReplaceFromColor(m, slot, fr, fg, fb);
     SetReplaceToColor(m, slot, tr, tg, tb);
     return Advance(28);
 }
 
 CommandResult SetBitmapOpacity(Machine& m) {
-    uint8_t slot = Byte(m);
-    SetOpacityLevel(m, slot, Value(m));
+    uint8_t slot = m.NextByte();
+    SetOpacityLevel(m, slot, m.NextValue());
     return Advance(8);
 }
 
 CommandResult CopyBitmap(Machine& m) {
-    uint8_t dst = Byte(m), src = Byte(m);
+    uint8_t dst = m.NextByte(), src = m.NextByte();
     CopySlotRect(m, dst, src, 0, 0, 0, 0, GetSlotLogicalWidth(m, dst),
                  GetSlotLogicalHeight(m, dst));
     return Advance(8);
@@ -191,48 +183,48 @@ CommandResult CopyBitmap(Machine& m) {
 // The task waits in state 7 also when no wipe started: it then waits for the
 // running one, if any, and otherwise resumes at its next turn.
 CommandResult StartWipe(Machine& m) {
-    uint8_t dst = Byte(m), src = Byte(m), pattern = Byte(m);
+    uint8_t dst = m.NextByte(), src = m.NextByte(), pattern = m.NextByte();
     int16_t x = Position(m), y = Position(m), sx = Position(m), sy = Position(m);
-    uint16_t w = Size(m), h = Size(m);
+    uint16_t w = m.NextHalf(), h = m.NextHalf();
     BeginBitmapWipe(m, pattern, dst, src, x, y, sx, sy, w, h);
     m.Current().state = kTransition;
     return AdvanceYield(36);
 }
 
 CommandResult StartColorWipe(Machine& m) {
-    uint8_t slot = Byte(m), pattern = Byte(m);
+    uint8_t slot = m.NextByte(), pattern = m.NextByte();
     int16_t x = Position(m), y = Position(m);
-    uint16_t w = Size(m), h = Size(m);
-    uint8_t r = Byte(m), g = Byte(m), b = Byte(m), mask = Byte(m);
+    uint16_t w = m.NextHalf(), h = m.NextHalf();
+    uint8_t r = m.NextByte(), g = m.NextByte(), b = m.NextByte(), mask = m.NextByte();
     BeginColorWipe(m, pattern, slot, x, y, w, h, r, g, b, mask);
     m.Current().state = kTransition;
     return AdvanceYield(40);
 }
 
 CommandResult SetWipeSpeed(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint16_t ms = Size(m);
+    uint8_t slot = m.NextByte();
+    uint16_t ms = m.NextHalf();
     ::SetWipeSpeed(m, slot, ms);
     return Advance(8);
 }
 
 CommandResult SetBitmapOrigin(Machine& m) {
-    uint8_t slot = Byte(m);
+    uint8_t slot = m.NextByte();
     int16_t x = Position(m), y = Position(m);
     SetSlotSourceOrigin(m, slot, x, y);
     return Advance(12);
 }
 
 CommandResult SetLayerViewSize(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint16_t w = Size(m), h = Size(m);
+    uint8_t slot = m.NextByte();
+    uint16_t w = m.NextHalf(), h = m.NextHalf();
     SetSlotViewSize(m, slot, w, h);
     return Advance(12);
 }
 
 CommandResult SetBitmapArea(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint16_t w = Size(m), h = Size(m);
+    uint8_t slot = m.NextByte();
+    uint16_t w = m.NextHalf(), h = m.NextHalf();
     SetSlotLogicalSize(m, slot, w, h);
     return Advance(12);
 }

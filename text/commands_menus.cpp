@@ -11,13 +11,6 @@
 
 namespace {
 
-uint8_t Byte(Machine& m) {
-    return uint8_t(m.ReadValue(m.NextOperand()));
-}
-uint16_t Half(Machine& m) {
-    return uint16_t(m.ReadValue(m.NextOperand()));
-}
-
 HotspotMenu& Hotspots(Machine& m) {
     return Text(m).hotspots[m.currentIndex];
 }
@@ -161,7 +154,7 @@ CommandResult SetChoiceColors(Machine& m, int set) {
     ChoiceMenu& c = Choices(m);
     uint32_t colors[3];
     for (uint32_t& color : colors) {
-        uint8_t c0 = Byte(m), c1 = Byte(m), c2 = Byte(m);
+        uint8_t c0 = m.NextByte(), c1 = m.NextByte(), c2 = m.NextByte();
         color = uint32_t(c0) | uint32_t(c1) << 8 | uint32_t(c2) << 16;
     }
     c.textColors[size_t(set)] = colors[0];
@@ -175,8 +168,8 @@ CommandResult SetChoiceColors(Machine& m, int set) {
 // 0x0400 BeginHotspotMenu
 CommandResult BeginHotspotMenu(Machine& m) {
     HotspotMenu& h = Hotspots(m);
-    h.flags = Byte(m);
-    h.displaySlot = Byte(m);
+    h.flags = m.NextByte();
+    h.displaySlot = m.NextByte();
     h.definedMask = 0;
     h.current = 255;
     h.toggleMask = 0;
@@ -188,19 +181,19 @@ CommandResult BeginHotspotMenu(Machine& m) {
 CommandResult DefineHotspot(Machine& m) {
     uint32_t index = uint32_t(m.ReadValue(m.NextOperand()));
     HotspotItem it;
-    it.sourceSlot = Byte(m);
-    it.x = int16_t(Half(m));
-    it.y = int16_t(Half(m));
-    it.plainX = Half(m);
-    it.plainY = Half(m);
-    it.plainHoverX = Half(m);
-    it.plainHoverY = Half(m);
-    it.markedX = Half(m);
-    it.markedY = Half(m);
-    it.markedHoverX = Half(m);
-    it.markedHoverY = Half(m);
-    it.width = Half(m);
-    it.height = Half(m);
+    it.sourceSlot = m.NextByte();
+    it.x = int16_t(m.NextHalf());
+    it.y = int16_t(m.NextHalf());
+    it.plainX = m.NextHalf();
+    it.plainY = m.NextHalf();
+    it.plainHoverX = m.NextHalf();
+    it.plainHoverY = m.NextHalf();
+    it.markedX = m.NextHalf();
+    it.markedY = m.NextHalf();
+    it.markedHoverX = m.NextHalf();
+    it.markedHoverY = m.NextHalf();
+    it.width = m.NextHalf();
+    it.height = m.NextHalf();
     if (index < uint32_t(kMenuItemCount)) {
         HotspotMenu& h = Hotspots(m);
         h.definedMask |= uint16_t(1u << index);
@@ -211,7 +204,7 @@ CommandResult DefineHotspot(Machine& m) {
 
 // 0x0402 SetHotspotToggles
 CommandResult SetHotspotToggles(Machine& m) {
-    Hotspots(m).toggleMask = Half(m);
+    Hotspots(m).toggleMask = m.NextHalf();
     return AdvanceYield(4);
 }
 
@@ -231,8 +224,8 @@ CommandResult RunHotspotMenu(Machine& m) {
 // 0x0480 BeginChoiceMenu
 CommandResult BeginChoiceMenu(Machine& m) {
     ChoiceMenu& c = Choices(m);
-    c.displaySlot = Byte(m);
-    c.fontSlot = Byte(m);
+    c.displaySlot = m.NextByte();
+    c.fontSlot = m.NextByte();
     c.definedMask = 0;
     c.current = 255;
     c.maxRight = c.maxBottom = 0;
@@ -241,8 +234,8 @@ CommandResult BeginChoiceMenu(Machine& m) {
 
 // 0x0481 AddChoice: the line is drawn at once in the normal colours.
 CommandResult AddChoice(Machine& m) {
-    uint16_t index = Half(m);
-    uint16_t x = Half(m), y = Half(m);
+    uint16_t index = m.NextHalf();
+    uint16_t x = m.NextHalf(), y = m.NextHalf();
     Operand text = m.NextOperand();
     if (index >= kMenuItemCount) return m.Fail(ErrorCode::Parameter);
     ChoiceMenu& c = Choices(m);

@@ -11,13 +11,6 @@
 
 namespace {
 
-uint8_t Byte(Machine& m) {
-    return uint8_t(m.ReadValue(m.NextOperand()));
-}
-uint16_t Half(Machine& m) {
-    return uint16_t(m.ReadValue(m.NextOperand()));
-}
-
 uint32_t PackColor(uint8_t c0, uint8_t c1, uint8_t c2) {
     return uint32_t(c0) | uint32_t(c1) << 8 | uint32_t(c2) << 16;
 }
@@ -38,8 +31,8 @@ CommandResult FailAdvance(Machine& m, ErrorCode code, uint32_t n) {
 // 0x0200 ShowText: the text is inline when its first byte is 0x20-0xEA,
 // otherwise one operand (variable operands start with their small index).
 CommandResult ShowText(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint8_t font = Byte(m);
+    uint8_t slot = m.NextByte();
+    uint8_t font = m.NextByte();
     std::string text;
     uint32_t length = 4;
     if (m.operandPointer && m.operandPointer < m.operandEnd && *m.operandPointer >= 0x20 &&
@@ -72,8 +65,8 @@ CommandResult ShowText(Machine& m) {
 
 // 0x0201 SetMessagePen
 CommandResult SetMessagePen(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint16_t x = Half(m), y = Half(m);
+    uint8_t slot = m.NextByte();
+    uint16_t x = m.NextHalf(), y = m.NextHalf();
     MessageRecord& r = CurrentMessage(m);
     r.penX = x;
     r.penY = y;
@@ -83,8 +76,8 @@ CommandResult SetMessagePen(Machine& m) {
 
 // 0x0202 MoveMessagePen: relative to the bitmap's cursor, not to the old pen.
 CommandResult MoveMessagePen(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint16_t dx = Half(m), dy = Half(m);
+    uint8_t slot = m.NextByte();
+    uint16_t dx = m.NextHalf(), dy = m.NextHalf();
     MessageRecord& r = CurrentMessage(m);
     r.penX = uint16_t(GetTextCursorX(m, slot) + dx);
     r.penY = uint16_t(GetTextCursorY(m, slot) + dy);
@@ -94,14 +87,14 @@ CommandResult MoveMessagePen(Machine& m) {
 
 // 0x0203 StartNewLine
 CommandResult StartNewLine(Machine& m) {
-    NewMessageLine(m, Byte(m));
+    NewMessageLine(m, m.NextByte());
     return Advance(4);
 }
 
 namespace {
 CommandResult SetColor(Machine& m, uint32_t Bitmap::*field) {
-    uint8_t slot = Byte(m);
-    uint8_t c0 = Byte(m), c1 = Byte(m), c2 = Byte(m);
+    uint8_t slot = m.NextByte();
+    uint8_t c0 = m.NextByte(), c1 = m.NextByte(), c2 = m.NextByte();
     if (Bitmap* b = Settings(m, slot)) b->*field = PackColor(c0, c1, c2);
     return Advance(16);
 }
@@ -122,8 +115,8 @@ CommandResult SetMessageShadowColor(Machine& m) {
 
 // 0x0207 SetMessageTextStyle
 CommandResult SetMessageTextStyle(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint8_t style = Byte(m);
+    uint8_t slot = m.NextByte();
+    uint8_t style = m.NextByte();
     if (Bitmap* b = Settings(m, slot)) b->textStyle = style & 3;
     return Advance(8);
 }
@@ -131,9 +124,9 @@ CommandResult SetMessageTextStyle(Machine& m) {
 // 0x0208 SetFontAttributes: a zero leaves its attribute as it is, so the
 // weight is given one higher than its table index.
 CommandResult SetFontAttributes(Machine& m) {
-    uint8_t font = Byte(m);
-    uint8_t width = Byte(m), height = Byte(m), weight = Byte(m);
-    uint8_t italic = Byte(m), underline = Byte(m), strikeOut = Byte(m);
+    uint8_t font = m.NextByte();
+    uint8_t width = m.NextByte(), height = m.NextByte(), weight = m.NextByte();
+    uint8_t italic = m.NextByte(), underline = m.NextByte(), strikeOut = m.NextByte();
     if (width && height) SetFontBox(m, font, width, height);
     if (weight) SetFontWeight(m, font, uint8_t(weight - 1));
     if (italic) SetFontItalic(m, font, italic == 1 ? 1 : 0);
@@ -156,8 +149,8 @@ CommandResult SetClickCompletes(Machine& m) {
 
 // 0x020B StartCursorClickWait
 CommandResult StartCursorClickWait(Machine& m) {
-    uint8_t windowSlot = Byte(m), fontSlot = Byte(m), backingSlot = Byte(m);
-    uint16_t backingX = Half(m), backingY = Half(m);
+    uint8_t windowSlot = m.NextByte(), fontSlot = m.NextByte(), backingSlot = m.NextByte();
+    uint16_t backingX = m.NextHalf(), backingY = m.NextHalf();
     const uint8_t* p = m.operandPointer;
     const uint8_t* end = m.operandEnd;
     if (!p || p >= end || *p < 0x20 || *p == 0xFF) return m.Fail(ErrorCode::VariableSpec);
@@ -219,7 +212,7 @@ CommandResult SetTaskRevealSpeed(Machine& m) {
 
 // 0x020E SetFontFaceFromString: the variable's "_" become spaces too.
 CommandResult SetFontFaceFromString(Machine& m) {
-    uint8_t font = Byte(m);
+    uint8_t font = m.NextByte();
     StringVariable* s = m.StringVar(m.NextOperand());
     if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 8);
     SetFontFace(m, font, s->text.data());
@@ -228,8 +221,8 @@ CommandResult SetFontFaceFromString(Machine& m) {
 
 // 0x020F SetShadowOffset
 CommandResult SetShadowOffset(Machine& m) {
-    uint8_t slot = Byte(m);
-    int16_t dx = int16_t(Half(m)), dy = int16_t(Half(m));
+    uint8_t slot = m.NextByte();
+    int16_t dx = int16_t(m.NextHalf()), dy = int16_t(m.NextHalf());
     if (Bitmap* b = Settings(m, slot)) {
         b->shadowDx = dx;
         b->shadowDy = dy;
@@ -239,28 +232,28 @@ CommandResult SetShadowOffset(Machine& m) {
 
 // 0x0210 HomeMessageCursor: the pen stays where it was.
 CommandResult HomeMessageCursor(Machine& m) {
-    HomeTextCursor(m, Byte(m));
+    HomeTextCursor(m, m.NextByte());
     return Advance(4);
 }
 
 // 0x0213 SetMessageLineStep
 CommandResult SetMessageLineStep(Machine& m) {
-    uint8_t slot = Byte(m);
-    SetLineStep(m, slot, Half(m));
+    uint8_t slot = m.NextByte();
+    SetLineStep(m, slot, m.NextHalf());
     return Advance(8);
 }
 
 // 0x0218 SetGlyphTint: given in the reverse order of the colour commands.
 CommandResult SetGlyphTint(Machine& m) {
-    uint8_t slot = Byte(m);
-    uint16_t t2 = Half(m), t1 = Half(m), t0 = Half(m);
+    uint8_t slot = m.NextByte();
+    uint16_t t2 = m.NextHalf(), t1 = m.NextHalf(), t0 = m.NextHalf();
     if (Bitmap* b = Settings(m, slot)) b->glyphTint = {t0, t1, t2};
     return Advance(16);
 }
 
 // 0x0219 EnableGlyphTint
 CommandResult EnableGlyphTint(Machine& m) {
-    uint8_t slot = Byte(m);
+    uint8_t slot = m.NextByte();
     uint8_t on = m.ReadValue(m.NextOperand()) != 0 ? 1 : 0;
     if (Bitmap* b = Settings(m, slot)) b->glyphFlag = on;
     return Advance(8);
@@ -286,7 +279,7 @@ CommandResult CopyFaceName(Machine& m) {
 
 // 0x0222 UseListedFace
 CommandResult UseListedFace(Machine& m) {
-    uint8_t font = Byte(m);
+    uint8_t font = m.NextByte();
     uint32_t index = uint32_t(m.ReadValue(m.NextOperand()));
     SelectListedFace(m, font, index);
     return Advance(8);
@@ -294,16 +287,16 @@ CommandResult UseListedFace(Machine& m) {
 
 // 0x0223 CreateFontNow
 CommandResult CreateFontNow(Machine& m) {
-    RealizeFont(m, Byte(m));
+    RealizeFont(m, m.NextByte());
     return Advance(4);
 }
 
 // 0x0230 RequestTextInput: the task waits even when the box could not open.
 CommandResult RequestTextInput(Machine& m) {
-    uint8_t slot = Byte(m), font = Byte(m);
-    uint16_t x = Half(m), y = Half(m);
+    uint8_t slot = m.NextByte(), font = m.NextByte();
+    uint16_t x = m.NextHalf(), y = m.NextHalf();
     Operand var = m.NextOperand();
-    uint16_t maxLength = Half(m);
+    uint16_t maxLength = m.NextHalf();
     StringVariable* s = m.StringVar(var);
     if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 24);
     CurrentMessage(m).inputVariable = uint8_t(VariableIndex(var));

@@ -110,6 +110,10 @@ struct Machine {
         return Operand(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     }
     uint32_t NextWord() { return uint32_t(NextOperand()); }
+    // The next operand read as a number, and its low 8 or 16 bits (slots, sizes).
+    int32_t NextValue() { return ReadValue(NextOperand()); }
+    uint8_t NextByte() { return uint8_t(NextValue()); }
+    uint16_t NextHalf() { return uint16_t(NextValue()); }
     // An inline NUL-terminated string; `length` without the NUL. Stops at the
     // block's end (overrun set) so a text never runs outside its block.
     std::string_view NextInlineString();
