@@ -73,16 +73,16 @@ CommandResult SetWindowTitleVar(Machine& m) {
 
 // 0x0504 RecreateWindow: a new window of this client size; the program goes on.
 CommandResult RecreateWindow(Machine& m) {
-    int32_t width = m.ReadValue(m.NextOperand());
-    int32_t height = m.ReadValue(m.NextOperand());
+    int32_t width = m.NextValue();
+    int32_t height = m.NextValue();
     if (MainWindow* w = TheWindow(m)) w->Create(uint16_t(width), uint16_t(height));
     return Advance(8);
 }
 
 // 0x0508 MoveWindowTo
 CommandResult MoveWindowTo(Machine& m) {
-    int32_t x = m.ReadValue(m.NextOperand());
-    int32_t y = m.ReadValue(m.NextOperand());
+    int32_t x = m.NextValue();
+    int32_t y = m.NextValue();
     if (MainWindow* w = TheWindow(m)) w->MoveTo(x, y);
     return Advance(8);
 }
@@ -110,7 +110,7 @@ CommandResult GetScreenResolution(Machine& m) {
 
 // 0x0510 ChangeColorDepth: a virtual mode; the real desktop never changes.
 CommandResult ChangeColorDepth(Machine& m) {
-    int32_t bits = m.ReadValue(m.NextOperand());
+    int32_t bits = m.NextValue();
     Operand result = m.NextOperand();
     bool ok = m.platform.screen && m.platform.screen->SetVirtualDepth(bits);
     StoreIgnoringFailure(m, result, ok ? 0 : 1);
@@ -119,8 +119,8 @@ CommandResult ChangeColorDepth(Machine& m) {
 
 // 0x0511 ChangeScreenResolution
 CommandResult ChangeScreenResolution(Machine& m) {
-    int32_t width = m.ReadValue(m.NextOperand());
-    int32_t height = m.ReadValue(m.NextOperand());
+    int32_t width = m.NextValue();
+    int32_t height = m.NextValue();
     Operand result = m.NextOperand();
     bool ok = m.platform.screen && m.platform.screen->SetVirtualResolution(width, height);
     StoreIgnoringFailure(m, result, ok ? 0 : 1);
@@ -129,10 +129,10 @@ CommandResult ChangeScreenResolution(Machine& m) {
 
 // 0x0512 OpenSystem
 CommandResult OpenSystem(Machine& m) {
-    int32_t width = m.ReadValue(m.NextOperand());
-    int32_t height = m.ReadValue(m.NextOperand());
-    int32_t archives = m.ReadValue(m.NextOperand());
-    int32_t slots = m.ReadValue(m.NextOperand());
+    int32_t width = m.NextValue();
+    int32_t height = m.NextValue();
+    int32_t archives = m.NextValue();
+    int32_t slots = m.NextValue();
     StringVariable* label = m.StringVar(m.NextOperand());
     Operand result = m.NextOperand();
     if (label == nullptr) return m.Fail(ErrorCode::VariableSpec);
@@ -145,9 +145,9 @@ CommandResult OpenSystem(Machine& m) {
 // 0x0520 PointInRect: signed 32-bit comparisons.
 CommandResult PointInRect(Machine& m) {
     Operand result = m.NextOperand();
-    int64_t x = m.ReadValue(m.NextOperand()), y = m.ReadValue(m.NextOperand());
-    int64_t left = m.ReadValue(m.NextOperand()), top = m.ReadValue(m.NextOperand());
-    int64_t width = m.ReadValue(m.NextOperand()), height = m.ReadValue(m.NextOperand());
+    int64_t x = m.NextValue(), y = m.NextValue();
+    int64_t left = m.NextValue(), top = m.NextValue();
+    int64_t width = m.NextValue(), height = m.NextValue();
     bool inside = left <= x && x < left + width && top <= y && y < top + height;
     StoreIgnoringFailure(m, result, inside ? 1 : 0);
     return Advance(28);
@@ -170,9 +170,9 @@ CommandResult SetMessageText(Machine& m) {
 // 0x0584 AskMessageBox: the pressed button's index; the text is emptied afterwards.
 CommandResult AskMessageBox(Machine& m) {
     Operand result = m.NextOperand();
-    int32_t icon = m.ReadValue(m.NextOperand());
-    int32_t buttons = m.ReadValue(m.NextOperand());
-    int32_t defaultButton = m.ReadValue(m.NextOperand());
+    int32_t icon = m.NextValue();
+    int32_t buttons = m.NextValue();
+    int32_t defaultButton = m.NextValue();
     AppState& app = App(m);
     int id = m.ShowBox(View(app.messageCaption), View(app.messageText),
                        AskBoxFlags(icon, buttons, defaultButton), m.platform.codepage);
@@ -194,7 +194,7 @@ CommandResult ShowMessageBox(Machine& m) {
 
 // 0x05A0 ChangeCursor: 0 arrow, -1 hourglass, anything else no change.
 CommandResult ChangeCursor(Machine& m) {
-    int32_t shape = m.ReadValue(m.NextOperand());
+    int32_t shape = m.NextValue();
     MainWindow* w = TheWindow(m);
     if (w && w->Handle() && (shape == 0 || shape == -1)) {
         // The backend's window records the change (the headless one in its event log).

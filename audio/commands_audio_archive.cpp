@@ -3,7 +3,7 @@
 
 // 0x0721 / 0x0730 OpenAudioArchive: slot, result, name. Both opcodes do the same.
 CommandResult OpenAudioArchive(Machine& m) {
-    int32_t slot = m.ReadValue(m.NextOperand());
+    int32_t slot = m.NextValue();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
     uint32_t advance = uint32_t(name.size()) + 9;

@@ -61,7 +61,7 @@ public:
     }
     OperandPeek(const OperandPeek&) = delete;
     OperandPeek& operator=(const OperandPeek&) = delete;
-    uint32_t Value() { return uint32_t(m_.ReadValue(m_.NextOperand())); }
+    uint32_t Value() { return uint32_t(m_.NextValue()); }
 
 private:
     Machine& m_;

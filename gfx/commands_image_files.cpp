@@ -17,7 +17,7 @@ CommandResult FailWith(Machine& m, Operand result, ErrorCode code) {
 
 // 0x0700: opens an archive file into an image-archive slot.
 CommandResult OpenImageArchive(Machine& m) {
-    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t slot = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
     const uint32_t advance = uint32_t(name.size()) + 9;
@@ -33,9 +33,9 @@ CommandResult OpenImageArchive(Machine& m) {
 
 // 0x0702: loads an image entry into a bitmap slot.
 CommandResult LoadImage(Machine& m) {
-    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
-    uint8_t archive = uint8_t(m.ReadValue(m.NextOperand()));
-    uint16_t entry = uint16_t(m.ReadValue(m.NextOperand()));
+    uint8_t slot = m.NextByte();
+    uint8_t archive = m.NextByte();
+    uint16_t entry = m.NextHalf();
     Operand result = m.NextOperand();
     if (!LoadSlotBitmap(m, slot, archive, entry)) return FailWith(m, result, ErrorCode::File);
     m.StoreNumber(result, 0);
@@ -44,10 +44,10 @@ CommandResult LoadImage(Machine& m) {
 
 // 0x0703: a blank bitmap; a slot outside the table is refused like a failed creation.
 CommandResult CreateImage(Machine& m) {
-    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
-    uint16_t width = uint16_t(m.ReadValue(m.NextOperand()));
-    uint16_t height = uint16_t(m.ReadValue(m.NextOperand()));
-    bool withMask = m.ReadValue(m.NextOperand()) != 0;
+    uint8_t slot = m.NextByte();
+    uint16_t width = m.NextHalf();
+    uint16_t height = m.NextHalf();
+    bool withMask = m.NextValue() != 0;
     Operand result = m.NextOperand();
     if (!CreateSlotBitmap(m, slot, width, height, withMask))
         return FailWith(m, result, ErrorCode::BufferMissing);

@@ -30,7 +30,7 @@ void RestartTask(Machine& m, uint32_t offset) {
 
 // 0x0710 OpenScriptArchive: a data archive slot opens the named file.
 CommandResult OpenScriptArchive(Machine& m) {
-    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t slot = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
     if (m.operandOverrun) return Advance(0);  // the interpreter refuses the command
@@ -45,9 +45,9 @@ CommandResult OpenScriptArchive(Machine& m) {
 // whole number is compared, so scripts that name slot 0 as 256 load it
 // without restarting.
 CommandResult LoadDataBlock(Machine& m) {
-    int32_t block = m.ReadValue(m.NextOperand());
-    uint8_t archive = uint8_t(m.ReadValue(m.NextOperand()));
-    uint16_t entry = uint16_t(m.ReadValue(m.NextOperand()));
+    int32_t block = m.NextValue();
+    uint8_t archive = m.NextByte();
+    uint16_t entry = m.NextHalf();
     Operand result = m.NextOperand();
     if (m.operandOverrun) return Advance(0);
     bool ok = LoadBlock(m, uint8_t(block), archive, entry);
@@ -62,8 +62,8 @@ CommandResult LoadDataBlock(Machine& m) {
 
 // 0x0713 CreateWorkBlock: a zero-filled block of `size` bytes.
 CommandResult CreateWorkBlock(Machine& m) {
-    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
-    uint32_t size = uint32_t(m.ReadValue(m.NextOperand()));
+    uint8_t block = m.NextByte();
+    uint32_t size = uint32_t(m.NextValue());
     if (m.operandOverrun) return Advance(0);
     CreateEmptyBlock(m, block, size);
     return Advance(8);
@@ -72,9 +72,9 @@ CommandResult CreateWorkBlock(Machine& m) {
 // 0x0714 ChainScript: another script replaces the running task's block and
 // the task goes on at `offset` in it, in the same turn.
 CommandResult ChainScript(Machine& m) {
-    uint8_t archive = uint8_t(m.ReadValue(m.NextOperand()));
-    uint16_t entry = uint16_t(m.ReadValue(m.NextOperand()));
-    uint32_t offset = uint32_t(m.ReadValue(m.NextOperand()));
+    uint8_t archive = m.NextByte();
+    uint16_t entry = m.NextHalf();
+    uint32_t offset = uint32_t(m.NextValue());
     Operand result = m.NextOperand();
     if (m.operandOverrun) return Advance(0);
     bool ok = LoadBlock(m, m.Current().block, archive, entry);
@@ -87,7 +87,7 @@ CommandResult ChainScript(Machine& m) {
 // 0x0718 ReadBlockFile: the whole file becomes the block; result 1 is the
 // only sign of failure (a missing save is normal).
 CommandResult ReadBlockFile(Machine& m) {
-    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t block = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
     if (m.operandOverrun) return Advance(0);
@@ -98,7 +98,7 @@ CommandResult ReadBlockFile(Machine& m) {
 // 0x0719 WriteBlockFile: the block's bytes become the file. A failed save
 // keeps the previous one, tells the player and lets the game go on.
 CommandResult WriteBlockFile(Machine& m) {
-    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t block = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
     if (m.operandOverrun) return Advance(0);
@@ -113,11 +113,11 @@ CommandResult WriteBlockFile(Machine& m) {
 // 0x071A CopyBlockRange: bytes from one block to another. A range outside
 // either block is refused and nothing is touched.
 CommandResult CopyBlockRange(Machine& m) {
-    uint8_t dst = uint8_t(m.ReadValue(m.NextOperand()));
-    uint32_t dstOffset = uint32_t(m.ReadValue(m.NextOperand()));
-    uint8_t src = uint8_t(m.ReadValue(m.NextOperand()));
-    uint32_t srcOffset = uint32_t(m.ReadValue(m.NextOperand()));
-    uint32_t length = uint32_t(m.ReadValue(m.NextOperand()));
+    uint8_t dst = m.NextByte();
+    uint32_t dstOffset = uint32_t(m.NextValue());
+    uint8_t src = m.NextByte();
+    uint32_t srcOffset = uint32_t(m.NextValue());
+    uint32_t length = uint32_t(m.NextValue());
     if (m.operandOverrun) return Advance(0);
     CopyBlockBytes(m, dst, dstOffset, src, srcOffset, length);
     return Advance(20);

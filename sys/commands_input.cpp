@@ -1,9 +1,8 @@
 #include "sys/commands_input.h"
 
-
 // 0x0600 SetEventTrap: the trap remembers this script level (block and depth).
 CommandResult SetEventTrap(Machine& m) {
-    int32_t target = m.ReadValue(m.NextOperand());
+    int32_t target = m.NextValue();
     TaskRecord& t = m.Current();
     t.trapBlock = t.block;
     t.trapOffset = target;
@@ -22,14 +21,15 @@ CommandResult ClearEventTrap(Machine& m) {
 
 // 0x0602 GetFrameEvents: the whole word of this frame's input.
 CommandResult GetFrameEvents(Machine& m) {
-    if (!m.StoreNumber(m.NextOperand(), int32_t(m.frameEvents))) return m.Fail(ErrorCode::VariableSpec);
+    if (!m.StoreNumber(m.NextOperand(), int32_t(m.frameEvents)))
+        return m.Fail(ErrorCode::VariableSpec);
     return Advance(4);
 }
 
 // 0x0603 SetMouse: moves the pointer to a client point.
 CommandResult SetMouse(Machine& m) {
-    int32_t x = m.ReadValue(m.NextOperand());
-    int32_t y = m.ReadValue(m.NextOperand());
+    int32_t x = m.NextValue();
+    int32_t y = m.NextValue();
     if (m.hooks.setMouse) m.hooks.setMouse(m, x, y);
     return Advance(8);
 }
@@ -46,20 +46,21 @@ CommandResult GetMouse(Machine& m) {
 
 // 0x0605 SetEventMask: which FrameEvents bits fire the trap.
 CommandResult SetEventMask(Machine& m) {
-    m.Current().trapMask = uint16_t(m.ReadValue(m.NextOperand()));
+    m.Current().trapMask = m.NextHalf();
     return Advance(4);
 }
 
 // 0x0606 GetTrapCause
 CommandResult GetTrapCause(Machine& m) {
-    if (!m.StoreNumber(m.NextOperand(), m.Current().trapCause)) return m.Fail(ErrorCode::VariableSpec);
+    if (!m.StoreNumber(m.NextOperand(), m.Current().trapCause))
+        return m.Fail(ErrorCode::VariableSpec);
     return Advance(4);
 }
 
 CommandResult DispatchInput(Machine& m, uint8_t low) {
     switch (low) {
 #define COMMAND(op, name, ...) \
-    case (op) & 0xFF:          \
+    case (op)&0xFF:            \
         return name(m);
 #include "vm/commands/group6.def"
 #undef COMMAND

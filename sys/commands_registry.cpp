@@ -185,9 +185,9 @@ CommandResult ReadRegistryNumber(Machine& m) {
 // 0x0913: copies no more than the value read holds.
 CommandResult ReadRegistryBinary(Machine& m) {
     std::string_view name = m.NextInlineString();
-    int32_t block = m.ReadValue(m.NextOperand());
-    int32_t offset = m.ReadValue(m.NextOperand());
-    int32_t size = m.ReadValue(m.NextOperand());
+    int32_t block = m.NextValue();
+    int32_t offset = m.NextValue();
+    int32_t size = m.NextValue();
     if (auto read = ReadRegistryValue(m, name, kBinaryValue)) {
         uint32_t count = 0;
         if (uint8_t* to = BlockBytes(m, block, offset, size, *read, count))
@@ -225,7 +225,7 @@ CommandResult WriteRegistryString(Machine& m) {
 // 0x0922: the number's four bytes, little-endian.
 CommandResult WriteRegistryNumber(Machine& m) {
     std::string_view name = m.NextInlineString();
-    uint32_t n = uint32_t(m.ReadValue(m.NextOperand()));
+    uint32_t n = uint32_t(m.NextValue());
     const uint8_t bytes[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
     WriteRegistryValue(m, name, bytes, kNumberValue, 4);
     return Advance(uint32_t(name.size()) + 5);
@@ -234,9 +234,9 @@ CommandResult WriteRegistryNumber(Machine& m) {
 // 0x0923: at most 256 bytes, and never more than the block holds from offset.
 CommandResult WriteRegistryBinary(Machine& m) {
     std::string_view name = m.NextInlineString();
-    int32_t block = m.ReadValue(m.NextOperand());
-    int32_t offset = m.ReadValue(m.NextOperand());
-    int32_t size = m.ReadValue(m.NextOperand());
+    int32_t block = m.NextValue();
+    int32_t offset = m.NextValue();
+    int32_t size = m.NextValue();
     uint32_t count = 0;
     if (const uint8_t* from = BlockBytes(m, block, offset, size, kRegistryValueSize, count))
         WriteRegistryValue(m, name, from, kBinaryValue, count);

@@ -38,7 +38,7 @@ CommandResult GetFullScreen(Machine& m) {
 
 // 0x0983: the switch's result is not reported to the script.
 CommandResult ChangeFullScreen(Machine& m) {
-    bool full = m.ReadValue(m.NextOperand()) != 0;
+    bool full = m.NextValue() != 0;
     if (m.hooks.setFullScreen) m.hooks.setFullScreen(m, full);
     return AdvanceYield(4);
 }
@@ -80,7 +80,7 @@ CommandResult ReadStopwatch(Machine& m) {
 // 0x09B8: reruns once per frame until ms have passed; the comparison is signed,
 // so a negative ms never waits.
 CommandResult WaitStopwatch(Machine& m) {
-    int32_t ms = m.ReadValue(m.NextOperand());
+    int32_t ms = m.NextValue();
     int32_t elapsed = int32_t(NowMs(m) - m.Current().stopwatchStart);
     if (elapsed < ms) return kRerun;
     return Advance(4);

@@ -179,7 +179,7 @@ CommandResult BeginHotspotMenu(Machine& m) {
 // 0x0401 DefineHotspot: the pictures come plain, plain hover, marked, marked
 // hover. An index past the fifteen buttons is refused (nothing is stored).
 CommandResult DefineHotspot(Machine& m) {
-    uint32_t index = uint32_t(m.ReadValue(m.NextOperand()));
+    uint32_t index = uint32_t(m.NextValue());
     HotspotItem it;
     it.sourceSlot = m.NextByte();
     it.x = int16_t(m.NextHalf());
@@ -337,8 +337,8 @@ CommandResult RunMenuPair(Machine& m) {
 
 // 0x04A1 ReleaseMenuPairWait: ends another task's menu pair with a result.
 CommandResult ReleaseMenuPairWait(Machine& m) {
-    uint32_t task = uint32_t(m.ReadValue(m.NextOperand())) & 0xFFFF;
-    int32_t result = m.ReadValue(m.NextOperand());
+    uint32_t task = uint32_t(m.NextValue()) & 0xFFFF;
+    int32_t result = m.NextValue();
     if (task >= uint32_t(kTaskCount) || m.tasks[task].state != kMenuPairWait)
         return AdvanceYield(8);
     // The assignments are the target task's: its task variables, its menus.

@@ -137,13 +137,13 @@ CommandResult SetFontAttributes(Machine& m) {
 
 // 0x0209 SetRevealSpeed
 CommandResult SetRevealSpeed(Machine& m) {
-    CurrentMessage(m).revealSpeed = m.ReadValue(m.NextOperand());
+    CurrentMessage(m).revealSpeed = m.NextValue();
     return Advance(4);
 }
 
 // 0x020A SetClickCompletes: also clears CompleteNow.
 CommandResult SetClickCompletes(Machine& m) {
-    CurrentMessage(m).revealFlags = m.ReadValue(m.NextOperand()) != 0 ? kClickCompletes : 0;
+    CurrentMessage(m).revealFlags = m.NextValue() != 0 ? kClickCompletes : 0;
     return Advance(4);
 }
 
@@ -196,14 +196,14 @@ CommandResult StartCursorClickWait(Machine& m) {
 
 // 0x020C SetSkipMode
 CommandResult SetSkipMode(Machine& m) {
-    Text(m).skipMode = m.ReadValue(m.NextOperand()) != 0 ? 1 : 0;
+    Text(m).skipMode = m.NextValue() != 0 ? 1 : 0;
     return Advance(4);
 }
 
 // 0x020D SetTaskRevealSpeed
 CommandResult SetTaskRevealSpeed(Machine& m) {
-    int32_t task = m.ReadValue(m.NextOperand());
-    int32_t speed = m.ReadValue(m.NextOperand());
+    int32_t task = m.NextValue();
+    int32_t speed = m.NextValue();
     if (task < 0 || task >= kTaskCount || speed < 0 || speed > 255)
         return FailAdvance(m, ErrorCode::Parameter, 8);
     Text(m).messages[size_t(task)].revealSpeed = speed;
@@ -254,7 +254,7 @@ CommandResult SetGlyphTint(Machine& m) {
 // 0x0219 EnableGlyphTint
 CommandResult EnableGlyphTint(Machine& m) {
     uint8_t slot = m.NextByte();
-    uint8_t on = m.ReadValue(m.NextOperand()) != 0 ? 1 : 0;
+    uint8_t on = m.NextValue() != 0 ? 1 : 0;
     if (Bitmap* b = Settings(m, slot)) b->glyphFlag = on;
     return Advance(8);
 }
@@ -269,7 +269,7 @@ CommandResult GetFaceCount(Machine& m) {
 
 // 0x0221 CopyFaceName: a face beyond the list gives an empty name.
 CommandResult CopyFaceName(Machine& m) {
-    uint32_t index = uint32_t(m.ReadValue(m.NextOperand()));
+    uint32_t index = uint32_t(m.NextValue());
     StringVariable* s = m.StringVar(m.NextOperand());
     if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 8);
     const char* name = GetFaceName(m, index);
@@ -280,7 +280,7 @@ CommandResult CopyFaceName(Machine& m) {
 // 0x0222 UseListedFace
 CommandResult UseListedFace(Machine& m) {
     uint8_t font = m.NextByte();
-    uint32_t index = uint32_t(m.ReadValue(m.NextOperand()));
+    uint32_t index = uint32_t(m.NextValue());
     SelectListedFace(m, font, index);
     return Advance(8);
 }

@@ -41,8 +41,8 @@ uint8_t* TableEntry(Machine& m, int32_t base, int32_t index) {
 
 // The shared rules of the six block-access commands, for `size` = 1, 2 or 4.
 CommandResult ReadBlock(Machine& m, uint32_t size) {
-    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
-    uint32_t offset = uint32_t(m.ReadValue(m.NextOperand()));
+    uint8_t slot = m.NextByte();
+    uint32_t offset = uint32_t(m.NextValue());
     Operand dst = m.NextOperand();
     DataBlock* block = m.Block(slot);
     const uint8_t* data = block ? block->Data() : nullptr;
@@ -74,8 +74,8 @@ CommandResult ReadBlock(Machine& m, uint32_t size) {
 }
 
 CommandResult WriteBlock(Machine& m, uint32_t size) {
-    uint8_t slot = uint8_t(m.ReadValue(m.NextOperand()));
-    uint32_t offset = uint32_t(m.ReadValue(m.NextOperand()));
+    uint8_t slot = m.NextByte();
+    uint32_t offset = uint32_t(m.NextValue());
     Operand src = m.NextOperand();
     DataBlock* block = m.Block(slot);
     uint8_t* data = block ? block->Data() : nullptr;
@@ -110,9 +110,9 @@ CommandResult WriteBlock(Machine& m, uint32_t size) {
 // 0x0160 ReadTableEntry: the entry is an Operand, so a table can hold numbers
 // or references to variables.
 CommandResult ReadTableEntry(Machine& m) {
-    int32_t base = m.ReadValue(m.NextOperand());
+    int32_t base = m.NextValue();
     Operand dst = m.NextOperand();
-    int32_t index = m.ReadValue(m.NextOperand());
+    int32_t index = m.NextValue();
     const uint8_t* entry = TableEntry(m, base, index);
     if (entry == nullptr) return Advance(0);
     if (!m.StoreOperand(dst, Operand(LoadLittle(entry, 4)))) return m.Fail(ErrorCode::VariableSpec);
@@ -121,9 +121,9 @@ CommandResult ReadTableEntry(Machine& m) {
 
 // 0x0161 WriteTableEntry
 CommandResult WriteTableEntry(Machine& m) {
-    int32_t base = m.ReadValue(m.NextOperand());
-    int32_t n = m.ReadValue(m.NextOperand());
-    int32_t index = m.ReadValue(m.NextOperand());
+    int32_t base = m.NextValue();
+    int32_t n = m.NextValue();
+    int32_t index = m.NextValue();
     uint8_t* entry = TableEntry(m, base, index);
     if (entry == nullptr) return Advance(0);
     StoreLittle(entry, uint32_t(n), 4);

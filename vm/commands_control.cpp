@@ -36,7 +36,7 @@ bool PushFrame(Machine& m, TaskRecord& t, uint32_t returnOffset) {
 CommandResult JumpIfCompare(Machine& m, int wanted) {
     Operand a = m.NextOperand();
     Operand b = m.NextOperand();
-    int32_t target = m.ReadValue(m.NextOperand());
+    int32_t target = m.NextValue();
     int c = m.CompareOperands(a, b);
     bool jump = wanted < 0 ? c != 0 : c == wanted;
     if (!jump) return Advance(12);
@@ -58,7 +58,7 @@ CommandResult EndTask(Machine& m) {
 
 // 0x0002 Wait: only the low 16 bits count, so a wait never outlasts 65.5 s.
 CommandResult Wait(Machine& m) {
-    uint32_t ms = uint32_t(m.ReadValue(m.NextOperand())) & 0xFFFF;
+    uint32_t ms = uint32_t(m.NextValue()) & 0xFFFF;
     TaskRecord& t = m.Current();
     t.state = kTimedWait;
     t.waitTime = NowMs(m) + ms;
@@ -67,7 +67,7 @@ CommandResult Wait(Machine& m) {
 
 // 0x0004 CheckVersion
 CommandResult CheckVersion(Machine& m) {
-    uint32_t version = uint32_t(m.ReadValue(m.NextOperand()));
+    uint32_t version = uint32_t(m.NextValue());
     if ((version & 0xFFFF) != kSciVersion) return m.Fail(ErrorCode::SciVersion);
     return Advance(4);
 }
@@ -79,14 +79,14 @@ CommandResult Yield(Machine&) {
 
 // 0x0010 Jump: the target is checked when the next command is fetched.
 CommandResult Jump(Machine& m) {
-    m.Current().offset = uint32_t(m.ReadValue(m.NextOperand()));
+    m.Current().offset = uint32_t(m.NextValue());
     return Advance(0);
 }
 
 // 0x0012 JumpRandom: jumps with probability percent/99.
 CommandResult JumpRandom(Machine& m) {
-    int32_t percent = m.ReadValue(m.NextOperand());
-    int32_t target = m.ReadValue(m.NextOperand());
+    int32_t percent = m.NextValue();
+    int32_t target = m.NextValue();
     if (int32_t(NextRandom(m, 99)) >= percent) return Advance(8);
     m.Current().offset = uint32_t(target);
     return Advance(0);
@@ -94,7 +94,7 @@ CommandResult JumpRandom(Machine& m) {
 
 // 0x0020 Call
 CommandResult Call(Machine& m) {
-    int32_t target = m.ReadValue(m.NextOperand());
+    int32_t target = m.NextValue();
     TaskRecord& t = m.Current();
     if (!PushFrame(m, t, t.offset + 4)) return Advance(0);
     t.offset = uint32_t(target);
@@ -104,7 +104,7 @@ CommandResult Call(Machine& m) {
 // 0x0022 CallTable: the entries are 4 bytes wide but 2 bytes apart, as the
 // original tables were laid out; each read is checked against the block.
 CommandResult CallTable(Machine& m) {
-    int32_t index = m.ReadValue(m.NextOperand());
+    int32_t index = m.NextValue();
     uint32_t table = m.NextWord();
     TaskRecord& t = m.Current();
     if (t.depth >= kStackDepth) return m.Fail(ErrorCode::StackOverflow);
@@ -132,7 +132,7 @@ CommandResult Return(Machine& m) {
 
 // 0x0030 LoopStart: counts are 16 bits; 0 (and 65536) would never end.
 CommandResult LoopStart(Machine& m) {
-    uint32_t count = uint32_t(m.ReadValue(m.NextOperand()));
+    uint32_t count = uint32_t(m.NextValue());
     TaskRecord& t = m.Current();
     if (t.depth >= kStackDepth) return m.Fail(ErrorCode::StackOverflow);
     if ((count & 0xFFFF) == 0) return m.Fail(ErrorCode::Parameter);
@@ -158,9 +158,9 @@ CommandResult LoopEnd(Machine& m) {
 // 0x0040 StartTaskAt: task 255 takes the lowest free index, block 255 the
 // current task's block.
 CommandResult StartTaskAt(Machine& m) {
-    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
-    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
-    uint16_t offset = uint16_t(m.ReadValue(m.NextOperand()));
+    uint8_t index = m.NextByte();
+    uint8_t block = m.NextByte();
+    uint16_t offset = m.NextHalf();
     if (m.activeMask == 0xFFFFFFFFu) return m.Fail(ErrorCode::TaskOverflow);
     if (index == 255) {
         index = 0;
@@ -179,9 +179,9 @@ CommandResult StartTaskAt(Machine& m) {
 // 0x0041 SetTaskPosition: the task keeps its state and trap; a waiting task
 // runs from the new place once its wait ends.
 CommandResult SetTaskPosition(Machine& m) {
-    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
-    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
-    int32_t offset = m.ReadValue(m.NextOperand());
+    uint8_t index = m.NextByte();
+    uint8_t block = m.NextByte();
+    int32_t offset = m.NextValue();
     if (index >= kTaskCount || (m.activeMask & (1u << index)) == 0)
         return m.Fail(ErrorCode::TaskNotActive);
     TaskRecord& t = m.tasks[index];
@@ -195,7 +195,7 @@ CommandResult SetTaskPosition(Machine& m) {
 
 // 0x0042 WaitTaskEnd: polls once per turn.
 CommandResult WaitTaskEnd(Machine& m) {
-    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t index = m.NextByte();
     bool waiting = index == 255 ? (m.activeMask & ~m.currentBit) != 0
                                 : index < kTaskCount && (m.activeMask & (1u << index)) != 0;
     return waiting ? kRerun : Advance(4);
@@ -203,15 +203,15 @@ CommandResult WaitTaskEnd(Machine& m) {
 
 // 0x0043 EndOtherTask: no yield, even when the task ends itself.
 CommandResult EndOtherTask(Machine& m) {
-    uint8_t index = uint8_t(m.ReadValue(m.NextOperand()));
+    uint8_t index = m.NextByte();
     if (index < kTaskCount) m.activeMask &= ~(1u << index);
     return Advance(4);
 }
 
 // 0x0050 JumpBlock
 CommandResult JumpBlock(Machine& m) {
-    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
-    int32_t offset = m.ReadValue(m.NextOperand());
+    uint8_t block = m.NextByte();
+    int32_t offset = m.NextValue();
     TaskRecord& t = m.Current();
     t.block = block;
     if (m.BlockData(block) == nullptr) return m.Fail(ErrorCode::BufferMissing);
@@ -221,8 +221,8 @@ CommandResult JumpBlock(Machine& m) {
 
 // 0x0051 CallBlock
 CommandResult CallBlock(Machine& m) {
-    uint8_t block = uint8_t(m.ReadValue(m.NextOperand()));
-    int32_t offset = m.ReadValue(m.NextOperand());
+    uint8_t block = m.NextByte();
+    int32_t offset = m.NextValue();
     TaskRecord& t = m.Current();
     if (!PushFrame(m, t, t.offset + 8)) return Advance(0);
     t.block = block;

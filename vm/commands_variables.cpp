@@ -1,5 +1,5 @@
 // Group 1: assignment, arithmetic, bit operations and the value stack, and the
-// group's dispatcher. Texts are in commands_text.cpp, table and block access in
+// group's dispatcher. Texts are in commands_string_variables.cpp, table and block access in
 // commands_block_access.cpp.
 #include "vm/commands_variables.h"
 
@@ -36,7 +36,7 @@ CommandResult StoreOrFail(Machine& m, Operand dst, int32_t n, uint32_t advance) 
 template <typename Op>
 CommandResult BitOperation(Machine& m, Op op) {
     Operand v = m.NextOperand();
-    int32_t n = m.ReadValue(m.NextOperand());
+    int32_t n = m.NextValue();
     if (n < 0) return m.Fail(ErrorCode::Parameter);
     int32_t* var = m.NumberVariable(v);
     if (var == nullptr) return m.Fail(ErrorCode::VariableSpec);
@@ -69,15 +69,15 @@ CommandResult AssignSum(Machine& m) {
 // 0x0102 AssignDifference
 CommandResult AssignDifference(Machine& m) {
     Operand dst = m.NextOperand();
-    int32_t a = m.ReadValue(m.NextOperand());
-    int32_t b = m.ReadValue(m.NextOperand());
+    int32_t a = m.NextValue();
+    int32_t b = m.NextValue();
     return StoreOrFail(m, dst, Clamp28(int64_t(a) - b), 12);
 }
 
 // 0x0103 MultiplyBy: the product wraps in 32 bits before the clamp, as it always did.
 CommandResult MultiplyBy(Machine& m) {
     Operand dst = m.NextOperand();
-    int32_t f = m.ReadValue(m.NextOperand());
+    int32_t f = m.NextValue();
     int32_t product = int32_t(uint32_t(m.ReadValue(dst)) * uint32_t(f));
     return StoreOrFail(m, dst, Clamp28(product), 8);
 }
@@ -86,7 +86,7 @@ CommandResult MultiplyBy(Machine& m) {
 // INT32_MIN / -1 clamps instead of trapping.
 CommandResult DivideBy(Machine& m) {
     Operand dst = m.NextOperand();
-    int32_t d = m.ReadValue(m.NextOperand());
+    int32_t d = m.NextValue();
     int32_t n = d == 0 ? 0 : Clamp28(int64_t(m.ReadValue(dst)) / d);
     return StoreOrFail(m, dst, n, 8);
 }
@@ -94,7 +94,7 @@ CommandResult DivideBy(Machine& m) {
 // 0x0105 ModuloBy: the remainder has the sign of dst.
 CommandResult ModuloBy(Machine& m) {
     Operand dst = m.NextOperand();
-    int32_t d = m.ReadValue(m.NextOperand());
+    int32_t d = m.NextValue();
     int32_t n = d == 0 ? 0 : Clamp28(int64_t(m.ReadValue(dst)) % d);
     return StoreOrFail(m, dst, n, 8);
 }
@@ -110,14 +110,14 @@ CommandResult AddTo(Machine& m) {
 // 0x0107 SubtractFrom
 CommandResult SubtractFrom(Machine& m) {
     Operand dst = m.NextOperand();
-    int32_t d = m.ReadValue(m.NextOperand());
+    int32_t d = m.NextValue();
     return StoreOrFail(m, dst, Clamp28(int64_t(m.ReadValue(dst)) - d), 8);
 }
 
 // 0x0110 AssignRandom
 CommandResult AssignRandom(Machine& m) {
     Operand dst = m.NextOperand();
-    uint32_t n = uint32_t(m.ReadValue(m.NextOperand()));
+    uint32_t n = uint32_t(m.NextValue());
     return StoreOrFail(m, dst, int32_t(NextRandom(m, n)), 8);
 }
 
@@ -154,7 +154,7 @@ CommandResult XorWith(Machine& m) {
 // 0x0147 TestBit: a destination that is no variable is ignored.
 CommandResult TestBit(Machine& m) {
     Operand v = m.NextOperand();
-    int32_t n = m.ReadValue(m.NextOperand());
+    int32_t n = m.NextValue();
     Operand dst = m.NextOperand();
     if (n < 0) return m.Fail(ErrorCode::Parameter);
     int32_t* var = m.NumberVariable(v);

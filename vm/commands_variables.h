@@ -1,5 +1,5 @@
 // The handlers of group 1, shared by the files that implement them
-// (commands_variables.cpp, commands_text.cpp, commands_block_access.cpp) and
+// (commands_variables.cpp, commands_string_variables.cpp, commands_block_access.cpp) and
 // the group's dispatcher.
 #pragma once
 #include "vm/machine.h"

@@ -27,7 +27,7 @@ void SetFormatted(StringVariable& s, const char* format, Args... args) {
 template <typename Format>
 CommandResult SetClockText(Machine& m, Format format) {
     StringVariable* s = m.StringVar(m.NextOperand());
-    int32_t style = m.ReadValue(m.NextOperand());
+    int32_t style = m.NextValue();
     if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
     format(*s, style == 0, Now(m));
     return Advance(8);
@@ -68,8 +68,8 @@ CommandResult AddText(Machine& m) {
 // 0x0122 MidText: bytewise, so a cut may split a two-byte character.
 CommandResult MidText(Machine& m) {
     Operand op = m.NextOperand();
-    uint32_t start = uint32_t(m.ReadValue(m.NextOperand())) & 0xFFFF;
-    uint32_t length = uint32_t(m.ReadValue(m.NextOperand())) & 0xFFFF;
+    uint32_t start = uint32_t(m.NextValue()) & 0xFFFF;
+    uint32_t length = uint32_t(m.NextValue()) & 0xFFFF;
     StringVariable* s = m.StringVar(op);
     if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
     if (length == 0) length = kStringCapacity;
@@ -127,7 +127,7 @@ CommandResult GetDateTimeText(Machine& m) {
 // 0x0128 RightText
 CommandResult RightText(Machine& m) {
     Operand op = m.NextOperand();
-    uint32_t n = uint32_t(m.ReadValue(m.NextOperand())) & 0xFFFF;
+    uint32_t n = uint32_t(m.NextValue()) & 0xFFFF;
     StringVariable* s = m.StringVar(op);
     if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
     std::string_view text = s->View();
