@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/backend.h"
+#include "app/frame.h"
 #include "app/scripted_run.h"
 #include "platform/headless/png_writer.h"
 #include "platform/posix_host.h"

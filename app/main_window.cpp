@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "audio/audio.h"
+#include "gfx/display.h"
 #include "platform/win32_ids.h"
+#include "text/input_box.h"
 
 namespace {
 constexpr char kDefaultTitle[] = "Vomarin Window";
@@ -13,7 +16,9 @@ MainWindow::MainWindow(Machine& m) : m_(m) {
     std::memcpy(title_.data(), kDefaultTitle, sizeof kDefaultTitle);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (window_ && m_.window.handle == window_.get()) m_.window.handle = nullptr;
+}
 
 std::string_view MainWindow::Title() const {
     return std::string_view(title_.data(), strnlen(title_.data(), 1023));
@@ -32,6 +37,7 @@ bool MainWindow::Create(uint16_t width, uint16_t height) {
     window_ =
         m_.platform.loop->CreateWindow(width, height, Title(), m_.platform.codepage,
                                        [this](const WindowMessage& msg) { return Proc(msg); });
+    m_.window.handle = window_.get();
     if (window_ && m_.platform.host) m_.platform.host->ClaimInstance();
     return window_ != nullptr;
 }
@@ -39,6 +45,7 @@ bool MainWindow::Create(uint16_t width, uint16_t height) {
 void MainWindow::Destroy() {
     if (!window_) return;
     std::unique_ptr<Window> old = std::move(window_);
+    m_.window.handle = nullptr;
     Proc({win32::WM_DESTROY, 0, 0});
     old.reset();
 }
@@ -54,34 +61,16 @@ void MainWindow::SetTitle(std::string_view text) {
     if (window_) window_->SetTitle(Title(), m_.platform.codepage);
 }
 
-uint32_t MainWindow::TakeInputEvents() {
-    uint32_t e = events_;
-    events_ = 0;
-    return e;
-}
-
-bool MainWindow::SetMousePosition(int x, int y) {
-    WindowRect r;
-    if (!window_ || !window_->GetRect(r)) return false;
-    App(m_).mouseX = int16_t(x);
-    App(m_).mouseY = int16_t(y);
-    int sx = int16_t(x + r.left + win32::SM_CXDLGFRAME);
-    int sy = int16_t(y + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME);
-    window_->WarpPointer(sx, sy);
-    return true;
-}
-
 void MainWindow::RecordPointer(int32_t lParam) {
-    AppState& app = App(m_);
     int16_t x = int16_t(lParam & 0xFFFF), y = int16_t((uint32_t(lParam) >> 16) & 0xFFFF);
-    bool fullScreen = app.displayIsFullScreen && app.displayIsFullScreen(m_);
+    bool fullScreen = IsFullScreen(m_);
     WindowRect r;
     if (!fullScreen && window_ && window_->GetRect(r)) {
         x = int16_t(x - r.left - win32::SM_CXDLGFRAME);
         y = int16_t(y - r.top - win32::SM_CYCAPTION - win32::SM_CYDLGFRAME);
     }
-    app.mouseX = x;
-    app.mouseY = y;
+    m_.window.mouseX = x;
+    m_.window.mouseY = y;
 }
 
 void MainWindow::PostCdCompletion(Machine& m, uint32_t deviceId) {
@@ -92,33 +81,31 @@ void MainWindow::PostCdCompletion(Machine& m, uint32_t deviceId) {
 
 int32_t MainWindow::Proc(const WindowMessage& msg) {
     AppState& app = App(m_);
-    if (app.inputBoxHook) {
-        int32_t result = 0;
-        if (app.inputBoxHook(m_, msg, result)) return result;
-    }
+    int32_t result = 0;
+    if (InputBoxHandleMessage(m_, msg, result)) return result;
     switch (msg.message) {
         case win32::WM_DESTROY:
             if (!replacing_) app.quitPosted = true;
             return 0;
         case win32::WM_PAINT:
         case win32::WM_ERASEBKGND:
-            if (app.repaint) app.repaint(m_);
+            RepaintSlot(m_, 0);
             return 0;
         case win32::WM_NCHITTEST:
             RecordPointer(msg.lParam);
             return 0;
         case win32::WM_KEYDOWN:
-            events_ |= msg.wParam & 0xFF;
+            m_.window.inputEvents |= msg.wParam & 0xFF;
             return 0;
         case win32::WM_LBUTTONDOWN:
-            events_ |= 0x100;
+            m_.window.inputEvents |= 0x100;
             return 0;
         case win32::WM_RBUTTONDOWN:
-            events_ |= 0x200;
+            m_.window.inputEvents |= 0x200;
             return 0;
         case win32::MM_MCINOTIFY:
-            if (msg.wParam == win32::MCI_NOTIFY_SUCCESSFUL && app.cdNotify)
-                app.cdNotify(m_, uint32_t(msg.lParam));
+            if (msg.wParam == win32::MCI_NOTIFY_SUCCESSFUL)
+                OnPlayFinished(m_, uint32_t(msg.lParam));
             return 0;
         case win32::WM_CLOSE:
             // DefWindowProc: closing destroys the window, which ends the program.

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -10,8 +9,9 @@
 struct Machine;
 
 // The engine's one top-level window and its window procedure, the only source
-// of player input: key and button presses gather in `events` until RunFrame
-// takes them, the pointer's client position in the machine's MousePosition.
+// of player input: key and button presses gather in the machine's InputEvents
+// until the frame takes them, the pointer's client position in its
+// MousePosition (both in Machine::window).
 class MainWindow {
 public:
     explicit MainWindow(Machine& m);
@@ -22,8 +22,6 @@ public:
     void Destroy();
     void MoveTo(int x, int y);
     void SetTitle(std::string_view text);
-    uint32_t TakeInputEvents();
-    bool SetMousePosition(int x, int y);
     bool Exists() const { return window_ != nullptr; }
     Window* Handle() { return window_.get(); }
     std::string_view Title() const;
@@ -43,7 +41,6 @@ private:
     std::array<char, 1024> title_{};
     uint16_t clientWidth_ = 0, clientHeight_ = 0;
     std::unique_ptr<Window> window_;
-    uint32_t events_ = 0;
     // Set while Create replaces the window: that destruction must not end the program.
     bool replacing_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/engine_setup.h"
+#include "app/frame.h"
 #include "app/game_location.h"
 #include "app/startup.h"
 #include "app/system.h"

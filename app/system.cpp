@@ -17,14 +17,10 @@ bool SystemOpen(Machine& m, bool fullScreen, uint16_t width, uint16_t height,
     if (SystemIsOpen(m)) return false;
     AppState& app = App(m);
     app.mainWindow = std::make_unique<MainWindow>(m);
+    m.window.exists = true;
     // Without a window nothing can be shown or clicked: the open fails instead
     // of running a game no player can see.
     bool windowMade = app.mainWindow->Create(width, height);
-    // PlaceWindow moves the main window (centred windowed, its client area at the
-    // origin in full screen).
-    Gfx(m).moveWindow = [](Machine& mm, int x, int y) {
-        if (mm.app && mm.app->mainWindow) mm.app->mainWindow->MoveTo(x, y);
-    };
     CreateCdAudio(m, discLabel);
     if (!OpenGraphics(m, fullScreen, width, height, imageArchiveCount, bitmapSlotCount) ||
         !windowMade)
@@ -46,4 +42,5 @@ void SystemClose(Machine& m) {
     FreeFaceList(m);
     DestroyFontSlots(m);
     if (m.app) m.app->mainWindow.reset();
+    m.window.exists = false;
 }

@@ -5,7 +5,6 @@
 void InstallAudio(Machine& m) {
     if (!m.audio) m.audio = std::make_shared<AudioState>();
     m.groups[8] = DispatchAudio;
-    m.hooks.updateSound = UpdateSoundChannels;
 }
 
 // The software device has one way to fail where the original had four; its box

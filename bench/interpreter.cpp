@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/frame.h"
 #include "platform/platform.h"
 #include "vm/machine.h"
 

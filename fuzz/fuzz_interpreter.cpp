@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/backend.h"
 #include "app/engine_setup.h"
+#include "app/frame.h"
 #include "app/system.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/settings_file_store.h"

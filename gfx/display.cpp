@@ -30,10 +30,6 @@ bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t im
     g.presentState = kPresentNone;
     g.dirty.Clear();
     g.runningWipe = -1;
-    m.hooks.presentFrame = [](Machine& mm) { return PresentFrame(mm); };
-    m.hooks.isFullScreen = [](Machine& mm) { return IsFullScreen(mm); };
-    m.hooks.setFullScreen = [](Machine& mm, bool on) { SetFullScreen(mm, on); };
-    m.hooks.centerWindow = [](Machine& mm) { RecenterWindow(mm); };
     if (!OpenDisplay(m, fullScreen, uint16_t(width), uint16_t(height))) return false;
     CreateSlotTables(g, imageArchiveCount, bitmapSlotCount);
     return true;
@@ -98,7 +94,7 @@ void PlaceWindow(Machine& m) {
         d->windowX = (desktopW - d->width) / 2;
         d->windowY = (desktopH - d->height) / 2;
     }
-    if (g.moveWindow) g.moveWindow(m, d->windowX, d->windowY);
+    if (m.window.handle) m.window.handle->MoveTo(d->windowX, d->windowY);
 }
 
 bool ToggleFullScreen(Machine& m, bool wantFullScreen) {

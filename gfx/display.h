@@ -21,8 +21,8 @@ struct DisplayDevice {
 
 // SystemOpen's graphics part: the display device, the bookkeeping reset, the
 // display opened (always windowed first in practice), the image-archive and
-// bitmap slot tables; installs the presentation hooks. False when the system is
-// open already or the display cannot be set up (what was made stays for CloseGraphics).
+// bitmap slot tables. False when the system is open already or the display cannot be set up (what
+// was made stays for CloseGraphics).
 bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t imageArchiveCount,
                   uint8_t bitmapSlotCount);
 // SystemClose's graphics part: image archives, slot bitmaps, then the display.

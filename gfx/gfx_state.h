@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,13 +59,6 @@ struct GfxState {
     uint8_t fullScreenFlag = 0;
 
     int runningWipe = -1;  // RunningWipe: the destination slot, -1 when none
-
-    // PresentFrame steps an open text input box first. The text subsystem sets
-    // this while a box is open; it processes the box's edits, redraws it and
-    // reports the area it changed with AddDirtyRect.
-    std::function<void(Machine&)> stepInputBox;
-    // Moves the main window (PlaceWindow); set by the application shell.
-    std::function<void(Machine&, int x, int y)> moveWindow;
 
     std::array<ClickCursorMark, kTaskCount> clickMarks{};
 

@@ -91,8 +91,6 @@ bool ComposeAndPresent(Machine& m) {
 }
 
 bool PresentFrame(Machine& m) {
-    GfxState& g = Gfx(m);
-    if (g.stepInputBox) g.stepInputBox(m);
     return ComposeAndPresent(m);
 }
 

@@ -30,15 +30,15 @@ CommandResult GetFrameEvents(Machine& m) {
 CommandResult SetMouse(Machine& m) {
     int32_t x = m.NextValue();
     int32_t y = m.NextValue();
-    if (m.hooks.setMouse) m.hooks.setMouse(m, x, y);
+    m.SetMousePosition(x, y);
     return Advance(8);
 }
 
 // 0x0604 GetMouse: -1, -1 before the window exists.
 CommandResult GetMouse(Machine& m) {
     Operand x = m.NextOperand(), y = m.NextOperand();
-    int16_t mx = -1, my = -1;
-    if (!m.hooks.mousePosition || !m.hooks.mousePosition(m, mx, my)) mx = my = -1;
+    int16_t mx, my;
+    m.MousePosition(mx, my);
     if (!m.StoreNumber(x, mx)) return m.Fail(ErrorCode::VariableSpec);
     if (!m.StoreNumber(y, my)) return m.Fail(ErrorCode::VariableSpec);
     return Advance(8);

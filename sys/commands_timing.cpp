@@ -1,5 +1,6 @@
 // Group 9, the other half: the full-screen switch, local date and time, and
 // the per-task stopwatch.
+#include "gfx/display.h"
 #include "platform/clock.h"
 #include "sys/commands_registry.h"
 
@@ -31,7 +32,7 @@ CommandResult StoreThree(Machine& m, int a, int b, int c) {
 // 0x0982: with no display the game is windowed.
 CommandResult GetFullScreen(Machine& m) {
     Operand target = m.NextOperand();
-    bool full = m.hooks.isFullScreen && m.hooks.isFullScreen(m);
+    bool full = IsFullScreen(m);
     m.StoreNumber(target, full ? 1 : 0);
     return Advance(4);
 }
@@ -39,13 +40,13 @@ CommandResult GetFullScreen(Machine& m) {
 // 0x0983: the switch's result is not reported to the script.
 CommandResult ChangeFullScreen(Machine& m) {
     bool full = m.NextValue() != 0;
-    if (m.hooks.setFullScreen) m.hooks.setFullScreen(m, full);
+    SetFullScreen(m, full);
     return AdvanceYield(4);
 }
 
 // 0x0984
 CommandResult CenterWindow(Machine& m) {
-    if (m.hooks.centerWindow) m.hooks.centerWindow(m);
+    RecenterWindow(m);
     return AdvanceYield(0);
 }
 

@@ -40,8 +40,7 @@ MenuAction ActionOf(uint32_t events) {
 }
 
 void Pointer(Machine& m, int16_t& x, int16_t& y) {
-    x = y = -1;
-    if (!m.hooks.mousePosition || !m.hooks.mousePosition(m, x, y)) x = y = -1;
+    m.MousePosition(x, y);
 }
 
 enum Picture { kPlain, kMarked, kPlainHover, kMarkedHover };

@@ -206,7 +206,7 @@ CommandResult SetTaskRevealSpeed(Machine& m) {
     int32_t speed = m.NextValue();
     if (task < 0 || task >= kTaskCount || speed < 0 || speed > 255)
         return FailAdvance(m, ErrorCode::Parameter, 8);
-    Text(m).messages[size_t(task)].revealSpeed = speed;
+    m.tasks[size_t(task)].message.revealSpeed = speed;
     return Advance(8);
 }
 

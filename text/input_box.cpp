@@ -398,3 +398,15 @@ void InputBoxWait(Machine& m) {
                                             strnlen(t.inputResult.data(), t.inputResult.size())));
     m.Current().state = kRunning;
 }
+
+void StepOpenInputBox(Machine& m) {
+    TextState& t = Text(m);
+    if (!t.inputBox) return;
+    uint8_t slot = t.inputBoxSlot;
+    bool finished = StepInputBox(m);
+    // The caret hidden by a finishing Return is reported too, so no caret is
+    // left standing in the picture.
+    InputBoxChanges c = TakeInputBoxChanges(m);
+    if (c.width && c.height) AddDirtyRect(m, slot, c.x, c.y, c.width, c.height);
+    if (finished) CloseInputBox(m);
+}

@@ -40,6 +40,9 @@ struct InputBoxChanges {
     uint16_t x = 0, y = 0, width = 0, height = 0;
 };
 InputBoxChanges TakeInputBoxChanges(Machine& m);
+// The frame's step of an open box, before the present: its edits, then what it
+// changed reported to the display; a finished box closes.
+void StepOpenInputBox(Machine& m);
 // The main window procedure offers every message here first while a box is
 // open; true = handled, the window procedure returns `result`.
 bool InputBoxHandleMessage(Machine& m, const WindowMessage& msg, int32_t& result);

@@ -14,23 +14,6 @@ TextState& Text(Machine& m) {
     return *m.text;
 }
 
-namespace {
-
-// PresentFrame's first step: the box's edits, then what it changed.
-void StepOpenInputBox(Machine& m) {
-    TextState& t = Text(m);
-    if (!t.inputBox) return;
-    uint8_t slot = t.inputBoxSlot;
-    bool finished = StepInputBox(m);
-    // The caret hidden by a finishing Return is reported too, so no caret is
-    // left standing in the picture.
-    InputBoxChanges c = TakeInputBoxChanges(m);
-    if (c.width && c.height) AddDirtyRect(m, slot, c.x, c.y, c.width, c.height);
-    if (finished) CloseInputBox(m);
-}
-
-}  // namespace
-
 void InstallText(Machine& m) {
     Text(m);
     m.groups[2] = DispatchText;
@@ -42,8 +25,6 @@ void InstallText(Machine& m) {
     m.waitHandlers[kHotspotWait] = HotspotWait;
     m.waitHandlers[kMenuPairWait] = MenuPairWait;
     m.waitHandlers[kInputBoxWait] = InputBoxWait;
-    m.hooks.onTaskStart = [](Machine& mm, int task) { ResetMessageRecord(mm, task); };
-    Gfx(m).stepInputBox = StepOpenInputBox;
 }
 
 void OpenText(Machine& m) {

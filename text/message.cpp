@@ -156,18 +156,6 @@ void MessageReveal(Machine& m) {
     }
 }
 
-void ResetMessageRecord(Machine& m, int task) {
-    if (task < 0 || task >= kTaskCount) return;
-    MessageRecord& r = Text(m).messages[size_t(task)];
-    r.windowSlot = 0;
-    r.revealSpeed = 0;
-    r.revealFlags = 0;
-    r.penX = r.penY = 0;
-    r.animationSlot = 255;
-    r.markX = r.markY = 0;
-    r.markWidth = r.markHeight = 16;
-}
-
 std::string TextHookLine(uint32_t t, int task, int slot, std::string_view utf8) {
     std::string text;
     for (char ch : utf8) {

@@ -24,7 +24,5 @@ void NewMessageLine(Machine& m, uint8_t slot);
 bool ShowMessage(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view source);
 // Wait state 4.
 void MessageReveal(Machine& m);
-// Resets the task-start fields of a task's message record.
-void ResetMessageRecord(Machine& m, int task);
 // The --texthook line of a shown message (the text already in UTF-8).
 std::string TextHookLine(uint32_t t, int task, int slot, std::string_view utf8);

@@ -9,10 +9,10 @@
 
 #include "platform/fonts.h"
 #include "vm/machine.h"
+#include "vm/message_record.h"
 
 constexpr int kFontSlotCount = 10;
 constexpr int kMenuItemCount = 15;
-constexpr int kTextBufferSize = 1024;
 
 // One of the ten fonts scripts configure by number.
 struct FontSlot {
@@ -36,27 +36,6 @@ struct FaceEntry {
     uint8_t width = 0;
     uint8_t height = 0;
 };
-
-// Per task: the text being shown, the pen and the click-wait mark.
-struct MessageRecord {
-    uint8_t windowSlot = 0;
-    uint8_t backingSlot = 0;
-    uint8_t fontSlot = 0;
-    int32_t revealSpeed = 0;
-    uint8_t revealFlags = 0;  // bit 0 ClickCompletes, bit 7 CompleteNow
-    size_t textPointer = 0;   // index of the next character to reveal in textBuffer
-    std::array<char, kTextBufferSize> textBuffer{};
-    uint16_t penX = 0, penY = 0;
-    uint8_t inputVariable = 0;
-    std::array<std::array<char, 3>, 2> cursorGlyphs{};
-    uint8_t animationSlot = 255;
-    uint16_t markX = 0, markY = 0;
-    uint16_t markWidth = 16, markHeight = 16;
-    uint16_t backingX = 0, backingY = 0;
-    std::array<uint16_t, 3> frameX{}, frameY{};
-};
-constexpr uint8_t kClickCompletes = 0x01;
-constexpr uint8_t kCompleteNow = 0x80;
 
 struct HotspotItem {
     uint8_t sourceSlot = 0;
@@ -109,7 +88,6 @@ struct TextState {
     std::array<std::unique_ptr<FontSlot>, kFontSlotCount> fontSlots;
     std::vector<FaceEntry> faceList;  // FaceList
 
-    std::array<MessageRecord, kTaskCount> messages{};
     std::array<HotspotMenu, kTaskCount> hotspots{};
     std::array<ChoiceMenu, kTaskCount> choices{};
     int skipMode = 0;  // SkipMode
@@ -130,7 +108,7 @@ struct TextState {
 // The machine's TextState, created at the first use.
 TextState& Text(Machine& m);
 inline MessageRecord& CurrentMessage(Machine& m) {
-    return Text(m).messages[m.currentIndex];
+    return m.Current().message;
 }
 
 // The milliseconds clock, 0 without one.

@@ -176,9 +176,30 @@ std::optional<std::string> Machine::GamePath(std::string_view name) {
     return platform.host->ResolveName(baseDirectory, name);
 }
 
+bool Machine::MousePosition(int16_t& x, int16_t& y) const {
+    if (!window.exists) {
+        x = y = -1;
+        return false;
+    }
+    x = window.mouseX;
+    y = window.mouseY;
+    return true;
+}
+
+bool Machine::SetMousePosition(int x, int y) {
+    WindowRect r;
+    if (!window.exists || window.handle == nullptr || !window.handle->GetRect(r)) return false;
+    window.mouseX = int16_t(x);
+    window.mouseY = int16_t(y);
+    int sx = int16_t(x + r.left + win32::SM_CXDLGFRAME);
+    int sy = int16_t(y + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME);
+    window.handle->WarpPointer(sx, sy);
+    return true;
+}
+
 int Machine::ShowBox(std::string_view caption, std::string_view text, uint32_t flags,
                      int codepage) {
-    bool owner = hooks.hasMainWindow && hooks.hasMainWindow(*this);
+    bool owner = window.exists;
     if (platform.boxes == nullptr) return DefaultButtonOf(flags);
     return platform.boxes->Show(caption, text, flags, codepage, owner);
 }

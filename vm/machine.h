@@ -2,7 +2,6 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,21 +24,16 @@ using WaitHandler = void (*)(Machine&);
 constexpr int kDataArchiveCount = 4;
 constexpr int kBlockSlotCount = 10;
 
-// The calls RunFrame and the commands make into the subsystems that the
-// machine does not own. Before OpenSystem they find nothing: each default is
-// the engine's own state with no window, no display and no sound.
-struct EngineHooks {
-    std::function<void(Machine&)> updateSound;      // UpdateSoundChannels
-    std::function<bool(Machine&)> presentFrame;     // PresentFrame; false = cannot present
-    std::function<bool(Machine&)> isFullScreen;     // IsFullScreen
-    std::function<void(Machine&, bool)> setFullScreen;
-    std::function<void(Machine&)> centerWindow;     // RecenterWindow
-    std::function<bool(Machine&)> hasMainWindow;    // the MainWindow object exists
-    std::function<uint32_t(Machine&)> takeInputEvents;
-    std::function<void(Machine&, int)> onTaskStart;  // resets the task's message record
-    std::function<void(Machine&, int x, int y)> setMouse;  // SetMousePosition
-    // MousePosition in client coordinates; false (and -1, -1) while no main window exists.
-    std::function<bool(Machine&, int16_t& x, int16_t& y)> mousePosition;
+// What the application shell's main window shares with the engine below it,
+// so commands and the turns read and change it without reaching up: whether
+// the MainWindow exists (SystemOpen to SystemClose), the platform window it
+// shows (null while none), the key and button presses gathered for the next
+// frame (InputEvents) and the pointer's client position (MousePosition).
+struct MainWindowState {
+    bool exists = false;
+    Window* handle = nullptr;  // owned by the MainWindow
+    uint32_t inputEvents = 0;
+    int16_t mouseX = 0, mouseY = 0;
 };
 
 // Subsystem states, owned here and defined by their folders.
@@ -57,7 +51,6 @@ struct Machine {
     Machine& operator=(const Machine&) = delete;
 
     Platform& platform;
-    EngineHooks hooks;
     std::array<GroupDispatcher, 10> groups{};
     std::array<WaitHandler, 16> waitHandlers{};
 
@@ -66,7 +59,8 @@ struct Machine {
     uint32_t activeMask = 0;
     uint8_t errorFlag = 0;  // 0 running, 1 no task left, 2 stop
     uint32_t frameEvents = 0;
-    bool haveTurn = false;  // a turn has started (ReportError shows its box only then)
+    MainWindowState window;  // the main window's input and pointer
+    bool haveTurn = false;   // a turn has started (ReportError shows its box only then)
     uint8_t currentIndex = 0;
     uint32_t currentBit = 1;
     TaskRecord& Current() { return tasks[currentIndex]; }
@@ -143,17 +137,28 @@ struct Machine {
     // The game file's resolved path; none for a refused name.
     std::optional<std::string> GamePath(std::string_view name);
 
+    // ---- The pointer ----
+    // MousePosition in client coordinates; false (and -1, -1) while no main window exists.
+    bool MousePosition(int16_t& x, int16_t& y) const;
+    // SetMousePosition: moves the pointer to a client point of the main window
+    // (MousePosition follows); false while no platform window is shown.
+    bool SetMousePosition(int x, int y);
+
     // ---- Message boxes (owned by the main window when it exists) ----
     int ShowBox(std::string_view caption, std::string_view text, uint32_t flags, int codepage);
 };
 
-// Tasks and frames (vm/scheduler.cpp).
+// Tasks and the machine's part of a frame (vm/scheduler.cpp); the frame itself
+// (sound update, present, input, turns) is the application's RunFrame.
 void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset);
-bool RunFrame(Machine& m);
-// How long an idle machine may sleep before a frame can have anything to do:
-// when every active task sits in a timed wait, until the first of them ends
-// (at most `cap` ms); otherwise 1 ms, the step of every other wait.
-uint32_t IdleSleepMs(Machine& m, uint32_t cap);
+// A new frame: no command ran yet, no events yet.
+void BeginFrame(Machine& m);
+// The frame's input: the main window's gathered presses become FrameEvents
+// (none while no main window exists).
+void TakeFrameEvents(Machine& m);
+// Every active task's turn in index order, each followed by its trap check.
+// False when the machine stopped or no task is left.
+bool RunTurns(Machine& m);
 // Interpreter (vm/interpreter.cpp).
 CommandResult Interpret(Machine& m);
 // Groups 0 and 1 (vm/commands_control.cpp, vm/commands_variables.cpp).

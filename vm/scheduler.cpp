@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "vm/machine.h"
 
 void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset) {
@@ -18,8 +16,8 @@ void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset) {
     t.vars.fill(0);
     t.valueCount = 0;
     t.stopwatchStart = 0;
+    t.message.ResetForStart();
     // waitTime, the stacks' contents and the menu records keep what they held.
-    if (m.hooks.onTaskStart) m.hooks.onTaskStart(m, index);
 }
 
 // Timed wait: ends at the first turn whose clock is strictly later than the deadline.
@@ -58,28 +56,19 @@ void FireTrap(Machine& m, TaskRecord& t) {
 
 }  // namespace
 
-bool RunFrame(Machine& m) {
+void BeginFrame(Machine& m) {
     m.ranCommand = false;
-    if (m.hooks.updateSound) m.hooks.updateSound(m);
     m.currentBit = 1;
     m.frameEvents = 0;
-    if (m.hooks.presentFrame) {
-        // A display that cannot present full screen falls back to windowed; one
-        // that cannot present windowed either stops the machine.
-        bool presented = m.hooks.presentFrame(m);
-        if (!presented && m.hooks.isFullScreen && m.hooks.setFullScreen &&
-            m.hooks.isFullScreen(m)) {
-            m.hooks.setFullScreen(m, false);
-            presented = m.hooks.presentFrame(m);
-        }
-        if (!presented) {
-            m.errorFlag = 2;
-            return false;
-        }
-    }
-    if (m.hooks.hasMainWindow && m.hooks.hasMainWindow(m) && m.hooks.takeInputEvents)
-        m.frameEvents = m.hooks.takeInputEvents(m);
+}
 
+void TakeFrameEvents(Machine& m) {
+    if (!m.window.exists) return;
+    m.frameEvents = m.window.inputEvents;
+    m.window.inputEvents = 0;
+}
+
+bool RunTurns(Machine& m) {
     for (int index = 0; index < kTaskCount; ++index) {
         m.currentIndex = uint8_t(index);
         m.currentBit = 1u << index;
@@ -94,20 +83,4 @@ bool RunFrame(Machine& m) {
         return false;
     }
     return true;
-}
-
-uint32_t IdleSleepMs(Machine& m, uint32_t cap) {
-    if (m.activeMask == 0 || m.platform.clock == nullptr) return 1;
-    uint32_t now = m.platform.clock->NowMs();
-    uint32_t sleep = cap;
-    for (int i = 0; i < kTaskCount; ++i) {
-        if ((m.activeMask & (1u << i)) == 0) continue;
-        const TaskRecord& t = m.tasks[size_t(i)];
-        if (t.state != kTimedWait) return 1;
-        // The wait ends at the first turn strictly later than its deadline.
-        int32_t left = int32_t(t.waitTime - now) + 1;
-        if (left <= 1) return 1;
-        sleep = std::min(sleep, uint32_t(left));
-    }
-    return std::max<uint32_t>(sleep, 1);
 }

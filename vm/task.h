@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "vm/message_record.h"
+
 constexpr int kTaskCount = 32;
 constexpr int kStackDepth = 8;
 constexpr int kValueStackSize = 80;
@@ -20,14 +22,14 @@ enum TaskState : uint8_t {
     kInputBoxWait = 10,
 };
 
-// One of the 32 cooperative tasks. The per-task text and menu records
-// (MessageRecord, HotspotMenu, ChoiceMenu) live with the text subsystem, indexed
-// by the task's number.
+// One of the 32 cooperative tasks. The task's message record is part of it;
+// the menu records (HotspotMenu, ChoiceMenu) live with the text subsystem,
+// indexed by the task's number.
 struct TaskRecord {
-    uint8_t block = 0;     // BlockSlots slot holding the task's script
-    uint32_t offset = 0;   // next command, from the start of the block's data
-    uint8_t depth = 0;     // frames on the control stack, 0-8
-    uint8_t state = 0;     // TaskState
+    uint8_t block = 0;    // BlockSlots slot holding the task's script
+    uint32_t offset = 0;  // next command, from the start of the block's data
+    uint8_t depth = 0;    // frames on the control stack, 0-8
+    uint8_t state = 0;    // TaskState
     uint32_t waitCount = 0;
     uint32_t waitTime = 0;  // deadline of the timed wait; other waits time with it too
     std::array<int32_t, 32> vars{};
@@ -42,4 +44,5 @@ struct TaskRecord {
     std::array<int32_t, kValueStackSize> valueStack{};
     uint16_t valueCount = 0;
     uint32_t stopwatchStart = 0;
+    MessageRecord message;
 };

@@ -49,6 +49,12 @@ void Script::Patch(uint32_t at, int32_t v) {
     for (int i = 0; i < 4; ++i) bytes.at(at + i) = uint8_t(uint32_t(v) >> (8 * i));
 }
 
+bool RunTurnsFrame(Machine& m) {
+    BeginFrame(m);
+    TakeFrameEvents(m);
+    return RunTurns(m);
+}
+
 TestMachine::TestMachine() {
     platform.clock = &clock;
     platform.boxes = &boxes;
@@ -70,7 +76,7 @@ int TestMachine::Run(int maxFrames, uint32_t msPerFrame) {
     while (frames < maxFrames) {
         clock.now += msPerFrame;
         ++frames;
-        if (!RunFrame(*m)) break;
+        if (!frame(*m)) break;
     }
     return frames;
 }

@@ -58,6 +58,10 @@ public:
     std::vector<uint8_t> bytes;
 };
 
+// A frame of a machine without devices: the input, then the turns (the
+// application's RunFrame adds the sound update and the present).
+bool RunTurnsFrame(Machine& m);
+
 // A Machine on the fakes, with groups 0 and 1 installed.
 struct TestMachine {
     FakeClock clock;
@@ -71,4 +75,7 @@ struct TestMachine {
     void Load(const Script& s, uint8_t slot = 0, uint8_t task = 0);
     // Runs frames until the machine stops or `maxFrames` have run; returns the frames run.
     int Run(int maxFrames = 1000, uint32_t msPerFrame = 10);
+    // What Run runs as one frame: fixtures with a display or sound run the
+    // application's whole frame.
+    bool (*frame)(Machine&) = RunTurnsFrame;
 };

@@ -1,4 +1,5 @@
 #include "audio/cd_audio.h"
+#include "app/frame.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -21,6 +22,7 @@ struct CdGame {
     CdGame() {
         t.platform.cd = &cd;
         InstallAudio(*t.m);
+        t.frame = RunFrame;  // frames update the sound, as the application\'s do
     }
     CdAudio& Open(const char* label = "DISC") {
         CreateCdAudio(*t.m, label);
@@ -128,6 +130,7 @@ TEST(CdAudio, ThreePlaysOfARealTrack) {
     CdTracks tracks(mixer, CdTracks::Mode::Synchronous, "", dir.string());
     t.platform.cd = &tracks;
     InstallAudio(*t.m);
+    t.frame = RunFrame;  // frames update the sound, as the application\'s do
     std::vector<uint64_t> ends;
     tracks.onComplete = [&](uint32_t id) {
         ends.push_back(tracks.LastCompletionFrame());

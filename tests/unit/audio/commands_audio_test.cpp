@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "audio/audio.h"
 #include "audio/audio_state.h"
 #include "platform/mixer_lines.h"
@@ -41,6 +42,7 @@ struct AudioScript {
     explicit AudioScript(Mixer* mixer) {
         t.platform.mixer = mixer;
         InstallAudio(*t.m);
+        t.frame = RunFrame;  // frames update the sound, as the application\'s do
         CreateSoundChannels(*t.m, 4, 4);
         SetupMixer(*t.m, 0);
     }
@@ -147,6 +149,7 @@ TEST(AudioCommands, StopCdAudioHasNoOperands) {
 TEST(AudioCommands, UnknownOpcodeIsACommandError) {
     TestMachine t;
     InstallAudio(*t.m);
+    t.frame = RunFrame;  // frames update the sound, as the application\'s do
     EXPECT_EQ(DispatchAudio(*t.m, 0x12), kCommandError);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/frame.h"
 #include "audio/audio.h"
 #include "audio/audio_state.h"
 #include "tests/support/test_machine.h"
@@ -85,6 +86,7 @@ struct SoundGame {
         t.platform.sound = &sound;
         t.m->baseDirectory = dir.string() + "/";
         InstallAudio(*t.m);
+        t.frame = RunFrame;  // frames update the sound, as the application\'s do
         OpenSoundDevice(*t.m);
         CreateSoundChannels(*t.m, 4, 4);
         EXPECT_TRUE(OpenSoundArchive(*t.m, 0, "se.arc"));
@@ -219,6 +221,7 @@ TEST(SoundDevice, FailedOpenShowsTheBoxAndClipsStillLoad) {
     sound.openOk = false;
     t.platform.sound = &sound;
     InstallAudio(*t.m);
+    t.frame = RunFrame;  // frames update the sound, as the application\'s do
     EXPECT_FALSE(OpenSoundDevice(*t.m));
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     EXPECT_EQ(t.boxes.shown[0].text, texts::kDsCreateFailed);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/frame.h"
 #include "gfx/bitmap.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/commands_graphics.h"
@@ -46,6 +47,7 @@ struct GfxMachine : TestMachine {
     HeadlessScreen screen;
     explicit GfxMachine(int width = 32, int height = 24, uint8_t slotCount = 8) {
         platform.screen = &screen;
+        frame = RunFrame;  // frames present, as the application's do
         InstallGraphics(*m);
         EXPECT_TRUE(OpenGraphics(*m, false, width, height, 2, slotCount));
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display.h"
+#include "platform/headless/headless_screen.h"
 #include "platform/settings_file_store.h"
 #include "platform/win32_ids.h"
 #include "sys/commands_registry.h"
@@ -410,22 +412,42 @@ TEST_F(RegistryCommands, FullScreenAndCenteringWithoutADisplayDoNothing) {
     EXPECT_EQ(Exec(Script().Op(0x0984)), AdvanceYield(0));
 }
 
+// A main window that counts its moves.
+class CountingWindow final : public Window {
+public:
+    int moves = 0;
+    void SetTitle(std::string_view, int) override {}
+    void MoveTo(int, int) override { ++moves; }
+    bool GetRect(WindowRect& out) override {
+        out = {};
+        return true;
+    }
+    void WarpPointer(int, int) override {}
+    void SetCursor(CursorShape) override {}
+};
+
 TEST_F(RegistryCommands, FullScreenAndCenteringGoThroughTheDisplay) {
-    bool full = false;
-    std::vector<bool> requests;
-    int centered = 0;
-    m.hooks.isFullScreen = [&](Machine&) { return full; };
-    m.hooks.setFullScreen = [&](Machine&, bool want) { requests.push_back(want); };
-    m.hooks.centerWindow = [&](Machine&) { ++centered; };
+    HeadlessScreen screen;
+    CountingWindow window;
+    tm.platform.screen = &screen;
+    m.window.exists = true;
+    m.window.handle = &window;
+    ASSERT_TRUE(OpenGraphics(m, false, 32, 24, 1, 2));
     Exec(Script().Op(0x0982).Word(GlobalOperand(0)));
-    full = true;
+    ASSERT_TRUE(SetFullScreen(m, true));
     Exec(Script().Op(0x0982).Word(GlobalOperand(1)));
     EXPECT_EQ(m.globals[0], 0);
     EXPECT_EQ(m.globals[1], 1);
-    for (int32_t v : {2, 0, -1}) Exec(Script().Op(0x0983).Word(v));
-    EXPECT_EQ(requests, (std::vector<bool>{true, false, true}));
+    std::vector<bool> modes;
+    for (int32_t v : {0, 2, 0, -1}) {
+        Exec(Script().Op(0x0983).Word(v));
+        modes.push_back(IsFullScreen(m));
+    }
+    EXPECT_EQ(modes, (std::vector<bool>{false, true, false, true}));
+    int moves = window.moves;
     Exec(Script().Op(0x0984));
-    EXPECT_EQ(centered, 1);
+    EXPECT_EQ(window.moves, moves + 1);
+    CloseGraphics(m);
 }
 
 TEST_F(RegistryCommands, DateAndTimeComeFromTheLocalClock) {

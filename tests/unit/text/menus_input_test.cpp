@@ -73,7 +73,7 @@ TEST_F(CommandTest, FontAttributes) {
 
 TEST_F(CommandTest, TaskRevealSpeedRange) {
     EXPECT_EQ(Run(Script().Op(0x020D).Word(3).Word(255)), Advance(8));
-    EXPECT_EQ(Text(m).messages[3].revealSpeed, 255);
+    EXPECT_EQ(m.tasks[3].message.revealSpeed, 255);
     EXPECT_EQ(Run(Script().Op(0x020D).Word(32).Word(5)), Advance(8));
     EXPECT_EQ(m.errorFlag, 2);
 }
@@ -332,16 +332,16 @@ TEST_F(InputBoxTest, ReturnHandsTheLineToTheWaitingTask) {
     s.Op(0x0230).Word(0).Word(0).Word(0).Word(0).Word(StringOperand(3)).Word(10);
     s.Op(0x0001);
     tm.Load(s);
-    RunFrame(m);
+    RunTurnsFrame(m);
     ASSERT_TRUE(Text(m).inputBox);
     EXPECT_EQ(Line(), "name");
     int32_t result;
     InputBoxHandleMessage(m, WindowMessage{win32::WM_CHAR, '!', 0}, result);
-    Gfx(m).stepInputBox(m);
+    StepOpenInputBox(m);
     InputBoxHandleMessage(m, WindowMessage{win32::WM_CHAR, 13, 0}, result);
-    Gfx(m).stepInputBox(m);
+    StepOpenInputBox(m);
     EXPECT_FALSE(Text(m).inputBox);
-    RunFrame(m);
+    RunTurnsFrame(m);
     EXPECT_EQ(m.strings[3].View(), "name!");
 }
 

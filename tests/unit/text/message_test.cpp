@@ -69,7 +69,7 @@ protected:
     }
     void Frame(uint32_t ms) {
         tm.clock.now += ms;
-        RunFrame(m);
+        RunTurnsFrame(m);
     }
 };
 
@@ -90,7 +90,7 @@ TEST_F(RevealTest, OneCharacterPerTickAndFrame) {
     EXPECT_EQ(InkedCells(), 2);
     Frame(50);  // the two-byte character counts as one (its ink is in its first cell)
     EXPECT_EQ(InkedCells(), 3);
-    EXPECT_EQ(Text(m).messages[0].penX, 32);
+    EXPECT_EQ(m.tasks[0].message.penX, 32);
     Frame(50);
     EXPECT_EQ(InkedCells(), 4);
     EXPECT_EQ(m.tasks[0].state, kMessageReveal);

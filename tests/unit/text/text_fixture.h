@@ -92,25 +92,18 @@ protected:
     TestMachine tm;
     FakeFonts fonts;
     Machine& m = *tm.m;
-    uint32_t events = 0;
-    int16_t mouseX = -1, mouseY = -1;
+    // The main window's input and pointer as the frame and the menus see them.
+    uint32_t& events = m.window.inputEvents;
+    int16_t& mouseX = m.window.mouseX;
+    int16_t& mouseY = m.window.mouseY;
 
     void SetUp() override {
         tm.platform.fonts = &fonts;
         InstallText(m);
         OpenText(m);
         CreateSlotTables(Gfx(m), 1, 6);
-        m.hooks.hasMainWindow = [](Machine&) { return true; };
-        m.hooks.takeInputEvents = [this](Machine&) {
-            uint32_t e = events;
-            events = 0;
-            return e;
-        };
-        m.hooks.mousePosition = [this](Machine&, int16_t& x, int16_t& y) {
-            x = mouseX;
-            y = mouseY;
-            return true;
-        };
+        m.window.exists = true;
+        mouseX = mouseY = -1;
     }
     Bitmap& MakeBitmap(uint8_t slot, uint16_t w, uint16_t h, bool mask = false) {
         EXPECT_TRUE(CreateSlotBitmap(m, slot, w, h, mask));

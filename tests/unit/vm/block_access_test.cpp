@@ -226,7 +226,7 @@ TEST(BlockAccess, TableEntriesOutsideTheBlockAreRefused) {
         s.Op(OpOf("EndAllTasks"));
         t.Load(s);
         std::vector<uint8_t> before = t.m->blocks[0]->bytes;
-        EXPECT_FALSE(RunFrame(*t.m));
+        EXPECT_FALSE(RunTurnsFrame(*t.m));
         EXPECT_EQ(ShownError(t), 5) << name << " " << base << " " << index;
         EXPECT_EQ(t.m->blocks[0]->bytes, before) << name << " " << base << " " << index;
     }

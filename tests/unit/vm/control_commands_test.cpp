@@ -65,7 +65,7 @@ TEST(ControlCommands, EightFramesWorkTheNinthOverflows) {
         if (std::string_view(ninth) == "LoopStart") s.Op(OpOf("LoopStart")).Word(2);
         s.Op(OpOf("EndAllTasks"));
         t.Load(s);
-        RunFrame(*t.m);
+        RunTurnsFrame(*t.m);
         EXPECT_EQ(t.m->globals[0], 8) << ninth;
         EXPECT_EQ(t.m->tasks[0].depth, 8) << ninth;
         EXPECT_EQ(ShownError(t), 1) << ninth;
@@ -187,7 +187,7 @@ TEST(ControlCommands, CallTableOutsideTheBlockIsRefused) {
         s.Op(OpOf("EndAllTasks"));
         ASSERT_EQ(s.Here(), 12u);
         t.Load(s);
-        EXPECT_FALSE(RunFrame(*t.m));
+        EXPECT_FALSE(RunTurnsFrame(*t.m));
         EXPECT_EQ(ShownError(t), 5) << index << " " << table;
         EXPECT_EQ(t.m->tasks[0].depth, 0) << index << " " << table;
     }
@@ -207,7 +207,7 @@ TEST(ControlCommands, StartTaskAtPicksTheLowestFreeIndex) {
         t.Load(s, 3, 0);
         t.m->activeMask = active;
         for (int i = 1; i < kTaskCount; ++i) t.m->tasks[size_t(i)].state = 8;  // idle turns
-        RunFrame(*t.m);
+        RunTurnsFrame(*t.m);
         EXPECT_EQ(t.m->activeMask, active | (1u << started)) << std::hex << active;
         EXPECT_EQ(t.m->tasks[size_t(started)].block, 3) << "block 255 is the starter's block";
         // Started above task 0, it had its first turn in this frame: it is waiting.
@@ -236,7 +236,7 @@ TEST(ControlCommands, StartTaskAtRefusals) {
         t.Load(Script().Op(OpOf("StartTaskAt")).Word(task).Word(block).Word(0));
         t.m->activeMask = active;
         for (int i = 1; i < kTaskCount; ++i) t.m->tasks[size_t(i)].state = 8;
-        EXPECT_FALSE(RunFrame(*t.m));
+        EXPECT_FALSE(RunTurnsFrame(*t.m));
         EXPECT_EQ(ShownError(t), error) << task << " " << block << " " << std::hex << active;
     }
 }
@@ -248,7 +248,7 @@ TEST(ControlCommands, StartTaskAtTakesTheLow16BitsOfTheOffset) {
     s.Op(OpOf("Wait")).Word(1000);
     s.Op(OpOf("Assign")).Word(G(0)).Word(5).Op(OpOf("Wait")).Word(1000);
     t.Load(s);
-    RunFrame(*t.m);
+    RunTurnsFrame(*t.m);
     EXPECT_EQ(t.m->globals[0], 5);
 }
 
@@ -265,9 +265,9 @@ TEST(ControlCommands, SetTaskPositionMovesAWaitingTask) {
     s.Op(OpOf("SetTaskPosition")).Word(5).Word(255).Word(int32_t(moved));
     s.Op(OpOf("Wait")).Word(60000);
     t.Load(s, 0, 0);
-    RunFrame(*t.m);  // task 5 calls and waits
+    RunTurnsFrame(*t.m);  // task 5 calls and waits
     ASSERT_EQ(t.m->tasks[5].depth, 1);
-    RunFrame(*t.m);  // task 0 moves it
+    RunTurnsFrame(*t.m);  // task 0 moves it
     EXPECT_EQ(t.m->tasks[5].offset, moved);
     EXPECT_EQ(t.m->tasks[5].depth, 0);
     EXPECT_EQ(t.m->tasks[5].state, kTimedWait);
@@ -314,19 +314,19 @@ TEST(ControlCommands, WaitTaskEnd) {
     int frames = 0;
     while ((t.m->activeMask & (1u << 7)) != 0 && frames++ < 20) {
         EXPECT_EQ(t.m->tasks[0].offset, 0u);
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         t.clock.now += 10;
     }
     EXPECT_EQ(t.m->tasks[0].offset, 0u);
-    ASSERT_TRUE(RunFrame(*t.m));
+    ASSERT_TRUE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->tasks[0].offset, 6u);
     // Then it waits for every other task: task 9 too.
     while (t.m->activeMask & (1u << 9)) {
         EXPECT_EQ(t.m->globals[0], 0);
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         t.clock.now += 10;
     }
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->globals[0], 1);
     EXPECT_EQ(t.m->errorFlag, 1);
 }
@@ -350,8 +350,8 @@ TEST(ControlCommands, EndOtherTaskOnItselfRunsOnUntilAYield) {
     Script keep;
     keep.Op(OpOf("Wait")).Word(60000);
     t.Load(keep, 1, 1);
-    ASSERT_TRUE(RunFrame(*t.m));
-    ASSERT_TRUE(RunFrame(*t.m));
+    ASSERT_TRUE(RunTurnsFrame(*t.m));
+    ASSERT_TRUE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->globals[0], 1);
     EXPECT_EQ(t.m->activeMask, 2u);
 }
@@ -479,7 +479,7 @@ TEST(ControlCommands, ShowValueBox) {
 TEST(ControlCommands, ShowValueBoxCutByTheBlockEndShowsOnlyTheErrorBox) {
     TestMachine t;
     t.Load(Script().Op(OpOf("ShowValueBox")).Str("Debug").Bytes({1, 0}));
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     EXPECT_EQ(ShownError(t), 19);
 }

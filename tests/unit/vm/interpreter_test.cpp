@@ -9,7 +9,7 @@ TEST(Interpreter, YieldOnlyCommandAdvancesTwoBytesPerFrame) {
     for (int i = 0; i < 4; ++i) s.Op(OpOf("Yield"));
     t.Load(s);
     for (uint32_t frame = 1; frame <= 3; ++frame) {
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         EXPECT_EQ(t.m->tasks[0].offset, 2 * frame) << "frame " << frame;
     }
 }
@@ -23,7 +23,7 @@ TEST(Interpreter, RerunKeepsTheTaskOnItsCommandWithoutCountingTowardsTheLimit) {
     Script other;
     other.Op(OpOf("Yield")).Op(OpOf("Jump")).Word(0);
     t.Load(other, 1, 1);
-    for (int frame = 0; frame < 70000; ++frame) ASSERT_TRUE(RunFrame(*t.m)) << frame;
+    for (int frame = 0; frame < 70000; ++frame) ASSERT_TRUE(RunTurnsFrame(*t.m)) << frame;
     EXPECT_EQ(t.m->tasks[0].offset, 0u);
     EXPECT_EQ(t.m->errorFlag, 0);
 }
@@ -33,7 +33,7 @@ TEST(Interpreter, OneTurnOf65536CommandsGivesErrorCode14) {
     Script s;
     s.Op(OpOf("Jump")).Word(0);  // loops without ever yielding
     t.Load(s);
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     EXPECT_EQ(ShownError(t), 14);
     EXPECT_EQ(t.m->errorFlag, 2);
     EXPECT_EQ(t.m->activeMask, 0u);
@@ -50,7 +50,7 @@ TEST(Interpreter, A65535CommandTurnIsAllowed) {
     s.Op(OpOf("GetSciVersion")).Word(G(0));
     s.Op(OpOf("Yield"));
     t.Load(s);
-    EXPECT_TRUE(RunFrame(*t.m));
+    EXPECT_TRUE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.boxes.shown.size(), 0u);
 }
 
@@ -60,7 +60,7 @@ TEST(Interpreter, UnknownOpcodesGiveErrorCode0) {
         Script s;
         s.Op(opcode).Op(OpOf("EndAllTasks"));
         t.Load(s);
-        EXPECT_FALSE(RunFrame(*t.m)) << std::hex << opcode;
+        EXPECT_FALSE(RunTurnsFrame(*t.m)) << std::hex << opcode;
         EXPECT_EQ(ShownError(t), 0) << std::hex << opcode;
     }
 }
@@ -72,7 +72,7 @@ TEST(Interpreter, ErrorBeforeAnyTurnShowsNoBoxButStopsEverything) {
     EXPECT_TRUE(t.boxes.shown.empty());
     EXPECT_EQ(t.m->activeMask, 0u);
     EXPECT_EQ(t.m->errorFlag, 2);
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
 }
 
 TEST(Interpreter, ErrorTextNamesTaskCommandOffsetAndPreviousCommand) {
@@ -84,7 +84,7 @@ TEST(Interpreter, ErrorTextNamesTaskCommandOffsetAndPreviousCommand) {
     ASSERT_EQ(s.Here(), 0x1a2u + 14);
     t.Load(s, 0, 3);
     t.m->tasks[3].offset = 0x198;
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     const auto& box = t.boxes.shown[0];
     EXPECT_EQ(box.caption, "SCI System Data Error");
@@ -98,7 +98,7 @@ TEST(Interpreter, ErrorTextIsCutAt79Bytes) {
     TestMachine t;
     t.m->globals[0] = int32_t(0xfffffff0u);
     t.Load(Script().Op(OpOf("Jump")).Word(G(0)), 0, 31);
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     std::string expected = std::string("Task:31\nCommand:$10\nOffset:$fffffff0\nOldCmd:$0\n") +
                            texts::kErrorMessages[19];
@@ -131,7 +131,7 @@ TEST(Interpreter, CommandAddressOutsideTheBlockGivesErrorCode19) {
                                                            {"run off the end", runOff}}) {
         TestMachine t;
         t.Load(script);
-        EXPECT_FALSE(RunFrame(*t.m)) << what;
+        EXPECT_FALSE(RunTurnsFrame(*t.m)) << what;
         EXPECT_EQ(ShownError(t), 19) << what;
     }
 }
@@ -139,7 +139,7 @@ TEST(Interpreter, CommandAddressOutsideTheBlockGivesErrorCode19) {
 TEST(Interpreter, EmptyBlockGivesErrorCode19) {
     TestMachine t;
     StartTask(*t.m, 0, 4, 0);
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     EXPECT_EQ(ShownError(t), 19);
 }
 
@@ -147,10 +147,10 @@ TEST(Interpreter, PreviousOpcodeFollowsWhicheverTaskRan) {
     TestMachine t;
     t.Load(Script().Op(OpOf("Wait")).Word(1000), 0, 0);
     t.Load(Script().Op(OpOf("Yield")).Op(0x0A00), 1, 1);
-    RunFrame(*t.m);
+    RunTurnsFrame(*t.m);
     EXPECT_EQ(t.m->currentOpcode, OpOf("Yield"));
     EXPECT_EQ(t.m->previousOpcode, OpOf("Wait"));
-    RunFrame(*t.m);
+    RunTurnsFrame(*t.m);
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     EXPECT_NE(t.boxes.shown[0].text.find("OldCmd:$5\n"), std::string::npos)
         << t.boxes.shown[0].text;

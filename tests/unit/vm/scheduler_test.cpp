@@ -13,18 +13,11 @@ Script CountingTask() {
     return s;
 }
 
-// A machine whose main window hands out `events` once per frame.
+// A machine whose main window hands out `events` at the next frame.
 struct EventMachine {
     TestMachine t;
-    uint32_t events = 0;
-    EventMachine() {
-        t.m->hooks.hasMainWindow = [](Machine&) { return true; };
-        t.m->hooks.takeInputEvents = [this](Machine&) {
-            uint32_t e = events;
-            events = 0;
-            return e;
-        };
-    }
+    uint32_t& events = t.m->window.inputEvents;
+    EventMachine() { t.m->window.exists = true; }
 };
 
 }  // namespace
@@ -67,10 +60,10 @@ TEST(Scheduler, ATaskStartedAboveRunsInTheSameFrameBelowInTheNext) {
         s.Op(OpOf("StartTaskAt")).Word(10).Word(1).Word(0);
         s.Op(OpOf("Yield")).Op(OpOf("Jump")).Word(14);
         t.Load(s, 0, starter);
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         EXPECT_EQ(t.m->tasks[10].vars[0], starter < 10 ? 1 : 0)
             << "started by task " << int(starter);
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         EXPECT_EQ(t.m->tasks[10].vars[0], starter < 10 ? 2 : 1)
             << "started by task " << int(starter);
     }
@@ -83,7 +76,7 @@ TEST(Scheduler, ATaskEndedBeforeItsTurnDoesNotRun) {
     s.Op(OpOf("EndOtherTask")).Word(9);
     s.Op(OpOf("Yield")).Op(OpOf("Jump")).Word(6);
     t.Load(s, 0, 3);
-    ASSERT_TRUE(RunFrame(*t.m));
+    ASSERT_TRUE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->tasks[9].vars[0], 0);
     EXPECT_EQ(t.m->activeMask, 1u << 3);
 }
@@ -95,8 +88,8 @@ TEST(Scheduler, EndTaskEndsTheTurnAndTheTask) {
     s.Op(OpOf("Assign")).Word(G(0)).Word(1);
     t.Load(s, 0, 0);
     t.Load(CountingTask(), 1, 1);
-    ASSERT_TRUE(RunFrame(*t.m));
-    ASSERT_TRUE(RunFrame(*t.m));
+    ASSERT_TRUE(RunTurnsFrame(*t.m));
+    ASSERT_TRUE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->globals[0], 0);
     EXPECT_EQ(t.m->activeMask, 1u << 1);
     EXPECT_EQ(t.m->tasks[1].vars[0], 2);
@@ -107,7 +100,7 @@ TEST(Scheduler, EndAllTasksStopsTheRestOfTheFrame) {
     t.Load(Script().Op(OpOf("EndAllTasks")), 0, 2);
     t.Load(CountingTask(), 1, 1);
     t.Load(CountingTask(), 1, 3);
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->tasks[1].vars[0], 1) << "a lower task had its turn";
     EXPECT_EQ(t.m->tasks[3].vars[0], 0) << "a higher task gets none";
     EXPECT_EQ(t.m->errorFlag, 1);
@@ -117,7 +110,7 @@ TEST(Scheduler, EndAllTasksStopsTheRestOfTheFrame) {
 TEST(Scheduler, NoTaskLeftStopsTheMachineWithoutABox) {
     TestMachine t;
     t.Load(Script().Op(OpOf("EndTask")));
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->errorFlag, 1);
     EXPECT_TRUE(t.boxes.shown.empty());
 }
@@ -126,7 +119,7 @@ TEST(Scheduler, AnErrorEndsTheFrameAtOnce) {
     TestMachine t;
     t.Load(Script().Op(OpOf("Return")), 0, 0);
     t.Load(CountingTask(), 1, 1);
-    EXPECT_FALSE(RunFrame(*t.m));
+    EXPECT_FALSE(RunTurnsFrame(*t.m));
     EXPECT_EQ(t.m->tasks[1].vars[0], 0);
     EXPECT_EQ(ShownError(t), 2);
 }
@@ -152,20 +145,20 @@ TEST(Scheduler, TrapsFireOnTheirMaskOnly) {
         s.Op(OpOf("Yield")).Op(OpOf("Jump")).Word(int32_t(handler));
         e.t.Load(s);
         TaskRecord& task = e.t.m->tasks[0];
-        ASSERT_TRUE(RunFrame(*e.t.m));
+        ASSERT_TRUE(RunTurnsFrame(*e.t.m));
         task.trapBlock = 0;
         task.trapOffset = int32_t(handler);
         task.trapDepth = 0;
         task.trapMask = mask;
         e.events = events;
-        ASSERT_TRUE(RunFrame(*e.t.m));
+        ASSERT_TRUE(RunTurnsFrame(*e.t.m));
         EXPECT_EQ(task.state, fires ? kRunning : kTimedWait) << std::hex << mask << " " << events;
         EXPECT_EQ(task.trapOffset, fires ? -1 : int32_t(handler))
             << std::hex << mask << " " << events;
         if (fires) {
             EXPECT_EQ(task.trapCause, uint16_t(events));
         }
-        ASSERT_TRUE(RunFrame(*e.t.m));
+        ASSERT_TRUE(RunTurnsFrame(*e.t.m));
         EXPECT_EQ(e.t.m->globals[0], fires ? 1 : 0) << std::hex << mask << " " << events;
     }
 }
@@ -184,13 +177,13 @@ TEST(Scheduler, TrapRestoresBlockAndDepthOfItsSetting) {
     task.trapBlock = 2;
     task.trapOffset = 0;
     task.trapDepth = 0;
-    ASSERT_TRUE(RunFrame(*e.t.m));
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));
     EXPECT_EQ(task.depth, 1);
     e.events = 0x100;
-    ASSERT_TRUE(RunFrame(*e.t.m));
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));
     EXPECT_EQ(task.depth, 0);
     EXPECT_EQ(task.block, 2);
-    ASSERT_TRUE(RunFrame(*e.t.m));
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));
     EXPECT_EQ(e.t.m->globals[1], 7);
 }
 
@@ -210,16 +203,16 @@ TEST(Scheduler, TrapDuringATransitionWaitsForItsEnd) {
     task.trapBlock = 0;
     task.trapOffset = int32_t(handler);
     e.events = 0x100;  // during the transition: lost for the trap
-    ASSERT_TRUE(RunFrame(*e.t.m));
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));
     EXPECT_EQ(task.trapOffset, int32_t(handler));
-    ASSERT_TRUE(RunFrame(*e.t.m));
-    ASSERT_TRUE(RunFrame(*e.t.m));  // the transition ends in this turn
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));  // the transition ends in this turn
     EXPECT_EQ(task.state, kRunning);
     EXPECT_EQ(task.trapOffset, int32_t(handler));
     e.events = 0x100;
-    ASSERT_TRUE(RunFrame(*e.t.m));  // runs the Yield, then the trap fires
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));  // runs the Yield, then the trap fires
     EXPECT_EQ(task.offset, handler);
-    ASSERT_TRUE(RunFrame(*e.t.m));
+    ASSERT_TRUE(RunTurnsFrame(*e.t.m));
     EXPECT_EQ(e.t.m->globals[0], 1);
 }
 
@@ -243,93 +236,17 @@ TEST(Scheduler, TimedWaitEndsStrictlyAfterItsDeadline) {
         s.Op(OpOf("Wait")).Word(ms);
         s.Op(OpOf("Assign")).Word(G(0)).Word(1).Op(OpOf("Yield"));
         t.Load(s);
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         ASSERT_EQ(t.m->tasks[0].state, kTimedWait);
         t.clock.now = start + waited - 1;
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         EXPECT_EQ(t.m->tasks[0].state, kTimedWait) << std::hex << start << " " << ms;
         t.clock.now = start + waited;
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         EXPECT_EQ(t.m->tasks[0].state, kRunning) << std::hex << start << " " << ms;
         EXPECT_EQ(t.m->tasks[0].waitTime, 0u);
         EXPECT_EQ(t.m->globals[0], 0) << "resumes at the next turn";
-        ASSERT_TRUE(RunFrame(*t.m));
+        ASSERT_TRUE(RunTurnsFrame(*t.m));
         EXPECT_EQ(t.m->globals[0], 1);
     }
 }
-
-TEST(Scheduler, AllTasksWaitingKeepsTheMachineAlive) {
-    TestMachine t;
-    int presented = 0;
-    t.m->hooks.presentFrame = [&presented](Machine&) {
-        ++presented;
-        return true;
-    };
-    for (uint8_t i = 0; i < kTaskCount; ++i) {
-        Script s;
-        s.Op(OpOf("Wait")).Word(60000).Op(OpOf("EndAllTasks"));
-        t.Load(s, 0, i);
-    }
-    EXPECT_EQ(t.Run(100, 10), 100);
-    EXPECT_EQ(presented, 100);
-    EXPECT_EQ(t.m->activeMask, 0xFFFFFFFFu);
-}
-
-TEST(Scheduler, PresentationFallsBackToWindowedThenStops) {
-    struct Row {
-        bool fullScreen;
-        bool windowedWorks;
-        bool runs;
-    };
-    for (const Row& row : std::initializer_list<Row>{
-             {true, true, true}, {true, false, false}, {false, false, false}}) {
-        auto [fullScreen, windowedWorks, runs] = row;
-        TestMachine t;
-        bool full = fullScreen;
-        bool windowed = windowedWorks;
-        t.m->hooks.presentFrame = [&](Machine&) { return !full && windowed; };
-        t.m->hooks.isFullScreen = [&](Machine&) { return full; };
-        t.m->hooks.setFullScreen = [&](Machine&, bool on) { full = on; };
-        t.Load(CountingTask());
-        EXPECT_EQ(RunFrame(*t.m), runs) << fullScreen << windowedWorks;
-        EXPECT_EQ(t.m->tasks[0].vars[0], runs ? 1 : 0) << fullScreen << windowedWorks;
-        EXPECT_EQ(t.m->errorFlag, runs ? 0 : 2) << fullScreen << windowedWorks;
-        EXPECT_TRUE(t.boxes.shown.empty());
-    }
-}
-
-namespace {
-
-TEST(Scheduler, AnIdleMachineSleepsUntilTheFirstTimedWaitEnds) {
-    struct Row {
-        std::vector<int32_t> waits;  // per task: a Wait of this many ms, or -1 for a click wait
-        uint32_t expected;
-    };
-    const std::vector<Row> rows = {
-        {{100}, 5},       // longer than the cap
-        {{3}, 4},         // the turn strictly after the deadline
-        {{100, 2}, 3},    // the earliest of several
-        {{0}, 1},         // a wait that ends at the next turn
-        {{100, -1}, 1},   // any other wait keeps the millisecond step
-    };
-    for (const Row& row : rows) {
-        TestMachine t;
-        for (size_t i = 0; i < row.waits.size(); ++i) {
-            Script s;
-            if (row.waits[i] >= 0)
-                s.Op(OpOf("Wait")).Word(row.waits[i]);
-            else
-                s.Op(OpOf("Yield"));
-            s.Op(OpOf("EndAllTasks"));
-            t.Load(s, uint8_t(i), uint8_t(i));
-        }
-        t.clock.now = 4294967290u;  // the deadlines straddle the wrap
-        ASSERT_TRUE(RunFrame(*t.m));
-        if (row.waits.back() < 0) t.m->tasks[row.waits.size() - 1].state = kCursorClickWait;
-        EXPECT_EQ(IdleSleepMs(*t.m, 5), row.expected) << row.waits.front();
-    }
-    TestMachine idle;
-    EXPECT_EQ(IdleSleepMs(*idle.m, 5), 1u);  // no task at all
-}
-
-}  // namespace
