@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/archive_project.h"
+#include "tools/lib/archive_reader.h"
+#include "tools/lib/archive_writer.h"
 #include "tools/lib/assembler.h"
 #include "tools/lib/disassembler.h"
 
@@ -17,10 +20,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: sciasm [options] IN.asm [-o OUT.bin]\n"
     "       sciasm -d [options] IN.bin [-o OUT.asm]\n"
+    "       sciasm -d [options] ARC --project DIR\n"
+    "       sciasm [options] --project DIR -o ARC\n"
     "\n"
     "Assembles a script written as opcode names and operands into the bytes of\n"
-    "one data block, or (-d) turns a block back into that text. The syntax is\n"
-    "described in tools/sciasm.md.\n"
+    "one data block, or (-d) turns a block back into that text. With --project\n"
+    "a whole script archive becomes a folder of sources (one per entry, every\n"
+    "code address a label, project.txt listing them in archive order) and the\n"
+    "folder becomes the same archive again. The syntax is described in\n"
+    "sciasm(1) and in the sciasm.md guide.\n"
     "\n"
     "options:\n"
     "  -o FILE          output file; '-' writes to standard output. Default when\n"
@@ -32,6 +40,9 @@ constexpr const char* kUsage =
     "                   932 (Shift-JIS). Source texts are UTF-8 and are converted\n"
     "                   to it; a character it lacks is an error\n"
     "  --offsets        with -d: end every line with a comment giving its offset\n"
+    "  --project DIR    with -d: disassemble the archive IN into the project folder\n"
+    "                   DIR (its warnings on standard error); without -d: assemble\n"
+    "                   the project in DIR into the archive given by -o\n"
     "  -h, --help       show this text and exit\n"
     "\n"
     "Errors name the file and line; the exit code is then 1 and no output is\n"
@@ -72,13 +83,56 @@ std::string DefaultOutput(const std::string& in) {
     return in + ".bin";
 }
 
+// Why bytes cannot be a script block as the engine runs it; none when they can.
+std::optional<std::string> WrongKind(const std::string& bytes) {
+    if (bytes.size() >= 4 && bytes.compare(0, 3, "TPW") == 0)
+        return "is a packed entry (TPW data): unpack it first (sciarc extract --unpack)";
+    if (bytes.size() >= 14 && bytes.compare(0, 2, "BM") == 0)
+        return "is an image entry (a BMP picture), not a script: sciimg -d converts it";
+    return std::nullopt;
+}
+
+int DisassembleProject(const std::string& archive, const std::string& dir, int codepage) {
+    if (archive.empty()) return Usage("-d --project needs the archive to disassemble");
+    std::string error;
+    auto entries = ReadArchiveEntries(archive, error);
+    if (!entries) {
+        std::fprintf(stderr, "sciasm: %s\n", error.c_str());
+        return 1;
+    }
+    ProjectOptions options;
+    options.codepage = codepage;
+    DisassembledArchive project = DisassembleArchive(*entries, options);
+    for (const std::string& w : project.warnings)
+        std::fprintf(stderr, "sciasm: warning: %s\n", w.c_str());
+    if (!WriteProject(dir, project, error)) {
+        std::fprintf(stderr, "sciasm: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int AssembleProject(const std::string& dir, const std::string& archive, int codepage) {
+    if (archive.empty() || archive == "-") return Usage("--project DIR needs -o ARC");
+    AssembledArchive result = AssembleProjectDir(dir, codepage);
+    for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    if (!result.ok()) return 1;
+    for (const std::string& n : result.notes) std::fprintf(stderr, "sciasm: %s\n", n.c_str());
+    std::string error;
+    if (!WriteArchive(archive, result.entries, error)) {
+        std::fprintf(stderr, "sciasm: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool disassemble = false;
     bool offsets = false;
     int codepage = 936;
-    std::string input, output;
+    std::string input, output, project;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-h" || a == "--help") {
@@ -88,11 +142,13 @@ int main(int argc, char** argv) {
             disassemble = true;
         } else if (a == "--offsets") {
             offsets = true;
-        } else if (a == "-o" || a == "--codepage") {
+        } else if (a == "-o" || a == "--codepage" || a == "--project") {
             if (i + 1 >= argc) return Usage(a + " needs a value");
             std::string v = argv[++i];
             if (a == "-o") {
                 output = v;
+            } else if (a == "--project") {
+                project = v;
             } else if (v == "936" || v == "932") {
                 codepage = std::stoi(v);
             } else {
@@ -106,6 +162,11 @@ int main(int argc, char** argv) {
             return Usage("more than one input file: " + input + " and " + a);
         }
     }
+    if (!project.empty() && disassemble) return DisassembleProject(input, project, codepage);
+    if (!project.empty()) {
+        if (!input.empty()) return Usage("--project DIR takes no input file besides the folder");
+        return AssembleProject(project, output, codepage);
+    }
     if (input.empty()) return Usage("no input file");
 
     std::optional<std::string> data = ReadFile(input);
@@ -115,6 +176,10 @@ int main(int argc, char** argv) {
     }
 
     if (disassemble) {
+        if (std::optional<std::string> kind = WrongKind(*data)) {
+            std::fprintf(stderr, "sciasm: %s %s\n", input.c_str(), kind->c_str());
+            return 1;
+        }
         DisassembleOptions options;
         options.codepage = codepage;
         options.offsets = offsets;

@@ -1,7 +1,6 @@
 #include "tools/lib/archive_writer.h"
 
-#include <cstdio>
-#include <memory>
+#include "tools/lib/file_bytes.h"
 
 std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<std::vector<uint8_t>>& entries) {
     uint64_t end = 4 * (uint64_t(entries.size()) + 1);
@@ -30,16 +29,11 @@ bool WriteArchive(const std::string& path, const std::vector<std::vector<uint8_t
         error = "the entries are larger than an archive can hold (4 GiB)";
         return false;
     }
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        error = "cannot create " + path;
+    // Written under a temporary name and renamed, so a failed write never
+    // leaves a half archive where a game would load it.
+    if (!WriteFileBytes(path, *bytes)) {
+        error = "cannot write " + path;
         return false;
     }
-    bool ok = std::fwrite(bytes->data(), 1, bytes->size(), f.get()) == bytes->size();
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (!ok) error = "cannot write " + path;
-    return ok;
+    return true;
 }

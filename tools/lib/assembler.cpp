@@ -135,6 +135,7 @@ struct Term {
     int sign = 1;
     bool isLabel = false;
     std::string label;
+    std::string scope;  // the other entry of `entry3:label`; empty for a label of this file
     int64_t value = 0;
     bool hex = false;
 };
@@ -179,6 +180,7 @@ public:
             if (source.empty()) break;
         }
         for (const Item& item : items_) Emit(item);
+        for (const auto& [name, label] : labels_) result_.labels[name] = label.offset;
         if (!result_.ok()) result_.bytes.clear();
         return std::move(result_);
     }
@@ -307,7 +309,7 @@ private:
             return true;
         }
         if (t.size() > 1 && t[0].kind != Tok::Plus && t[0].kind != Tok::Minus &&
-            t[1].kind != Tok::Plus && t[1].kind != Tok::Minus) {
+            t[1].kind != Tok::Plus && t[1].kind != Tok::Minus && t[1].kind != Tok::Colon) {
             Error(lineNo, where + "expected ',' before '" + t[1].text + "'");
             return false;
         }
@@ -337,6 +339,15 @@ private:
                        !LooksLikeVariable(tok.text)) {
                 term.isLabel = true;
                 term.label = tok.text;
+                if (i + 2 < t.size() && t[i + 1].kind == Tok::Colon && t[i + 2].kind == Tok::Ident &&
+                    t[i + 2].text[0] != '.' && !LooksLikeVariable(t[i + 2].text)) {
+                    term.scope = tok.text;
+                    term.label = t[i + 2].text;
+                    i += 2;
+                } else if (i + 1 < t.size() && t[i + 1].kind == Tok::Colon) {
+                    Error(lineNo, where + "a label of another entry is written entry:label");
+                    return false;
+                }
             } else if (tok.kind == Tok::Ident && LooksLikeVariable(tok.text)) {
                 Error(lineNo, where + "a variable cannot take part in arithmetic");
                 return false;
@@ -493,7 +504,11 @@ private:
         int64_t sum = 0;
         for (const Term& term : op.terms) {
             int64_t v = term.value;
-            if (term.isLabel) {
+            if (term.isLabel && !term.scope.empty()) {
+                std::optional<uint32_t> external = External(term, line);
+                if (!external) return std::nullopt;
+                v = *external;
+            } else if (term.isLabel) {
                 auto it = labels_.find(term.label);
                 if (it == labels_.end()) {
                     Error(line, "unknown label " + term.label);
@@ -512,6 +527,27 @@ private:
             return std::nullopt;
         }
         return uint32_t(sum);
+    }
+
+    std::optional<uint32_t> External(const Term& term, int line) {
+        if (options_.externalsUnknown) return 0;
+        const std::string name = term.scope + ":" + term.label;
+        if (!options_.externals) {
+            Error(line, "the label " + name +
+                            " of another entry can only be used in a project (sciasm --project)");
+            return std::nullopt;
+        }
+        auto entry = options_.externals->find(term.scope);
+        if (entry == options_.externals->end()) {
+            Error(line, "unknown entry " + term.scope + " in " + name);
+            return std::nullopt;
+        }
+        auto label = entry->second.find(term.label);
+        if (label == entry->second.end()) {
+            Error(line, "unknown label " + name);
+            return std::nullopt;
+        }
+        return label->second;
     }
 
     void Put(uint32_t v, int width) {

@@ -2,6 +2,8 @@
 // The script assembler: the readable text form of tools/sciasm.md into the
 // bytes of one data block, built on the engine's own command table.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +13,21 @@ struct AssembleOptions {
     int codepage = 936;
     // Named in every error message.
     std::string fileName = "<input>";
+    // Labels of the other entries of a project, by entry name: `entry3:L_0010`
+    // is label L_0010 of entry3. Null outside a project, where such a
+    // reference is an error.
+    const std::map<std::string, std::map<std::string, uint32_t>, std::less<>>* externals = nullptr;
+    // A project's first pass, which only collects every entry's labels:
+    // cross-entry references count as 0 (no size depends on a value).
+    bool externalsUnknown = false;
 };
 
 struct AssembleResult {
     std::vector<uint8_t> bytes;
     // "file:line: what is wrong", one per fault, in source order.
     std::vector<std::string> errors;
+    // Every label of the source with its offset.
+    std::map<std::string, uint32_t> labels;
     bool ok() const { return errors.empty(); }
 };
 

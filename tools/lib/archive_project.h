@@ -1,0 +1,52 @@
+#pragma once
+// A script archive as a project folder of sources and back: one source file
+// per entry (entry0.asm, entry1.asm, ...), every code address that a command
+// or table refers to written as a label (`entry3:L_0010` in another entry),
+// and project.txt naming the files in archive order. A packed entry's bytes
+// as found are kept beside its source (entry0.tpw), so an entry whose source
+// is unchanged is written back exactly as it was.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProjectFile {
+    std::string name;             // "entry0.asm"
+    std::string source;           // the text
+    std::vector<uint8_t> packed;  // the TPW bytes as found; empty for a raw entry
+};
+
+struct DisassembledArchive {
+    std::vector<ProjectFile> files;
+    // "entry0.asm: 0x0012: what could not be proved", one per doubt.
+    std::vector<std::string> warnings;
+};
+
+// The field offsets of inline strings (the offset of the text's first byte
+// in the unpacked entry) whose text is to be replaced, per entry index.
+using TextReplacements = std::map<uint32_t, std::map<uint32_t, std::string>>;
+
+struct ProjectOptions {
+    int codepage = 936;
+    const TextReplacements* replacements = nullptr;
+};
+
+// `entries` are the archive's entries as stored (TPW data or raw).
+DisassembledArchive DisassembleArchive(const std::vector<std::vector<uint8_t>>& entries,
+                                       const ProjectOptions& options = {});
+
+// project.txt, the sources and the .tpw files into `dir` (created when missing).
+bool WriteProject(const std::string& dir, const DisassembledArchive& project, std::string& error);
+
+struct AssembledArchive {
+    std::vector<std::vector<uint8_t>> entries;  // as they go into the archive
+    std::vector<std::string> errors;            // "file:line: ..."
+    std::vector<std::string> notes;             // entries packed again
+    bool ok() const { return errors.empty(); }
+};
+
+// Assembles the files in memory (in archive order) as one project.
+AssembledArchive AssembleProject(const std::vector<ProjectFile>& files, int codepage);
+// Reads dir/project.txt and the files it names, then assembles them.
+AssembledArchive AssembleProjectDir(const std::string& dir, int codepage);

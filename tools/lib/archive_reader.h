@@ -1,0 +1,15 @@
+#pragma once
+// An archive file read whole: its entries' bytes as stored, in order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// None with `error` set when the file cannot be read, is not an archive, or
+// an entry lies outside it.
+std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::string& path,
+                                                                    std::string& error);
+
+// True for TPW data ("TPW" and a method byte), which the engine unpacks when
+// it loads a script, data or image entry.
+bool IsTpwData(const std::vector<uint8_t>& bytes);

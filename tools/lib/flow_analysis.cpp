@@ -1,0 +1,374 @@
+#include "tools/lib/flow_analysis.h"
+
+#include <optional>
+#include <string_view>
+
+#include "tools/lib/command_decoder.h"
+
+namespace {
+
+// What each byte of a block has been claimed as.
+enum class Claim : uint8_t { Free, CommandStart, CommandByte, TableStart, TableByte };
+
+bool IsImmediate(uint32_t word) {
+    auto v = int32_t(word);
+    return v >= -0x0FFFFFFF && v <= 0x0FFFFFFF;
+}
+
+std::string At(uint32_t offset) {
+    return HexNumber(offset, 4);
+}
+
+using SlotEntries = std::map<uint32_t, std::set<uint32_t>>;
+
+class Tracer {
+public:
+    Tracer(std::span<const std::vector<uint8_t>> blocks, const SlotEntries& slots)
+        : blocks_(blocks), slots_(slots) {
+        flow_.entries.resize(blocks.size());
+        claims_.resize(blocks.size());
+        targets_.resize(blocks.size());
+        for (size_t i = 0; i < blocks.size(); ++i) claims_[i].assign(blocks[i].size(), Claim::Free);
+    }
+
+    void Run() {
+        if (!blocks_.empty()) Push(0, 0);
+        for (;;) {
+            while (!work_.empty()) {
+                auto [entry, offset] = work_.back();
+                work_.pop_back();
+                Visit(entry, offset);
+            }
+            if (tables_.empty()) break;
+            // Tables of unknown length are read only once everything else is
+            // traced, so their scan stops at code that is reached some other way.
+            std::vector<PendingTable> tables;
+            tables.swap(tables_);
+            for (const PendingTable& t : tables) ScanTable(t);
+        }
+    }
+
+    ArchiveFlow& Flow() { return flow_; }
+    const SlotEntries& Loads() const { return loads_; }
+
+private:
+    struct PendingTable {
+        uint32_t entry, base, command;
+    };
+
+    void Warn(uint32_t entry, uint32_t offset, std::string text) {
+        flow_.warnings.push_back({entry, offset, std::move(text)});
+    }
+
+    void Push(uint32_t entry, uint32_t offset) {
+        targets_[entry].insert(offset);
+        work_.push_back({entry, offset});
+    }
+
+    // The block the entry runs in, when the scripts load it into exactly one.
+    std::optional<uint32_t> SlotOf(uint32_t entry) const {
+        std::optional<uint32_t> found;
+        for (const auto& [slot, entries] : slots_) {
+            if (!entries.count(entry)) continue;
+            if (found) return std::nullopt;
+            found = slot;
+        }
+        return found;
+    }
+
+    bool Free(uint32_t entry, uint32_t from, uint32_t length) const {
+        const auto& c = claims_[entry];
+        if (uint64_t(from) + length > c.size()) return false;
+        for (uint32_t i = from; i < from + length; ++i)
+            if (c[i] != Claim::Free) return false;
+        return true;
+    }
+
+    void Claim(uint32_t entry, uint32_t from, uint32_t length, enum Claim start,
+               enum Claim rest) {
+        auto& c = claims_[entry];
+        c[from] = start;
+        for (uint32_t i = from + 1; i < from + length; ++i) c[i] = rest;
+    }
+
+    void Visit(uint32_t entry, uint32_t offset) {
+        const std::vector<uint8_t>& block = blocks_[entry];
+        if (offset >= block.size()) return;
+        if (claims_[entry][offset] == Claim::CommandStart) return;
+        if (claims_[entry][offset] != Claim::Free) {
+            Warn(entry, offset,
+                 "code reached at " + At(offset) +
+                     " lies inside a command or table reached before: kept as a number");
+            return;
+        }
+        std::optional<DecodedCommand> command = DecodeCommand(block, offset);
+        if (!command) {
+            Warn(entry, offset,
+                 "code reached at " + At(offset) + " is not a command: written as data");
+            return;
+        }
+        if (!Free(entry, offset, command->length)) {
+            Warn(entry, offset,
+                 "the command at " + At(offset) + " overlaps code reached before: written as data");
+            return;
+        }
+        Claim(entry, offset, command->length, Claim::CommandStart, Claim::CommandByte);
+        flow_.entries[entry].commands[offset] = command->length;
+        if (Follow(entry, *command)) Push(entry, offset + command->length);
+    }
+
+    // Records a field holding an offset of `target`'s entry and traces it.
+    void Reference(uint32_t entry, const DecodedCommand& command, uint32_t field,
+                   uint32_t targetEntry, uint32_t target) {
+        if (target > blocks_[targetEntry].size()) {
+            Warn(entry, command.offset,
+                 std::string(command.info->name) + " at " + At(command.offset) + ": offset " +
+                     std::to_string(target) + " lies beyond the end of entry " +
+                     std::to_string(targetEntry) + ": kept as a number");
+            return;
+        }
+        flow_.entries[entry].references[field] = {targetEntry, target};
+        Push(targetEntry, target);
+    }
+
+    // A target in the running block, at operand `i`.
+    void Local(uint32_t entry, const DecodedCommand& command, size_t i) {
+        const DecodedPiece& p = command.pieces[i];
+        if (!IsImmediate(p.word) || int32_t(p.word) < 0) {
+            Warn(entry, command.offset,
+                 std::string(command.info->name) + " at " + At(command.offset) +
+                     ": the target " + FormatWord(p.word, false) +
+                     " is not a number: not followed");
+            return;
+        }
+        Reference(entry, command, p.at, entry, p.word);
+    }
+
+    // The entry that block `slot` holds when `entry`'s code refers to it.
+    std::optional<uint32_t> Resolve(uint32_t entry, uint32_t slot) const {
+        if (SlotOf(entry) == slot) return entry;
+        auto it = slots_.find(slot);
+        if (it != slots_.end() && it->second.size() == 1) return *it->second.begin();
+        return std::nullopt;
+    }
+
+    std::string SlotProblem(uint32_t slot) const {
+        auto it = slots_.find(slot);
+        if (it == slots_.end())
+            return "no script loads an entry into block " + std::to_string(slot) + " by number";
+        std::string list;
+        for (uint32_t e : it->second) list += (list.empty() ? "" : ", ") + std::to_string(e);
+        return "block " + std::to_string(slot) + " may hold entries " + list;
+    }
+
+    // A target in another block: block number at operand `bi`, offset at `oi`.
+    void Cross(uint32_t entry, const DecodedCommand& command, size_t bi, size_t oi,
+               bool blockFfIsThis, bool sixteenBits) {
+        const std::string what =
+            std::string(command.info->name) + " at " + At(command.offset) + ": ";
+        uint32_t block = command.pieces[bi].word;
+        uint32_t offset = command.pieces[oi].word;
+        if (!IsImmediate(block) || !IsImmediate(offset) || int32_t(offset) < 0) {
+            Warn(entry, command.offset,
+                 what + "block " + FormatWord(block, false) + ", offset " +
+                     FormatWord(offset, false) + " are not both numbers: not followed");
+            return;
+        }
+        if (sixteenBits && offset > 0xFFFF) {
+            Warn(entry, command.offset,
+                 what + "the offset is above 0xFFFF (the engine takes its low 16 bits): kept "
+                        "as a number");
+            return;
+        }
+        uint32_t slot = block & 0xFF;
+        std::optional<uint32_t> target;
+        if (blockFfIsThis && slot == 255)
+            target = entry;
+        else
+            target = Resolve(entry, slot);
+        if (!target) {
+            Warn(entry, command.offset, what + SlotProblem(slot) + ": offset kept as a number");
+            return;
+        }
+        Reference(entry, command, command.pieces[oi].at, *target, offset);
+    }
+
+    void TableField(uint32_t entry, uint32_t field, uint32_t command) {
+        const std::vector<uint8_t>& block = blocks_[entry];
+        const std::string what = "CallTable at " + At(command) + ": ";
+        if (uint64_t(field) + 4 > block.size()) {
+            Warn(entry, command, what + "the table entry at " + At(field) + " is past the block");
+            return;
+        }
+        if (claims_[entry][field] != Claim::TableStart) {
+            if (!Free(entry, field, 4)) {
+                Warn(entry, command,
+                     what + "the table entry at " + At(field) + " overlaps code: not followed");
+                return;
+            }
+            Claim(entry, field, 4, Claim::TableStart, Claim::TableByte);
+            flow_.entries[entry].tableFields.insert(field);
+        }
+        uint32_t target = ReadU32(block, field);
+        if (target > block.size()) {
+            Warn(entry, command,
+                 what + "the table entry at " + At(field) + " names offset " +
+                     std::to_string(target) + ", beyond the block: kept as a number");
+            return;
+        }
+        flow_.entries[entry].references[field] = {entry, target};
+        Push(entry, target);
+    }
+
+    // A table read with an index the trace cannot know: its entries run on
+    // while each names a command of the block and nothing else starts there.
+    void ScanTable(const PendingTable& t) {
+        const std::vector<uint8_t>& block = blocks_[t.entry];
+        uint32_t field = t.base;
+        for (bool first = true;; first = false, field += 4) {
+            if (uint64_t(field) + 4 > block.size()) break;
+            if (!first && targets_[t.entry].count(field)) break;
+            if (claims_[t.entry][field] != Claim::TableStart && !Free(t.entry, field, 4)) break;
+            uint32_t target = ReadU32(block, field);
+            if (target >= block.size()) break;
+            if (claims_[t.entry][target] != Claim::CommandStart && !DecodeCommand(block, target))
+                break;
+            TableField(t.entry, field, t.command);
+        }
+        if (field == t.base)
+            Warn(t.entry, t.command,
+                 "CallTable at " + At(t.command) + ": the table at " + At(t.base) +
+                     " does not start with a code offset: not followed");
+        else
+            Warn(t.entry, t.command,
+                 "CallTable at " + At(t.command) + ": the index is not a number; the table at " +
+                     At(t.base) + " is taken to hold " + std::to_string((field - t.base) / 4) +
+                     " entries (up to " + At(field) + ")");
+    }
+
+    void Load(uint32_t slot, uint32_t entry) {
+        if (entry < blocks_.size()) loads_[slot].insert(entry);
+    }
+
+    // Handles one command's references; whether the next command is reached.
+    bool Follow(uint32_t entry, const DecodedCommand& command) {
+        const std::string_view name = command.info->name;
+        const auto& p = command.pieces;
+        if (name == "EndAllTasks" || name == "EndTask" || name == "Return") return false;
+        if (name == "Jump") {
+            Local(entry, command, 0);
+            return false;
+        }
+        if (name == "JumpRandom") {
+            Local(entry, command, 1);
+            return true;
+        }
+        if (name == "Call" || name == "SetEventTrap") {
+            Local(entry, command, 0);
+            return true;
+        }
+        if (name == "JumpIfEqual" || name == "JumpIfNotEqual" || name == "JumpIfGreater" ||
+            name == "JumpIfLess") {
+            Local(entry, command, 2);
+            return true;
+        }
+        if (name == "CallTable") {
+            uint32_t base = p[1].word & 0xFFFF;
+            if (IsImmediate(p[0].word)) {
+                uint32_t field = (2 * p[0].word + base) & 0xFFFF;
+                TableField(entry, field, command.offset);
+            } else {
+                tables_.push_back({entry, base, command.offset});
+            }
+            return true;
+        }
+        if (name == "StartTaskAt") {
+            Cross(entry, command, 1, 2, true, true);
+            return true;
+        }
+        if (name == "SetTaskPosition") {
+            if (IsImmediate(p[1].word) && (p[1].word & 0xFF) == 255) {
+                // The task keeps its own block, which is this one in every
+                // script that moves a task within its own code.
+                Warn(entry, command.offset,
+                     "SetTaskPosition at " + At(command.offset) +
+                         ": block 255 keeps the moved task's block, taken to be this entry");
+                Local(entry, command, 2);
+            } else {
+                Cross(entry, command, 1, 2, false, false);
+            }
+            return true;
+        }
+        if (name == "JumpBlock" || name == "CallBlock") {
+            Cross(entry, command, 0, 1, false, false);
+            return name == "CallBlock";
+        }
+        if (name == "LoadDataBlock" || name == "ChainScript") {
+            const bool chain = name == "ChainScript";
+            uint32_t archive = p[chain ? 0 : 1].word, number = p[chain ? 1 : 2].word;
+            uint32_t block = chain ? 0 : p[0].word;
+            std::optional<uint32_t> own = SlotOf(entry);
+            const bool known = IsImmediate(archive) && IsImmediate(number) && IsImmediate(block) &&
+                               archive == 0 && number < blocks_.size();
+            if (!known) {
+                if (chain || (own && IsImmediate(block) && block == *own))
+                    Warn(entry, command.offset,
+                         std::string(name) + " at " + At(command.offset) +
+                             ": the script it runs is not an entry of this archive given by "
+                             "number: not followed");
+                return !chain;
+            }
+            if (chain) {
+                for (const auto& [slot, entries] : slots_)
+                    if (entries.count(entry)) Load(slot, number);
+                Reference(entry, command, p[2].at, number, p[2].word);
+                return false;
+            }
+            Load(block, number);
+            if (own && block == *own) {
+                Push(number, 0);
+                return false;
+            }
+            return true;
+        }
+        return true;
+    }
+
+    std::span<const std::vector<uint8_t>> blocks_;
+    const SlotEntries& slots_;
+    ArchiveFlow flow_;
+    std::vector<std::vector<enum Claim>> claims_;
+    std::vector<std::set<uint32_t>> targets_;
+    std::vector<std::pair<uint32_t, uint32_t>> work_;
+    std::vector<PendingTable> tables_;
+    SlotEntries loads_;
+};
+
+}  // namespace
+
+ArchiveFlow AnalyseFlow(std::span<const std::vector<uint8_t>> blocks) {
+    // Which entries each block may hold grows with what the trace finds; the
+    // trace runs again until it finds nothing new.
+    SlotEntries slots;
+    if (!blocks.empty()) slots[0].insert(0);
+    for (size_t round = 0;; ++round) {
+        Tracer tracer(blocks, slots);
+        tracer.Run();
+        SlotEntries merged = slots;
+        for (const auto& [slot, entries] : tracer.Loads())
+            merged[slot].insert(entries.begin(), entries.end());
+        if (merged == slots || round > blocks.size() + 1) {
+            ArchiveFlow flow = std::move(tracer.Flow());
+            std::set<uint32_t> loaded;
+            for (const auto& [slot, entries] : slots) loaded.insert(entries.begin(), entries.end());
+            for (uint32_t i = 0; i < flow.entries.size(); ++i)
+                if (flow.entries[i].commands.empty() && !blocks[i].empty() && !loaded.count(i))
+                    flow.warnings.push_back(
+                        {i, 0, "entry " + std::to_string(i) +
+                                   " is never reached as code nor loaded by number: written "
+                                   "as data"});
+            return flow;
+        }
+        slots = std::move(merged);
+    }
+}
