@@ -106,17 +106,16 @@ private:
         return text == entry->second.end() ? nullptr : &text->second;
     }
 
-    static void Line(std::string& out, const std::string& text) {
-        out += "    " + text + "\n";
-    }
+    static void Line(std::string& out, const std::string& text) { out += "    " + text + "\n"; }
 
     std::string Source(uint32_t e, bool packed) {
         const std::vector<uint8_t>& block = blocks_[e];
         const EntryFlow& flow = flow_.entries[e];
         const std::set<uint32_t>& labels = labels_[e];
         std::string out = "; " + EntryName(e) + ": " + std::to_string(block.size()) + " bytes";
-        out += flow.commands.empty() ? " of data" : ", " + std::to_string(flow.commands.size()) +
-                                                        " commands reached as code";
+        out += flow.commands.empty()
+                   ? " of data"
+                   : ", " + std::to_string(flow.commands.size()) + " commands reached as code";
         if (packed) out += "; packed, its packed bytes as found are in " + EntryName(e) + ".tpw";
         out += "\n";
         const uint32_t size = uint32_t(block.size());

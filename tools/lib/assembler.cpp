@@ -339,8 +339,9 @@ private:
                        !LooksLikeVariable(tok.text)) {
                 term.isLabel = true;
                 term.label = tok.text;
-                if (i + 2 < t.size() && t[i + 1].kind == Tok::Colon && t[i + 2].kind == Tok::Ident &&
-                    t[i + 2].text[0] != '.' && !LooksLikeVariable(t[i + 2].text)) {
+                if (i + 2 < t.size() && t[i + 1].kind == Tok::Colon &&
+                    t[i + 2].kind == Tok::Ident && t[i + 2].text[0] != '.' &&
+                    !LooksLikeVariable(t[i + 2].text)) {
                     term.scope = tok.text;
                     term.label = t[i + 2].text;
                     i += 2;

@@ -84,8 +84,7 @@ private:
         return true;
     }
 
-    void Claim(uint32_t entry, uint32_t from, uint32_t length, enum Claim start,
-               enum Claim rest) {
+    void Claim(uint32_t entry, uint32_t from, uint32_t length, enum Claim start, enum Claim rest) {
         auto& c = claims_[entry];
         c[from] = start;
         for (uint32_t i = from + 1; i < from + length; ++i) c[i] = rest;
@@ -136,9 +135,8 @@ private:
         const DecodedPiece& p = command.pieces[i];
         if (!IsImmediate(p.word) || int32_t(p.word) < 0) {
             Warn(entry, command.offset,
-                 std::string(command.info->name) + " at " + At(command.offset) +
-                     ": the target " + FormatWord(p.word, false) +
-                     " is not a number: not followed");
+                 std::string(command.info->name) + " at " + At(command.offset) + ": the target " +
+                     FormatWord(p.word, false) + " is not a number: not followed");
             return;
         }
         Reference(entry, command, p.at, entry, p.word);
@@ -176,8 +174,9 @@ private:
         }
         if (sixteenBits && offset > 0xFFFF) {
             Warn(entry, command.offset,
-                 what + "the offset is above 0xFFFF (the engine takes its low 16 bits): kept "
-                        "as a number");
+                 what +
+                     "the offset is above 0xFFFF (the engine takes its low 16 bits): kept "
+                     "as a number");
             return;
         }
         uint32_t slot = block & 0xFF;
@@ -274,6 +273,14 @@ private:
         }
         if (name == "CallTable") {
             uint32_t base = p[1].word & 0xFFFF;
+            // The table's own address is an offset too: it moves with the code before it.
+            if (p[1].word <= 0xFFFF && base <= blocks_[entry].size())
+                flow_.entries[entry].references[p[1].at] = {entry, base};
+            else
+                Warn(entry, command.offset,
+                     "CallTable at " + At(command.offset) + ": the table field " +
+                         FormatWord(p[1].word, false) +
+                         " is not an offset of this block: kept as a number");
             if (IsImmediate(p[0].word)) {
                 uint32_t field = (2 * p[0].word + base) & 0xFFFF;
                 TableField(entry, field, command.offset);
@@ -364,9 +371,10 @@ ArchiveFlow AnalyseFlow(std::span<const std::vector<uint8_t>> blocks) {
             for (uint32_t i = 0; i < flow.entries.size(); ++i)
                 if (flow.entries[i].commands.empty() && !blocks[i].empty() && !loaded.count(i))
                     flow.warnings.push_back(
-                        {i, 0, "entry " + std::to_string(i) +
-                                   " is never reached as code nor loaded by number: written "
-                                   "as data"});
+                        {i, 0,
+                         "entry " + std::to_string(i) +
+                             " is never reached as code nor loaded by number: written "
+                             "as data"});
             return flow;
         }
         slots = std::move(merged);
