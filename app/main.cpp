@@ -7,8 +7,8 @@
 #include "app/game_location.h"
 #include "app/options.h"
 #include "app/run_game.h"
-#include "platform/cd_tracks.h"
-#include "platform/posix_host.h"
+#include "platform/shared/cd_tracks.h"
+#include "platform/shared/posix_host.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "app/startup.h"
 #include "app/system.h"
 #include "app/text_hook.h"
-#include "platform/fonts_freetype.h"
-#include "platform/settings_file_store.h"
-#include "platform/settings_wine_import.h"
+#include "platform/shared/fonts_freetype.h"
+#include "platform/shared/settings_file_store.h"
+#include "platform/shared/settings_wine_import.h"
 #include "vm/machine.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_boxes.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/input_script.h"
-#include "platform/headless/json_event_log.h"
-#include "platform/headless/virtual_clock.h"
+#include "platform/replay/input_script.h"
+#include "platform/replay/json_event_log.h"
+#include "platform/replay/virtual_clock.h"
 #include "platform/platform.h"
 
 struct Machine;

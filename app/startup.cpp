@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 #include "vm/block_slots.h"
 #include "vm/engine_texts.h"

@@ -1,6 +1,6 @@
 #include "app/text_hook.h"
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 #include "text/message.h"
 #include "text/text_state.h"
 #include "vm/machine.h"

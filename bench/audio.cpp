@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/cd_tracks.h"
-#include "platform/sound_mixer.h"
+#include "platform/shared/cd_tracks.h"
+#include "platform/shared/sound_mixer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/blit.h"
-#include "platform/fonts_freetype.h"
+#include "platform/shared/fonts_freetype.h"
 #include "text/glyph_renderer.h"
 
 namespace {

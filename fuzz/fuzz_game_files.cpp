@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/host.h"
+#include "platform/shared/host_files.h"
 
 namespace {
 

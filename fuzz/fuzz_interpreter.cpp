@@ -20,7 +20,7 @@
 #include "app/frame.h"
 #include "app/system.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/settings_file_store.h"
+#include "platform/shared/settings_file_store.h"
 #include "platform/win32_ids.h"
 #include "text/text_state.h"
 #include "tools/lib/archive_writer.h"

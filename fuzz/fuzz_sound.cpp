@@ -5,8 +5,8 @@
 
 #include "audio/sound_clip.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/headless/virtual_clock.h"
-#include "platform/sound_mixer.h"
+#include "platform/replay/virtual_clock.h"
+#include "platform/shared/sound_mixer.h"
 #include "vm/machine.h"
 
 namespace {

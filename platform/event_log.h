@@ -27,6 +27,3 @@ class NullEventLog final : public EventLog {
 public:
     void Record(std::string_view, std::initializer_list<EventField>) override {}
 };
-
-// JSON string escaping of UTF-8 text (control characters as \u00XX).
-std::string JsonEscape(std::string_view utf8);

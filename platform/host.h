@@ -33,12 +33,3 @@ public:
     // Marks this process as the one with a window (until the process ends).
     virtual void ClaimInstance() {}
 };
-
-// The shared rules behind ResolveName, usable by every backend. `codepage` is
-// the game's (names with bytes above 0x7F are converted to UTF-8 first); 0
-// keeps the bytes as they are.
-std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name,
-                                           int codepage = 0);
-// The atomic write itself (temporary file, fsync, rename). False on any failure;
-// the old file is then untouched.
-bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes);

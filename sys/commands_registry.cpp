@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 #include "sys/sys_state.h"
 

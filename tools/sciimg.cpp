@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/png_rgba.h"
+#include "platform/codec/png_rgba.h"
 #include "tools/lib/converter_args.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/image_entry.h"

@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cd_tracks.h"
-#include "platform/headless/wav_writer.h"
-#include "platform/mixer_lines.h"
-#include "platform/sound_mixer.h"
+#include "platform/codec/wav_writer.h"
+#include "platform/shared/cd_tracks.h"
+#include "platform/shared/mixer_lines.h"
+#include "platform/shared/sound_mixer.h"
 
 // The headless sound: the mixer rendered synchronously on the virtual clock,
 // optionally captured to a WAV file (--audio-out), byte-identical on every run.

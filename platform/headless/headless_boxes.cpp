@@ -1,6 +1,6 @@
 #include "platform/headless/headless_boxes.h"
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 
 int HeadlessBoxes::Show(std::string_view caption, std::string_view text, uint32_t flags,
                         int codepage, bool /*hasOwner*/) {

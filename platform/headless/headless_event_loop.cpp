@@ -1,7 +1,7 @@
 #include "platform/headless/headless_event_loop.h"
 
-#include "platform/codepage.h"
 #include "platform/headless/headless_host.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 struct HeadlessEventLoop::Core {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/event_log.h"
-#include "platform/headless/input_script.h"
-#include "platform/headless/scripted_input.h"
-#include "platform/headless/virtual_clock.h"
+#include "platform/replay/input_script.h"
+#include "platform/replay/scripted_input.h"
+#include "platform/replay/virtual_clock.h"
 #include "platform/window.h"
 
 class HeadlessHost;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 
 std::string NormalizeGameName(std::string_view utf8Name) {
     std::string out(utf8Name);

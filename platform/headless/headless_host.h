@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/event_log.h"
-#include "platform/posix_host.h"
+#include "platform/shared/posix_host.h"
 
 // The headless host: every game-file write is logged as
 //   {"ev":"file_write","name":..,"ok":0|1}
@@ -14,7 +14,8 @@
 class HeadlessHost final : public PosixHost {
 public:
     // `codepage` is the game's: its file names are shown in the log in UTF-8.
-    HeadlessHost(EventLog& log, int codepage) : PosixHost(codepage), log_(log), codepage_(codepage) {}
+    HeadlessHost(EventLog& log, int codepage)
+        : PosixHost(codepage), log_(log), codepage_(codepage) {}
 
     // Arms one failure for the next write of `utf8Name`; several arm several.
     void FailNextWrite(std::string_view utf8Name);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/headless/png_writer.h"
+#include "platform/codec/png_writer.h"
 
 namespace {
 constexpr int kMaxSide = 16384;

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cd_tracks.h"
-#include "platform/mixer_lines.h"
-#include "platform/sound_mixer.h"
+#include "platform/shared/cd_tracks.h"
+#include "platform/shared/mixer_lines.h"
+#include "platform/shared/sound_mixer.h"
 
 // The desktop sound: the software mixer fed to an SDL audio device from its
 // callback (one short lock per period), CD tracks decoded on a worker thread.

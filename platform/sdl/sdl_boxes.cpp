@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/box_buttons.h"
-#include "platform/codepage.h"
+#include "platform/codec/png_writer.h"
+#include "platform/desktop/box_buttons.h"
 #include "platform/fonts.h"
-#include "platform/headless/png_writer.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/shared/codepage.h"
 
 int EscapeButtonOf(uint32_t flags) {
     if (BoxHasButton(flags, win32::IDCANCEL)) return win32::IDCANCEL;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/codepage.h"
 #include "platform/sdl/sdl_instance.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_preedit.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "platform/desktop/preedit.h"
 #include "platform/fonts.h"
-#include "platform/preedit.h"
 
 union SDL_Event;
 struct SdlVideo;

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/codepage.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 SdlReplayLoop::SdlReplayLoop(std::shared_ptr<SdlVideo> video, VirtualClock& clock, EventLog& log,

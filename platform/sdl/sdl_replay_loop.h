@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/event_log.h"
-#include "platform/headless/scripted_input.h"
-#include "platform/headless/virtual_clock.h"
+#include "platform/replay/scripted_input.h"
+#include "platform/replay/virtual_clock.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/window.h"
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 namespace {

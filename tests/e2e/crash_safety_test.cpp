@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/settings_file_store.h"
+#include "platform/shared/settings_file_store.h"
 #include "platform/win32_ids.h"
 #include "tests/support/e2e.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 
 namespace fs = std::filesystem;
 

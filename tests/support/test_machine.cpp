@@ -1,5 +1,7 @@
 #include "tests/support/test_machine.h"
 
+#include "platform/shared/host_files.h"
+
 int RecordingBoxes::Show(std::string_view caption, std::string_view text, uint32_t flags,
                          int codepage, bool hasOwner) {
     shown.push_back({std::string(caption), std::string(text), flags, codepage, hasOwner});

@@ -8,8 +8,8 @@
 
 #include "audio/audio.h"
 #include "audio/audio_state.h"
-#include "platform/cd_tracks.h"
-#include "platform/sound_mixer.h"
+#include "platform/shared/cd_tracks.h"
+#include "platform/shared/sound_mixer.h"
 #include "tests/support/test_machine.h"
 #include "tests/unit/audio/audio_fakes.h"
 #include "vm/engine_texts.h"

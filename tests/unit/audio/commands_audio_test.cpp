@@ -3,7 +3,7 @@
 #include "app/frame.h"
 #include "audio/audio.h"
 #include "audio/audio_state.h"
-#include "platform/mixer_lines.h"
+#include "platform/shared/mixer_lines.h"
 #include "tests/support/test_machine.h"
 #include "tests/unit/audio/audio_fakes.h"
 

@@ -1,4 +1,4 @@
-#include "platform/box_buttons.h"
+#include "platform/desktop/box_buttons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/cd_tracks.h"
+#include "platform/shared/cd_tracks.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/json_event_log.h"
-#include "platform/headless/virtual_clock.h"
+#include "platform/replay/json_escape.h"
+#include "platform/replay/json_event_log.h"
+#include "platform/replay/virtual_clock.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/font_substitutes.h"
-#include "platform/fonts_freetype.h"
+#include "platform/shared/codepage.h"
+#include "platform/shared/font_substitutes.h"
+#include "platform/shared/fonts_freetype.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST(FaceSubstitutes, FileLinesExtendAndReplace) {
 
 TEST(FaceSubstitutes, ShippedTableParses) {
     FaceSubstitutes table;
-    ASSERT_TRUE(
-        table.LoadFile(std::string(VOMARIN_SOURCE_DIR) + "/platform/fonts/face_substitutes.txt"));
+    ASSERT_TRUE(table.LoadFile(std::string(VOMARIN_SOURCE_DIR) +
+                               "/platform/shared/fonts/face_substitutes.txt"));
     EXPECT_EQ(table.Lookup("MS PGothic").front(), "IPAPGothic");
     EXPECT_FALSE(table.LoadFile("/nonexistent/face_substitutes.txt"));
 }

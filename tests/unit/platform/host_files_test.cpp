@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/shared/host_files.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(HostFilesTest, NamesInTheGamesCodePageFindTheirUnicodeFiles) {
     };
     const std::vector<Row> rows = {
         {"\xb4\xe6\xb5\xb5\\\xb1\xed.dat", 936, "存档/表.dat"},  // GBK, '\\' separator
-        {"\x95\x5c.dat", 932, "表.dat"},  // Shift-JIS: the trail byte 0x5C is no separator
+        {"\x95\x5c.dat", 932, "表.dat"},    // Shift-JIS: the trail byte 0x5C is no separator
         {"\x95\x5c.dat", 0, std::nullopt},  // raw bytes: 0x5C splits the name, nothing found
     };
     for (const Row& r : rows) {

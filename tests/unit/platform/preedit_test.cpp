@@ -1,4 +1,4 @@
-#include "platform/preedit.h"
+#include "platform/desktop/preedit.h"
 
 #include <gtest/gtest.h>
 

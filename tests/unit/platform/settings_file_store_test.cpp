@@ -1,4 +1,4 @@
-#include "platform/settings_file_store.h"
+#include "platform/shared/settings_file_store.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -266,7 +266,8 @@ TEST(SettingsFileFormat, WhatIsReadWritesBackReadably) {
         std::string error;
         EXPECT_EQ(ParseSettingsFile(row.text, root, error), row.reads) << row.text << " " << error;
         if (row.reads) {
-            EXPECT_TRUE(ParseSettingsFile(FormatSettingsFile(root), again, error)) << row.text << " " << error;
+            EXPECT_TRUE(ParseSettingsFile(FormatSettingsFile(root), again, error))
+                << row.text << " " << error;
         }
     }
 }

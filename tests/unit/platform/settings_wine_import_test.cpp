@@ -1,4 +1,4 @@
-#include "platform/settings_wine_import.h"
+#include "platform/shared/settings_wine_import.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/settings_file_store.h"
+#include "platform/shared/settings_file_store.h"
 #include "platform/win32_ids.h"
 
 namespace {

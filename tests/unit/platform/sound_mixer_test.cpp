@@ -1,11 +1,11 @@
-#include "platform/sound_mixer.h"
+#include "platform/shared/sound_mixer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/mixer_lines.h"
+#include "platform/shared/mixer_lines.h"
 #include "platform/win32_ids.h"
 
 namespace {

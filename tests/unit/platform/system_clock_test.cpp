@@ -1,4 +1,4 @@
-#include "platform/system_clock.h"
+#include "platform/shared/system_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/headless/virtual_clock.h"
+#include "platform/replay/virtual_clock.h"
 
 #include <gtest/gtest.h>
 

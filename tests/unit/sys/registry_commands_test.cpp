@@ -9,7 +9,7 @@
 
 #include "gfx/display.h"
 #include "platform/headless/headless_screen.h"
-#include "platform/settings_file_store.h"
+#include "platform/shared/settings_file_store.h"
 #include "platform/win32_ids.h"
 #include "sys/commands_registry.h"
 #include "sys/sys_state.h"

@@ -10,8 +10,8 @@
 
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
-#include "platform/codepage.h"
-#include "platform/fonts_freetype.h"
+#include "platform/shared/codepage.h"
+#include "platform/shared/fonts_freetype.h"
 #include "tests/support/test_machine.h"
 #include "text/font_slots.h"
 #include "text/glyph_renderer.h"

@@ -1,4 +1,4 @@
-#include "platform/headless/input_script.h"
+#include "platform/replay/input_script.h"
 
 #include <fstream>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "platform/mixer_lines.h"
+#include "platform/shared/mixer_lines.h"
 
 #include <algorithm>
 
-#include "platform/sound_mixer.h"
+#include "platform/shared/sound_mixer.h"
 
 MixerLines::MixerLines(SoundMixer* output) : output_(output) {
     Apply();

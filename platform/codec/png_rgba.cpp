@@ -1,6 +1,6 @@
-#include "platform/headless/png_rgba.h"
+#include "platform/codec/png_rgba.h"
 
-#include "platform/headless/png_writer.h"
+#include "platform/codec/png_writer.h"
 
 #include <png.h>
 

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/host.h"
+#include "platform/shared/codepage.h"
+#include "platform/shared/host_files.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::
     // this system under their Unicode names. Converting first also keeps a
     // Shift-JIS trail byte 0x5C from being taken for a '\' separator.
     std::string relative(name);
-    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
+    bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
     if (codepage != 0 && !ascii) {
         std::string utf8 = ToUtf8(name, codepage);
         if (utf8.find("\xEF\xBF\xBD") == std::string::npos) relative = utf8;

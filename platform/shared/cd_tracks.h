@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/cd_player.h"
-#include "platform/sound_mixer.h"
+#include "platform/shared/sound_mixer.h"
 
 // The tracks of one disc as files. files[n - 1] is track n; an empty name is a
 // data track (a number missing below the highest one found).

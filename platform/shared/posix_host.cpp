@@ -1,8 +1,10 @@
-#include "platform/posix_host.h"
+#include "platform/shared/posix_host.h"
 
 #include <unistd.h>
 
 #include <vector>
+
+#include "platform/shared/host_files.h"
 
 std::string PosixHost::ExecutablePath() {
     // The link's target can be longer than any fixed buffer; grow until it fits.

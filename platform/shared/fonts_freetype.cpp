@@ -1,4 +1,4 @@
-#include "platform/fonts_freetype.h"
+#include "platform/shared/fonts_freetype.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/codepage.h"
-#include "platform/font_substitutes.h"
+#include "platform/shared/codepage.h"
+#include "platform/shared/font_substitutes.h"
 
 int CodepageOfCharset(uint8_t charset) {
     switch (charset) {

@@ -1,6 +1,7 @@
-#include "platform/headless/json_event_log.h"
+#include "platform/replay/json_event_log.h"
 
-#include "platform/headless/virtual_clock.h"
+#include "platform/replay/json_escape.h"
+#include "platform/replay/virtual_clock.h"
 
 std::string FormatEvent(uint64_t t, std::string_view ev, std::initializer_list<EventField> fields) {
     std::string line = "{\"t\":" + std::to_string(t) + ",\"ev\":\"" + JsonEscape(ev) + "\"";

@@ -1,4 +1,4 @@
-#include "platform/event_log.h"
+#include "platform/replay/json_escape.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/box_buttons.h"
+#include "platform/desktop/box_buttons.h"
 
 #include "platform/message_boxes.h"
 #include "platform/win32_ids.h"

@@ -1,4 +1,4 @@
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 
 #include <errno.h>
 #include <iconv.h>

@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/headless/input_script.h"
+#include "platform/replay/input_script.h"
 #include "platform/window.h"
 
 class HeadlessHost;

@@ -1,4 +1,4 @@
-#include "platform/settings_file_store.h"
+#include "platform/shared/settings_file_store.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,8 +1,8 @@
-#include "platform/preedit.h"
+#include "platform/desktop/preedit.h"
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 
 namespace {
 

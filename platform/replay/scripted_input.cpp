@@ -1,10 +1,10 @@
-#include "platform/headless/scripted_input.h"
+#include "platform/replay/scripted_input.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/headless/headless_host.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 namespace {

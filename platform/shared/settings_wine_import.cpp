@@ -1,11 +1,11 @@
-#include "platform/settings_wine_import.h"
+#include "platform/shared/settings_wine_import.h"
 
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 namespace {

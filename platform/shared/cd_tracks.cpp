@@ -1,4 +1,4 @@
-#include "platform/cd_tracks.h"
+#include "platform/shared/cd_tracks.h"
 
 #include <sndfile.h>
 

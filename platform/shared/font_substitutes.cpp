@@ -1,4 +1,4 @@
-#include "platform/font_substitutes.h"
+#include "platform/shared/font_substitutes.h"
 
 #include <fstream>
 #include <sstream>
