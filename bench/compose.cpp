@@ -8,9 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/bitmap_slots.h"
-#include "gfx/display.h"
-#include "gfx/gfx_state.h"
+#include "bench/compose_scene.h"
 #include "platform/headless/headless_screen.h"
 
 #if __has_include(<pixman.h>)
@@ -23,53 +21,11 @@
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
-
-class StillClock final : public Clock {
-public:
-    uint32_t NowMs() override { return 1000; }
-    LocalTime Local() override { return {}; }
-};
-
-uint8_t Noise(int x, int y, int salt) {
-    return uint8_t((x * 31 + y * 17 + salt * 101) ^ (x >> 3));
-}
-
-struct Scene {
-    StillClock clock;
-    HeadlessScreen screen;
-    Platform platform;
-    std::unique_ptr<Machine> m;
-    Scene() {
-        platform.clock = &clock;
-        platform.screen = &screen;
-        m = std::make_unique<Machine>(platform);
-        OpenGraphics(*m, false, kW, kH, 1, 5);
-        CreateSlotBitmap(*m, 0, kW, kH, false);
-        for (uint8_t slot = 1; slot <= 4; ++slot) {
-            CreateSlotBitmap(*m, slot, kW, kH, slot >= 3);
-            Bitmap& b = *m->gfx->SlotBitmap(slot);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
-                    uint8_t* p = b.PixelAt(x, y);
-                    p[0] = Noise(x, y, slot);
-                    p[1] = Noise(y, x, slot);
-                    p[2] = uint8_t(x + y);
-                    // A quarter of the keyed layer is key colour.
-                    if (slot == 2 && ((x / 16 + y / 16) & 3) == 0) p[0] = p[1] = p[2] = 0;
-                    if (b.HasMask()) *b.MaskAt(x, y) = uint8_t(x * 255 / kW);
-                }
-            SetLayerVisible(*m, slot, 1);
-        }
-        SetColorKey(*m, 2, 0, 0, 0);
-        SetColorKeyEnabled(*m, 2, 1);
-        SetOpacityLevel(*m, 4, 128);
-        SetLayerCount(*m, 4);
-    }
-};
+using namespace bench_scene;
 
 void BM_ComposeFull(benchmark::State& state) {
-    Scene s;
+    HeadlessScreen screen;
+    Scene s(screen);
     GfxState& g = *s.m->gfx;
     for (auto _ : state) {
         g.presentState = kPresentFull;
@@ -81,7 +37,8 @@ void BM_ComposeFull(benchmark::State& state) {
 BENCHMARK(BM_ComposeFull)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeDirty16(benchmark::State& state) {
-    Scene s;
+    HeadlessScreen screen;
+    Scene s(screen);
     GfxState& g = *s.m->gfx;
     for (auto _ : state) {
         g.presentState = kPresentDirty;

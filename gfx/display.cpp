@@ -1,5 +1,7 @@
 #include "gfx/display.h"
 
+#include <algorithm>
+
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 
@@ -138,6 +140,18 @@ bool PresentBitmap(Machine& m, const Bitmap& bitmap) {
     // Both paths show the same picture here; the staged one is the default.
     ViewRect view{d->view.x, d->view.y, d->view.width, d->view.height};
     return m.platform.screen->Present(picture, view);
+}
+
+bool PresentChangedPart(Machine& m, const Bitmap& bitmap, const PictureRect& changed) {
+    DisplayDevice* d = Usable(m);
+    if (!d || d->mode < 0) return true;
+    PictureView picture{bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.stride};
+    ViewRect view{d->view.x, d->view.y, d->view.width, d->view.height};
+    PictureRect r{std::max(changed.left, 0), std::max(changed.top, 0),
+                  std::min(changed.right, int(bitmap.width)),
+                  std::min(changed.bottom, int(bitmap.height))};
+    if (r.right <= r.left || r.bottom <= r.top) r = {};
+    return m.platform.screen->PresentChanged(picture, view, r);
 }
 
 bool RestoreSurfaces(Machine& m) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 struct Machine;
+struct PictureRect;
 class Bitmap;
 
 // The display device: the picture's size, the mode and the view rectangle,
@@ -36,6 +37,8 @@ bool ToggleFullScreen(Machine& m, bool wantFullScreen);
 void SetDeviceViewRect(DisplayDevice& d, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 // False when the display was lost while presenting.
 bool PresentBitmap(Machine& m, const Bitmap& bitmap);
+// The same when only `changed` (rows from the top) differs from the last presentation.
+bool PresentChangedPart(Machine& m, const Bitmap& bitmap, const PictureRect& changed);
 bool RestoreSurfaces(Machine& m);
 
 // Module operations: each does nothing (false, 0) while no display exists.

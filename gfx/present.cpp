@@ -73,9 +73,15 @@ bool ComposeAndPresent(Machine& m) {
     GfxState& g = Gfx(m);
     if (!g.display || g.presentState == kPresentNone) return true;
     if (g.surfacesLost) return false;
+    const bool dirtyOnly = g.presentState == kPresentDirty;
     ComposeLayers(m);
     if (Bitmap* screen = g.SlotBitmap(0)) {
-        if (!PresentBitmap(m, *screen)) {
+        // Composition redraws the dirty box one pixel wider and taller than
+        // the union; the display takes the same area.
+        const PictureRect changed{g.dirty.left, g.dirty.top, g.dirty.right + 1, g.dirty.bottom + 1};
+        const bool shown =
+            dirtyOnly ? PresentChangedPart(m, *screen, changed) : PresentBitmap(m, *screen);
+        if (!shown) {
             // A lost display: restore it and try once more. A windowed display
             // that cannot be restored is gone for good; a full-screen one is
             // given back to the caller, which falls back to windowed.

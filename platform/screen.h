@@ -12,6 +12,11 @@ struct ViewRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A rectangle of the picture, rows counted from the top; right and bottom exclusive.
+struct PictureRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // DirectDraw 7 + GDI presentation of the composed picture.
 class Screen {
 public:
@@ -22,6 +27,15 @@ public:
     // Shows `view` of the picture stretched (nearest neighbour) to the display.
     // False when the display was lost and cannot present now.
     virtual bool Present(const PictureView& picture, const ViewRect& view) = 0;
+    // The same, when the picture differs from the last presentation only inside
+    // `changed`: a screen that keeps what it showed converts and uploads just
+    // that part, unless the view, mode or size changed since. The default shows
+    // everything.
+    virtual bool PresentChanged(const PictureView& picture, const ViewRect& view,
+                                const PictureRect& changed) {
+        (void)changed;
+        return Present(picture, view);
+    }
     virtual bool IsFullScreen() = 0;
     virtual bool SetFullScreen(bool on) = 0;
     // Restores a lost display; false when it is gone for good.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/event_log.h"
+#include "platform/shared/present_rows.h"
 #include "platform/screen.h"
 
 // The headless display: an in-memory picture of exactly what the window
@@ -17,6 +18,8 @@ public:
     bool Open(bool fullScreen, int width, int height) override;
     void Close() override;
     bool Present(const PictureView& picture, const ViewRect& view) override;
+    bool PresentChanged(const PictureView& picture, const ViewRect& view,
+                        const PictureRect& changed) override;
     bool IsFullScreen() override { return open_ && fullScreen_; }
     bool SetFullScreen(bool on) override;
     bool Restore() override;
@@ -52,6 +55,14 @@ public:
     static constexpr int kRealDesktopDepth = 32;
 
 private:
+    // The part of the display the picture is stretched to.
+    struct Target {
+        int w, h, x, y;
+    };
+    Target TargetArea() const;
+    // Converts area `a` of the target (target pixels) from the picture.
+    void Convert(const PictureView& picture, const ViewRect& view, const Target& t,
+                 const DisplayArea& a);
     void LogMode();
 
     EventLog* log_;
@@ -63,6 +74,12 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     int displayWidth_ = 0, displayHeight_ = 0;
     std::vector<uint8_t> display_;
+    // What the last full presentation showed: while the view and the picture's
+    // size stay the same, a change converts only its own area.
+    bool kept_ = false;
+    ViewRect keptView_;
+    int keptPictureWidth_ = 0, keptPictureHeight_ = 0;
+    std::vector<int> columns_;  // the source column of each target column when stretched
     uint64_t presents_ = 0;
     int desktopWidth_ = kRealDesktopWidth;
     int desktopHeight_ = kRealDesktopHeight;

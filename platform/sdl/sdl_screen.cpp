@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/shared/present_rows.h"
 #include "platform/sdl/sdl_preedit.h"
 
 namespace {
@@ -128,6 +129,7 @@ bool SdlScreen::EnsureTexture(int w, int h) {
     SdlVideo& v = *video_;
     if (v.texture && v.textureW == w && v.textureH == h) return true;
     if (v.texture) SDL_DestroyTexture(v.texture);
+    kept_ = false;
     v.texture =
         SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     v.textureW = v.texture ? w : 0;
@@ -135,13 +137,8 @@ bool SdlScreen::EnsureTexture(int w, int h) {
     return v.texture != nullptr;
 }
 
-bool SdlScreen::Present(const PictureView& picture, const ViewRect& view) {
-    SdlVideo& v = *video_;
-    if (!v.displayOpen) return true;
-    if (v.lost || !v.renderer) return false;
-
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(v.renderer, &outW, &outH) != 0) return false;
+PixelRect SdlScreen::TargetArea(int outW, int outH) const {
+    const SdlVideo& v = *video_;
     // Windowed the picture keeps the display's size at the client origin (a
     // smaller window clips it); full screen fills the (virtual) desktop, letterboxed.
     PixelRect target{0, 0, v.pictureW, v.pictureH};
@@ -155,6 +152,53 @@ bool SdlScreen::Present(const PictureView& picture, const ViewRect& view) {
         target.w = int(int64_t(inVirtual.w) * virtualOnReal.w / vw);
         target.h = int(int64_t(inVirtual.h) * virtualOnReal.h / vh);
     }
+    return target;
+}
+
+bool SdlScreen::Present(const PictureView& picture, const ViewRect& view) {
+    return Show(picture, view, nullptr);
+}
+
+bool SdlScreen::PresentChanged(const PictureView& picture, const ViewRect& view,
+                               const PictureRect& changed) {
+    return Show(picture, view, &changed);
+}
+
+void SdlScreen::Convert(const PictureView& picture, const ViewRect& view, int tw, int th,
+                        const DisplayArea& a, uint32_t* out, int outPitch) {
+    // Nearest neighbour by the same rule as the headless display, so both
+    // backends show the same pixels; outside the picture stays black. 1:1
+    // across, each row is one run of the picture's row.
+    const bool oneToOne = tw == view.width;
+    for (int y = a.y0; y < a.y1; ++y) {
+        uint32_t* o = out + size_t(y - a.y0) * size_t(outPitch);
+        std::fill(o, o + (a.x1 - a.x0), 0xFF000000u);
+        const int sy = SourceOf(y, view.y, view.height, th);
+        if (sy < 0 || sy >= picture.height) continue;
+        const uint8_t* row =
+            picture.pixels + size_t(picture.height - 1 - sy) * size_t(picture.stride);
+        if (oneToOne) {
+            const int x0 = std::max(a.x0, -view.x), x1 = std::min(a.x1, picture.width - view.x);
+            if (x1 > x0) BgrToArgbRow(o + (x0 - a.x0), row + size_t(view.x + x0) * 3, x1 - x0);
+            continue;
+        }
+        for (int x = a.x0; x < a.x1; ++x) {
+            const int sx = SourceOf(x, view.x, view.width, tw);
+            if (sx < 0 || sx >= picture.width) continue;
+            const uint8_t* p = row + size_t(sx) * 3;  // blue green red
+            o[x - a.x0] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        }
+    }
+}
+
+bool SdlScreen::Show(const PictureView& picture, const ViewRect& view, const PictureRect* changed) {
+    SdlVideo& v = *video_;
+    if (!v.displayOpen) return true;
+    if (v.lost || !v.renderer) return false;
+
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(v.renderer, &outW, &outH) != 0) return false;
+    const PixelRect target = TargetArea(outW, outH);
     v.dest = target;
 
     SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
@@ -162,25 +206,25 @@ bool SdlScreen::Present(const PictureView& picture, const ViewRect& view) {
     const int tw = target.w, th = target.h;
     if (tw > 0 && th > 0 && view.width > 0 && view.height > 0 && picture.pixels &&
         EnsureTexture(tw, th)) {
-        // Nearest neighbour, column by column as the headless display does it, so
-        // both backends show the same pixels; outside the picture stays black.
-        scratch_.assign(size_t(tw) * size_t(th), 0xFF000000u);
-        std::vector<int> column(static_cast<size_t>(tw));
-        for (int x = 0; x < tw; ++x) column[size_t(x)] = view.x + int(int64_t(x) * view.width / tw);
-        for (int y = 0; y < th; ++y) {
-            int sy = view.y + int(int64_t(y) * view.height / th);
-            if (sy < 0 || sy >= picture.height) continue;
-            const uint8_t* row =
-                picture.pixels + size_t(picture.height - 1 - sy) * size_t(picture.stride);
-            uint32_t* out = scratch_.data() + size_t(y) * size_t(tw);
-            for (int x = 0; x < tw; ++x) {
-                int sx = column[size_t(x)];
-                if (sx < 0 || sx >= picture.width) continue;
-                const uint8_t* p = row + size_t(sx) * 3;  // blue green red
-                out[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-            }
+        // The texture keeps the last picture: a change uploads only its own
+        // area unless the texture, the view or the picture's size is new.
+        const bool same = changed && kept_ && view.x == keptView_.x && view.y == keptView_.y &&
+                          view.width == keptView_.width && view.height == keptView_.height &&
+                          picture.width == keptPictureWidth_ &&
+                          picture.height == keptPictureHeight_;
+        const DisplayArea a =
+            same ? ChangedArea(*changed, view, tw, th) : DisplayArea{0, tw, 0, th};
+        if (!a.Empty()) {
+            const int w = a.x1 - a.x0, h = a.y1 - a.y0;
+            scratch_.resize(size_t(w) * size_t(h));
+            Convert(picture, view, tw, th, a, scratch_.data(), w);
+            SDL_Rect area{a.x0, a.y0, w, h};
+            SDL_UpdateTexture(v.texture, &area, scratch_.data(), w * 4);
         }
-        SDL_UpdateTexture(v.texture, nullptr, scratch_.data(), tw * 4);
+        kept_ = true;
+        keptView_ = view;
+        keptPictureWidth_ = picture.width;
+        keptPictureHeight_ = picture.height;
         SDL_Rect dst{target.x, target.y, tw, th};
         SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/present_rows.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -20,6 +21,8 @@ public:
     bool Open(bool fullScreen, int width, int height) override;
     void Close() override;
     bool Present(const PictureView& picture, const ViewRect& view) override;
+    bool PresentChanged(const PictureView& picture, const ViewRect& view,
+                        const PictureRect& changed) override;
     bool IsFullScreen() override { return video_->displayOpen && video_->fullScreen; }
     bool SetFullScreen(bool on) override;
     bool Restore() override;
@@ -41,6 +44,13 @@ public:
 private:
     bool RealDesktop(int& w, int& h, int& depth) const;
     bool EnsureTexture(int w, int h);
+    PixelRect TargetArea(int outW, int outH) const;
+    // Presents the picture; with `changed`, only that part is converted and
+    // uploaded when the texture still holds the rest.
+    bool Show(const PictureView& picture, const ViewRect& view, const PictureRect* changed);
+    // Converts area `a` of the tw x th target into `out`, `outPitch` words a row.
+    static void Convert(const PictureView& picture, const ViewRect& view, int tw, int th,
+                        const DisplayArea& a, uint32_t* out, int outPitch);
 
     std::shared_ptr<SdlVideo> video_;
     int virtualWidth_ = 0, virtualHeight_ = 0, virtualDepth_ = 0;  // 0 = the real desktop's
@@ -48,4 +58,8 @@ private:
     int lastW_ = 0, lastH_ = 0;
     std::vector<uint8_t> lastFrame_;  // RGB, rows top-down
     std::vector<uint32_t> scratch_;
+    // What the texture holds: the picture's size and view it was converted with.
+    bool kept_ = false;  // false until a full picture was uploaded to a new texture
+    ViewRect keptView_;
+    int keptPictureWidth_ = 0, keptPictureHeight_ = 0;
 };
