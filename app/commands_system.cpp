@@ -1,4 +1,5 @@
 #include "app/commands_system.h"
+#include "app/app_commands.h"
 
 #include <cstring>
 
@@ -201,16 +202,4 @@ CommandResult ChangeCursor(Machine& m) {
         w->Handle()->SetCursor(shape == 0 ? CursorShape::Arrow : CursorShape::Wait);
     }
     return Advance(4);
-}
-
-CommandResult DispatchSystem(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group5.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
 }

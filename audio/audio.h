@@ -7,9 +7,6 @@
 
 struct Machine;
 
-// Creates Machine::audio, installs group 8 and the per-frame channel update.
-void InstallAudio(Machine& m);
-
 // System open and close, in the order the app runs them.
 bool OpenSoundDevice(Machine& m);
 void CloseSoundDevice(Machine& m);
@@ -35,7 +32,3 @@ uint32_t ChannelStatus(Machine& m, uint32_t channel);
 bool SetChannelVolume(Machine& m, uint32_t channel, int32_t volume);
 bool SetChannelPan(Machine& m, uint32_t channel, int32_t pan);
 void UpdateSoundChannels(Machine& m);
-
-// Group 8, and the group-7 command that opens sound archives.
-CommandResult DispatchAudio(Machine& m, uint8_t low);
-CommandResult OpenAudioArchive(Machine& m);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "audio/audio.h"
+#include "audio/audio_commands.h"
 #include "audio/audio_state.h"
 
 namespace {
@@ -139,16 +140,4 @@ CommandResult GetWaveMute(Machine& m) {
 }
 CommandResult GetCdMute(Machine& m) {
     return GetMuteOf(m, 3);
-}
-
-CommandResult DispatchAudio(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group8.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
 }

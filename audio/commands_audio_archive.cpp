@@ -1,4 +1,5 @@
 #include "audio/audio.h"
+#include "audio/audio_commands.h"
 #include "vm/machine.h"
 
 // 0x0721 / 0x0730 OpenAudioArchive: slot, result, name. Both opcodes do the same.

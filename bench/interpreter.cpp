@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/command_dispatch.h"
 #include "app/frame.h"
 #include "platform/platform.h"
 #include "vm/machine.h"
@@ -34,7 +35,7 @@ struct Bench {
     Bench() {
         platform.clock = &clock;
         m = std::make_unique<Machine>(platform);
-        InstallMachineCommands(*m);
+        InstallCommands(*m);
     }
     void Load(std::vector<uint8_t> bytes, uint8_t slot) {
         m->blocks[slot] = std::make_unique<PackedBlock>();

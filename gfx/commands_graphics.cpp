@@ -1,6 +1,6 @@
 // Group 3: graphics. Layers and presentation, blank bitmaps, keys,
-// replacement, opacity, fills, copies, wipes and the animated click wait.
-#include "gfx/commands_graphics.h"
+// replacement, opacity, fills, copies and wipes.
+#include "gfx/gfx_commands.h"
 
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
@@ -12,6 +12,12 @@ namespace {
 int16_t Position(Machine& m) {
     return int16_t(m.NextHalf());
 }
+
+uint32_t ColorOf(uint8_t red, uint8_t green, uint8_t blue) {
+    return uint32_t(blue) << 16 | uint32_t(green) << 8 | red;
+}
+
+}  // namespace
 
 // 0x0300: slots 1..count are composited; the whole picture is recomposed.
 CommandResult SetLayers(Machine& m) {
@@ -75,32 +81,9 @@ CommandResult SetKeyColor(Machine& m) {
     return Advance(16);
 }
 
-// 0x030B: the twelve values go to the task's click-wait mark, each cut to its
-// low 8 bits as the original stored them; the task then waits in state 3.
-CommandResult WaitClickCursor(Machine& m) {
-    ClickCursorMark& mark = Gfx(m).clickMarks[m.currentIndex];
-    mark.windowSlot = m.NextByte();
-    mark.animationSlot = m.NextByte();
-    mark.markX = m.NextByte();
-    mark.markY = m.NextByte();
-    mark.markWidth = m.NextByte();
-    mark.markHeight = m.NextByte();
-    for (int i = 0; i < 3; ++i) {
-        mark.frameX[size_t(i)] = m.NextByte();
-        mark.frameY[size_t(i)] = m.NextByte();
-    }
-    mark.revealFlags &= 1;
-    m.Current().state = kAnimatedClickWait;
-    return AdvanceYield(48);
-}
-
 CommandResult SetPresentPath(Machine& m) {
     SelectPresentPath(m, m.NextByte() != 0);
     return AdvanceYield(4);
-}
-
-uint32_t ColorOf(uint8_t red, uint8_t green, uint8_t blue) {
-    return uint32_t(blue) << 16 | uint32_t(green) << 8 | red;
 }
 
 CommandResult FillBitmap(Machine& m) {
@@ -227,24 +210,4 @@ CommandResult SetBitmapArea(Machine& m) {
     uint16_t w = m.NextHalf(), h = m.NextHalf();
     SetSlotLogicalSize(m, slot, w, h);
     return Advance(12);
-}
-
-}  // namespace
-
-CommandResult DispatchGraphics(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group3.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
-}
-
-void InstallGraphics(Machine& m) {
-    Gfx(m);
-    m.groups[3] = DispatchGraphics;
-    m.waitHandlers[kTransition] = TransitionWait;
 }

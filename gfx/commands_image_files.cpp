@@ -1,8 +1,7 @@
 // The group-7 commands that reach the image archives and the bitmap slots.
 #include "gfx/bitmap_slots.h"
-#include "gfx/commands_graphics.h"
+#include "gfx/gfx_commands.h"
 #include "gfx/gfx_state.h"
-#include "sys/commands_files.h"
 
 namespace {
 

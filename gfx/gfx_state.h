@@ -33,18 +33,6 @@ struct DirtyRect {
     void Clear() { *this = DirtyRect{}; }
 };
 
-// The fields of the animated click-wait mark that WaitClickCursor sets for a
-// task. The text subsystem's wait handler reads them from here until its own
-// per-task message record takes them over.
-struct ClickCursorMark {
-    uint8_t windowSlot = 0;
-    uint8_t animationSlot = 255;
-    uint16_t markX = 0, markY = 0;
-    uint16_t markWidth = 16, markHeight = 16;
-    std::array<uint16_t, 3> frameX{}, frameY{};  // frames 0 and 1, then the erase picture
-    uint8_t revealFlags = 0;
-};
-
 // The process-wide tables of this subsystem, held by Machine::gfx.
 struct GfxState {
     // Present from OpenGraphics to CloseGraphics; its presence means the system is open.
@@ -60,7 +48,6 @@ struct GfxState {
 
     int runningWipe = -1;  // RunningWipe: the destination slot, -1 when none
 
-    std::array<ClickCursorMark, kTaskCount> clickMarks{};
 
     int SlotCount() const { return int(slots.size()); }
     // The slot's bitmap, or null for a slot number outside the table or an empty slot.

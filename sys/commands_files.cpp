@@ -1,4 +1,4 @@
-#include "sys/commands_files.h"
+#include "sys/sys_commands.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "sys/commands_input.h"
+#include "sys/sys_commands.h"
 
 // 0x0600 SetEventTrap: the trap remembers this script level (block and depth).
 CommandResult SetEventTrap(Machine& m) {
@@ -55,16 +55,4 @@ CommandResult GetTrapCause(Machine& m) {
     if (!m.StoreNumber(m.NextOperand(), m.Current().trapCause))
         return m.Fail(ErrorCode::VariableSpec);
     return Advance(4);
-}
-
-CommandResult DispatchInput(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group6.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
 }

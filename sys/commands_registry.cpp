@@ -1,6 +1,6 @@
 // Group 9, the registry half: values below the engine's base key, kept by the
 // backend's SettingsStore.
-#include "sys/commands_registry.h"
+#include "sys/sys_commands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,23 +118,6 @@ uint8_t* BlockBytes(Machine& m, int32_t slot, int32_t offset, int32_t size, uint
 }
 
 }  // namespace
-
-CommandResult DispatchRegistry(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group9.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
-}
-
-void InstallRegistry(Machine& m) {
-    Sys(m);
-    m.groups[9] = DispatchRegistry;
-}
 
 // 0x0901: the base key followed by the script's subkey. A subkey that would
 // leave the base key or overflow the 255-byte path selects nothing, so later

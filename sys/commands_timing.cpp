@@ -2,7 +2,7 @@
 // the per-task stopwatch.
 #include "gfx/display.h"
 #include "platform/clock.h"
-#include "sys/commands_registry.h"
+#include "sys/sys_commands.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Wait states 2 and 3: the blinking two-character mark and the two-frame
-// picture mark, until any key or click.
+// picture mark, until any key or click; and WaitClickCursor, which starts the
+// second.
 #include "gfx/bitmap_slots.h"
-#include "gfx/gfx_state.h"
 #include "text/message.h"
 #include "text/text_commands.h"
 
@@ -18,10 +18,10 @@ void EraseCursorMark(Machine& m, const MessageRecord& r) {
                  int16_t(r.backingX), int16_t(r.backingY), r.markWidth, r.markHeight);
 }
 
-void CopyFrame(Machine& m, const ClickCursorMark& mark, int frame) {
-    CopySlotRect(m, mark.windowSlot, mark.animationSlot, int16_t(mark.markX), int16_t(mark.markY),
-                 int16_t(mark.frameX[size_t(frame)]), int16_t(mark.frameY[size_t(frame)]),
-                 mark.markWidth, mark.markHeight);
+void CopyFrame(Machine& m, const MessageRecord& r, int frame) {
+    CopySlotRect(m, r.windowSlot, r.animationSlot, int16_t(r.markX), int16_t(r.markY),
+                 int16_t(r.frameX[size_t(frame)]), int16_t(r.frameY[size_t(frame)]), r.markWidth,
+                 r.markHeight);
 }
 
 }  // namespace
@@ -53,11 +53,30 @@ void CursorClickWait(Machine& m) {
     }
 }
 
+// 0x030B: the twelve values go to the task's message record, each cut to its
+// low 8 bits as the original stored them; the task then waits in state 3.
+CommandResult WaitClickCursor(Machine& m) {
+    MessageRecord& r = CurrentMessage(m);
+    r.windowSlot = m.NextByte();
+    r.animationSlot = m.NextByte();
+    r.markX = m.NextByte();
+    r.markY = m.NextByte();
+    r.markWidth = m.NextByte();
+    r.markHeight = m.NextByte();
+    for (size_t i = 0; i < 3; ++i) {
+        r.frameX[i] = m.NextByte();
+        r.frameY[i] = m.NextByte();
+    }
+    r.revealFlags &= kClickCompletes;
+    m.Current().state = kAnimatedClickWait;
+    return AdvanceYield(48);
+}
+
 // The mark's fields are the ones WaitClickCursor stored for the task.
 void AnimatedClickWait(Machine& m) {
     TaskRecord& task = m.Current();
-    ClickCursorMark& mark = Gfx(m).clickMarks[m.currentIndex];
-    CurrentMessage(m).revealFlags &= kClickCompletes;
+    MessageRecord& r = CurrentMessage(m);
+    r.revealFlags &= kClickCompletes;
     if (Text(m).skipMode) {
         task.state = kRunning;
         task.waitCount = 0;
@@ -67,15 +86,14 @@ void AnimatedClickWait(Machine& m) {
     if (BlinkDue(now, task.waitTime)) {
         task.waitTime = now;
         task.waitCount = (task.waitCount + 1) & 1;
-        CopyFrame(m, mark, 2);
-        CopyFrame(m, mark, int(task.waitCount));
+        CopyFrame(m, r, 2);
+        CopyFrame(m, r, int(task.waitCount));
     }
     ++task.waitCount;
     if (m.frameEvents != 0) {
-        CopyFrame(m, mark, 2);
+        CopyFrame(m, r, 2);
         task.state = kRunning;
-        mark.animationSlot = 255;
-        CurrentMessage(m).animationSlot = 255;
+        r.animationSlot = 255;
         task.waitCount = 0;
         task.waitTime = 0;
     }

@@ -435,15 +435,3 @@ void MenuPairWait(Machine& m) {
             break;
     }
 }
-
-CommandResult DispatchMenus(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group4.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
-}

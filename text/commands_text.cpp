@@ -310,15 +310,3 @@ CommandResult FinishTextInput(Machine& m) {
     CloseInputBox(m);
     return Advance(0);
 }
-
-CommandResult DispatchText(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group2.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
-}

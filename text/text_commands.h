@@ -1,14 +1,12 @@
 #pragma once
+// The text command handlers: groups 2 and 4 and the animated click wait of
+// group 3. Declared from the rows of vm/commands/*.def whose home is text; the
+// dispatchers are built from the same rows in app/command_dispatch.cpp.
 #include "text/text_state.h"
 
-// Every command of groups 2 and 4, named as in the command table.
-#define COMMAND(op, name, ...) CommandResult name(Machine& m);
-#include "vm/commands/group2.def"
-#include "vm/commands/group4.def"
-#undef COMMAND
-
-CommandResult DispatchText(Machine& m, uint8_t low);
-CommandResult DispatchMenus(Machine& m, uint8_t low);
+#define HOME_text(name) CommandResult name(Machine& m);
+#include "vm/commands/declare_handlers.inc"
+#undef HOME_text
 
 // Wait states 2, 3, 5, 6 and 9 (4 is MessageReveal, 10 InputBoxWait).
 void CursorClickWait(Machine& m);

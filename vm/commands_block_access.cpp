@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vm/commands_variables.h"
-
-namespace variable_commands {
+#include "vm/vm_commands.h"
 
 namespace {
 
@@ -149,5 +147,3 @@ CommandResult ReadBlockDword(Machine& m) {
 CommandResult WriteBlockDword(Machine& m) {
     return WriteBlock(m, 4);
 }
-
-}  // namespace variable_commands

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/win32_ids.h"
-#include "vm/machine.h"
+#include "vm/vm_commands.h"
 
 // The random generator all tasks share; start-up seeds it with the clock.
 uint32_t NextRandom(Machine& m, uint32_t n) {
@@ -43,6 +43,8 @@ CommandResult JumpIfCompare(Machine& m, int wanted) {
     m.Current().offset = uint32_t(target);
     return Advance(0);
 }
+
+}  // namespace
 
 // 0x0000 EndAllTasks: the frame ends and RunFrame finds no task left.
 CommandResult EndAllTasks(Machine& m) {
@@ -258,18 +260,4 @@ CommandResult ShowValueBox(Machine& m) {
         text = DecimalText(m.ReadValue(value));
     m.ShowBox(caption, text, win32::MB_OK, m.platform.codepage);
     return Advance(uint32_t(caption.size()) + 1 + 4);
-}
-
-}  // namespace
-
-CommandResult DispatchControl(Machine& m, uint8_t low) {
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group0.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
 }

@@ -2,10 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "vm/commands_variables.h"
+#include "vm/vm_commands.h"
 #include "vm/engine_texts.h"
-
-namespace variable_commands {
 
 namespace {
 
@@ -146,5 +144,3 @@ CommandResult ExpandTextVar(Machine& m) {
     dst->Set(expanded);
     return Advance(8);
 }
-
-}  // namespace variable_commands

@@ -1,9 +1,7 @@
-// Group 1: assignment, arithmetic, bit operations and the value stack, and the
-// group's dispatcher. Texts are in commands_string_variables.cpp, table and block access in
+// Group 1: assignment, arithmetic, bit operations and the value stack.
+// Texts are in commands_string_variables.cpp, table and block access in
 // commands_block_access.cpp.
-#include "vm/commands_variables.h"
-
-namespace variable_commands {
+#include "vm/vm_commands.h"
 
 namespace {
 
@@ -184,19 +182,4 @@ CommandResult PopValue(Machine& m) {
     --t.valueCount;
     m.StoreNumber(v, t.valueStack[t.valueCount]);
     return Advance(4);
-}
-
-}  // namespace variable_commands
-
-CommandResult DispatchVariables(Machine& m, uint8_t low) {
-    using namespace variable_commands;
-    switch (low) {
-#define COMMAND(op, name, ...) \
-    case (op)&0xFF:            \
-        return name(m);
-#include "vm/commands/group1.def"
-#undef COMMAND
-        default:
-            return kCommandError;
-    }
 }

@@ -23,15 +23,10 @@ bool FetchOpcode(Machine& m, TaskRecord& task) {
     return true;
 }
 
-// Groups 0 and 1 are most of what a script runs; calling their dispatchers
-// directly when they are the installed ones keeps the hot loop free of an
-// indirect call.
 CommandResult Dispatch(Machine& m, uint16_t opcode) {
     uint8_t group = uint8_t(opcode >> 8);
     if (group >= m.groups.size()) return kCommandError;
     GroupDispatcher dispatch = m.groups[group];
-    if (dispatch == &DispatchVariables) return DispatchVariables(m, uint8_t(opcode));
-    if (dispatch == &DispatchControl) return DispatchControl(m, uint8_t(opcode));
     return dispatch ? dispatch(m, uint8_t(opcode)) : kCommandError;
 }
 

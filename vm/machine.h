@@ -161,12 +161,8 @@ void TakeFrameEvents(Machine& m);
 bool RunTurns(Machine& m);
 // Interpreter (vm/interpreter.cpp).
 CommandResult Interpret(Machine& m);
-// Groups 0 and 1 (vm/commands_control.cpp, vm/commands_variables.cpp).
-CommandResult DispatchControl(Machine& m, uint8_t low);
-CommandResult DispatchVariables(Machine& m, uint8_t low);
-// The timed wait (state 1) and groups 0 and 1.
+// The timed wait (state 1), in vm/scheduler.cpp.
 void TimedWait(Machine& m);
-void InstallMachineCommands(Machine& m);
 // NextRandom(n): the engine's linear congruential generator.
 uint32_t NextRandom(Machine& m, uint32_t n);
 constexpr uint16_t kSciVersion = 0;

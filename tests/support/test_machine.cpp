@@ -1,4 +1,5 @@
 #include "tests/support/test_machine.h"
+#include "app/command_dispatch.h"
 
 #include "platform/shared/host_files.h"
 
@@ -63,7 +64,7 @@ TestMachine::TestMachine() {
     platform.host = &host;
     platform.log = &log;
     m = std::make_unique<Machine>(platform);
-    InstallMachineCommands(*m);
+    InstallCommands(*m);
 }
 
 void TestMachine::Load(const Script& s, uint8_t slot, uint8_t task) {

@@ -1,4 +1,5 @@
 #include "audio/cd_audio.h"
+#include "app/command_dispatch.h"
 #include "app/frame.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct CdGame {
     TestMachine t;
     CdGame() {
         t.platform.cd = &cd;
-        InstallAudio(*t.m);
+        InstallCommands(*t.m);
         t.frame = RunFrame;  // frames update the sound, as the application\'s do
     }
     CdAudio& Open(const char* label = "DISC") {
@@ -129,7 +130,7 @@ TEST(CdAudio, ThreePlaysOfARealTrack) {
     SoundMixer mixer;
     CdTracks tracks(mixer, CdTracks::Mode::Synchronous, "", dir.string());
     t.platform.cd = &tracks;
-    InstallAudio(*t.m);
+    InstallCommands(*t.m);
     t.frame = RunFrame;  // frames update the sound, as the application\'s do
     std::vector<uint64_t> ends;
     tracks.onComplete = [&](uint32_t id) {

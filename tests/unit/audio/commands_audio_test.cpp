@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/command_dispatch.h"
 #include "app/frame.h"
 #include "audio/audio.h"
 #include "audio/audio_state.h"
@@ -41,7 +42,7 @@ struct AudioScript {
     TestMachine t;
     explicit AudioScript(Mixer* mixer) {
         t.platform.mixer = mixer;
-        InstallAudio(*t.m);
+        InstallCommands(*t.m);
         t.frame = RunFrame;  // frames update the sound, as the application\'s do
         CreateSoundChannels(*t.m, 4, 4);
         SetupMixer(*t.m, 0);
@@ -148,7 +149,7 @@ TEST(AudioCommands, StopCdAudioHasNoOperands) {
 
 TEST(AudioCommands, UnknownOpcodeIsACommandError) {
     TestMachine t;
-    InstallAudio(*t.m);
+    InstallCommands(*t.m);
     t.frame = RunFrame;  // frames update the sound, as the application\'s do
     EXPECT_EQ(DispatchAudio(*t.m, 0x12), kCommandError);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/command_dispatch.h"
 #include "app/frame.h"
 #include "audio/audio.h"
 #include "audio/audio_state.h"
@@ -85,7 +86,7 @@ struct SoundGame {
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         t.platform.sound = &sound;
         t.m->baseDirectory = dir.string() + "/";
-        InstallAudio(*t.m);
+        InstallCommands(*t.m);
         t.frame = RunFrame;  // frames update the sound, as the application\'s do
         OpenSoundDevice(*t.m);
         CreateSoundChannels(*t.m, 4, 4);
@@ -220,7 +221,7 @@ TEST(SoundDevice, FailedOpenShowsTheBoxAndClipsStillLoad) {
     FakeSound sound;
     sound.openOk = false;
     t.platform.sound = &sound;
-    InstallAudio(*t.m);
+    InstallCommands(*t.m);
     t.frame = RunFrame;  // frames update the sound, as the application\'s do
     EXPECT_FALSE(OpenSoundDevice(*t.m));
     ASSERT_EQ(t.boxes.shown.size(), 1u);

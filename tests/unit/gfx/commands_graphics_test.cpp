@@ -152,20 +152,6 @@ TEST_F(CommandTest, FillRectDrawAndCopy) {
     EXPECT_EQ(PixelOf(dst, 7, 7), Pattern(7, 7));
 }
 
-TEST_F(CommandTest, WaitClickCursorStoresLowBytesAndWaits) {
-    Script s;
-    s.Op(0x030B);
-    for (int32_t v : {1, 2, 300, 4, 16, 16, 0, 0, 16, 0, 32, 0}) s.Word(v);
-    Run(s);
-    const ClickCursorMark& mark = g.clickMarks[0];
-    EXPECT_EQ(mark.windowSlot, 1);
-    EXPECT_EQ(mark.animationSlot, 2);
-    EXPECT_EQ(mark.markX, 44);
-    EXPECT_EQ(mark.frameX[2], 32);
-    EXPECT_EQ(m.tasks[0].state, kAnimatedClickWait);
-    EXPECT_EQ(m.tasks[0].offset, 50u);
-}
-
 TEST_F(CommandTest, UnknownOpcodeIsACommandError) {
     Run(Script().Op(0x0309));
     EXPECT_EQ(m.errorFlag, 2);

@@ -6,11 +6,12 @@
 #include <array>
 #include <cstdint>
 
+#include "app/command_dispatch.h"
 #include "app/frame.h"
 #include "gfx/bitmap.h"
 #include "gfx/bitmap_slots.h"
-#include "gfx/commands_graphics.h"
 #include "gfx/display.h"
+#include "gfx/gfx_commands.h"
 #include "gfx/gfx_state.h"
 #include "platform/headless/headless_screen.h"
 #include "tests/support/test_machine.h"
@@ -48,7 +49,7 @@ struct GfxMachine : TestMachine {
     explicit GfxMachine(int width = 32, int height = 24, uint8_t slotCount = 8) {
         platform.screen = &screen;
         frame = RunFrame;  // frames present, as the application's do
-        InstallGraphics(*m);
+        InstallCommands(*m);
         EXPECT_TRUE(OpenGraphics(*m, false, width, height, 2, slotCount));
     }
     GfxState& G() { return *m->gfx; }

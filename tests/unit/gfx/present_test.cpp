@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/command_dispatch.h"
 #include "tests/unit/gfx/gfx_fixture.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST(Present, RepaintShowsSlotZeroWithoutComposing) {
 
 TEST(Present, NothingWithoutTheSystemOpen) {
     TestMachine tm;
-    InstallGraphics(*tm.m);
+    InstallCommands(*tm.m);
     AddDirtyRect(*tm.m, 0, 0, 0, 4, 4);
     MarkLayerChanged(*tm.m, 0);
     EXPECT_TRUE(PresentFrame(*tm.m));

@@ -1,4 +1,5 @@
-#include "sys/commands_files.h"
+#include "app/command_dispatch.h"
+#include "sys/sys_commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

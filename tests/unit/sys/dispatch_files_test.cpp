@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/commands_files.h"
+#include "app/command_dispatch.h"
+#include "sys/sys_commands.h"
 #include "tests/support/test_machine.h"
 #include "vm/engine_texts.h"
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/command_dispatch.h"
 #include "gfx/display.h"
 #include "platform/headless/headless_screen.h"
 #include "platform/shared/settings_file_store.h"
 #include "platform/win32_ids.h"
-#include "sys/commands_registry.h"
+#include "sys/sys_commands.h"
 #include "sys/sys_state.h"
 #include "tests/support/test_machine.h"
 
@@ -48,7 +49,7 @@ protected:
         store = std::make_unique<SettingsFileStore>(dir + "/game.settings");
         tm.platform.settings = store.get();
         tm.platform.log = &log;
-        InstallRegistry(m);
+        InstallCommands(m);
     }
     ~RegistryCommands() override { fs::remove_all(dir); }
 

@@ -22,6 +22,24 @@ protected:
     std::vector<uint8_t> bytes;
 };
 
+TEST_F(CommandTest, WaitClickCursorStoresLowBytesInTheMessageRecordAndWaits) {
+    CurrentMessage(m).revealFlags = kClickCompletes | kCompleteNow;
+    Script s;
+    s.Op(0x030B);
+    for (int32_t v : {1, 2, 300, 4, 16, 16, 0, 0, 16, 0, 32, 0}) s.Word(v);
+    EXPECT_EQ(Run(s), AdvanceYield(48));
+    const MessageRecord& r = CurrentMessage(m);
+    EXPECT_EQ(r.windowSlot, 1);
+    EXPECT_EQ(r.animationSlot, 2);
+    EXPECT_EQ(r.markX, 44);
+    EXPECT_EQ(r.markY, 4);
+    EXPECT_EQ(r.markWidth, 16);
+    EXPECT_EQ(r.frameX[1], 16);
+    EXPECT_EQ(r.frameX[2], 32);
+    EXPECT_EQ(r.revealFlags, kClickCompletes);
+    EXPECT_EQ(m.tasks[0].state, kAnimatedClickWait);
+}
+
 TEST_F(CommandTest, AdvancesOfVariableLengthCommands) {
     MakeBitmap(1, 64, 32);
     struct Row {

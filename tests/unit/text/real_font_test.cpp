@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "app/command_dispatch.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 #include "platform/shared/codepage.h"
@@ -160,7 +161,7 @@ protected:
 
     void SetUp() override {
         tm.platform.fonts = &fonts;
-        InstallText(m);
+        InstallCommands(m);
         OpenText(m);
         CreateSlotTables(Gfx(m), 1, 4);
     }

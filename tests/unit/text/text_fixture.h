@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_dispatch.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 #include "tests/support/test_machine.h"
@@ -99,7 +100,7 @@ protected:
 
     void SetUp() override {
         tm.platform.fonts = &fonts;
-        InstallText(m);
+        InstallCommands(m);
         OpenText(m);
         CreateSlotTables(Gfx(m), 1, 6);
         m.window.exists = true;

@@ -2,11 +2,6 @@
 #include "audio/audio_state.h"
 #include "vm/engine_texts.h"
 
-void InstallAudio(Machine& m) {
-    if (!m.audio) m.audio = std::make_shared<AudioState>();
-    m.groups[8] = DispatchAudio;
-}
-
 // The software device has one way to fail where the original had four; its box
 // is the first of the original's.
 bool OpenSoundDevice(Machine& m) {
