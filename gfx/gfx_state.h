@@ -48,7 +48,6 @@ struct GfxState {
 
     int runningWipe = -1;  // RunningWipe: the destination slot, -1 when none
 
-
     int SlotCount() const { return int(slots.size()); }
     // The slot's bitmap, or null for a slot number outside the table or an empty slot.
     Bitmap* SlotBitmap(int slot) {

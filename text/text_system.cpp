@@ -1,7 +1,7 @@
+#include "text/text_system.h"
 #include "text/font_slots.h"
 #include "text/input_box.h"
 #include "text/message.h"
-#include "text/text_system.h"
 
 TextState::TextState() = default;
 TextState::~TextState() = default;

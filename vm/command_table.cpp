@@ -7,7 +7,8 @@ namespace {
 using enum OperandLayout;
 
 // One operand list per row, built from the same table the dispatchers use.
-#define COMMAND(op, name, home, flags, ...) constexpr OperandLayout kOps_##name##_##op[] = {__VA_ARGS__ __VA_OPT__(, ) VALUE};
+#define COMMAND(op, name, home, flags, ...) \
+    constexpr OperandLayout kOps_##name##_##op[] = {__VA_ARGS__ __VA_OPT__(, ) VALUE};
 #include "vm/commands.def"
 #undef COMMAND
 
@@ -17,9 +18,10 @@ constexpr size_t CountWithoutSentinel(const OperandLayout (&)[N]) {
     return N - 1;
 }
 
-#define COMMAND(op, name, home, flags, ...)                                                                 \
-    CommandInfo{op, #name, #home, CommandFlow::flags,                                                        \
-                std::span<const OperandLayout>(kOps_##name##_##op, CountWithoutSentinel(kOps_##name##_##op))},
+#define COMMAND(op, name, home, flags, ...)                        \
+    CommandInfo{op, #name, #home, CommandFlow::flags,              \
+                std::span<const OperandLayout>(kOps_##name##_##op, \
+                                               CountWithoutSentinel(kOps_##name##_##op))},
 const CommandInfo kCommands[] = {
 #include "vm/commands.def"
 };
@@ -27,7 +29,9 @@ const CommandInfo kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandInfo> AllCommands() { return kCommands; }
+std::span<const CommandInfo> AllCommands() {
+    return kCommands;
+}
 
 const CommandInfo* FindCommand(uint16_t opcode) {
     for (const CommandInfo& c : kCommands)

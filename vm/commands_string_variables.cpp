@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "vm/vm_commands.h"
 #include "vm/engine_texts.h"
+#include "vm/vm_commands.h"
 
 namespace {
 
