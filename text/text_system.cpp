@@ -1,4 +1,5 @@
 #include "text/text_system.h"
+
 #include "text/font_slots.h"
 #include "text/input_box.h"
 #include "text/message.h"
