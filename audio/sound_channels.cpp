@@ -84,7 +84,7 @@ bool OpenSoundArchive(Machine& m, uint8_t slot, std::string_view name) {
     archive.Close();
     std::optional<std::string> path = m.GamePath(name);
     if (!path) return false;
-    return archive.Open(*path);
+    return archive.Open(m.platform.host->ReadFile(*path, name));
 }
 
 bool LoadChannel(Machine& m, uint32_t channel, uint32_t slot, uint16_t entry) {

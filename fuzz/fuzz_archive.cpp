@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/shared/host_files.h"
 #include "vm/archive.h"
 
 namespace {
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto path = fuzz::Scratch().Path() / "data.arc";
     fuzz::WriteBytes(path, {data, size});
     Archive archive;
-    if (!archive.Open(path.string())) return 0;
+    if (!archive.Open(OpenFileForReading(path.string()))) return 0;
     fuzz::Check(archive.Offset(archive.OffsetCount()) == 0, "offset past the table is 0");
     // Scripts name entries by a 16-bit number; the first few and one past the end are enough.
     uint32_t count = archive.OffsetCount();

@@ -194,6 +194,10 @@ public:
     std::optional<std::string> ResolveName(std::string_view base, std::string_view name) override {
         return inner_.ResolveName(base, name);
     }
+    std::unique_ptr<ReadableFile> ReadFile(const std::string& path,
+                                           std::string_view name) override {
+        return inner_.ReadFile(path, name);
+    }
     bool WriteFileAtomic(const std::string& path, std::string_view name,
                          std::span<const uint8_t> bytes) override {
         wrote_ = true;

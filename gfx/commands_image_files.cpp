@@ -25,7 +25,8 @@ CommandResult OpenImageArchive(Machine& m) {
     Archive& archive = g.imageArchives[slot];
     archive.Close();
     auto path = m.GamePath(name);
-    if (!path || !archive.Open(*path)) return FailWith(m, result, ErrorCode::File);
+    if (!path || !archive.Open(m.platform.host->ReadFile(*path, name)))
+        return FailWith(m, result, ErrorCode::File);
     m.StoreNumber(result, 0);
     return Advance(advance);
 }

@@ -1,9 +1,19 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+// A game file open for reading: its length and its bytes at any offset.
+class ReadableFile {
+public:
+    virtual ~ReadableFile() = default;
+    virtual uint64_t Size() const = 0;
+    // Fills `out` from `offset`; false when the file ends first or the read fails.
+    virtual bool ReadAt(uint64_t offset, std::span<uint8_t> out) = 0;
+};
 
 // The process's place in the file system and the single-instance marker.
 class Host {
@@ -18,6 +28,13 @@ public:
     // file can be created). Absolute names, names with a ".." component and
     // names longer than the engine's 259-byte buffer give none.
     virtual std::optional<std::string> ResolveName(std::string_view baseDirectory,
+                                                   std::string_view name) = 0;
+
+    // Opens the file `path` (a name ResolveName gave) for reading; null when it
+    // is missing, is no regular file or cannot be opened. `name` is the game's
+    // own name for the file (the headless backend can make the read of a named
+    // file fail on purpose).
+    virtual std::unique_ptr<ReadableFile> ReadFile(const std::string& path,
                                                    std::string_view name) = 0;
 
     // Writes `bytes` as the file `path` so that a crash or a full disk never leaves

@@ -5,26 +5,17 @@
 
 namespace {
 
-bool ReadU32(std::FILE* f, uint32_t& v) {
+bool ReadU32(ReadableFile& f, uint64_t offset, uint32_t& v) {
     uint8_t b[4];
-    if (std::fread(b, 1, 4, f) != 4) return false;
+    if (!f.ReadAt(offset, b)) return false;
     v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
-}
-
-// The file's length; false when the stream cannot seek (a pipe, a device).
-bool FileLength(std::FILE* f, uint64_t& size) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
-    long end = std::ftell(f);
-    if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
-    size = uint64_t(end);
     return true;
 }
 
 }  // namespace
 
 Archive::Archive(Archive&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
+    : file_(std::move(other.file_)),
       offsets_(std::move(other.offsets_)),
       fileSize_(std::exchange(other.fileSize_, 0)) {
     other.offsets_.clear();
@@ -33,7 +24,7 @@ Archive::Archive(Archive&& other) noexcept
 Archive& Archive::operator=(Archive&& other) noexcept {
     if (this != &other) {
         Close();
-        file_ = std::exchange(other.file_, nullptr);
+        file_ = std::move(other.file_);
         offsets_ = std::move(other.offsets_);
         other.offsets_.clear();
         fileSize_ = std::exchange(other.fileSize_, 0);
@@ -46,44 +37,34 @@ Archive::~Archive() {
 }
 
 void Archive::Close() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
+    file_.reset();
     offsets_.clear();
     offsets_.shrink_to_fit();
     fileSize_ = 0;
 }
 
-bool Archive::Open(const std::string& path) {
+bool Archive::Open(std::unique_ptr<ReadableFile> file) {
     Close();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    uint64_t size = 0;
+    if (file == nullptr) return false;
+    uint64_t size = file->Size();
     uint32_t first = 0;
     // The table ends where the first entry begins, so offset[0] / 4 offsets;
     // a table longer than the file is a damaged or foreign file, never a
     // reason to allocate what its first word claims.
-    if (!FileLength(f, size) || !ReadU32(f, first) || first % 4 != 0 || first > size) {
-        std::fclose(f);
-        return false;
-    }
+    if (!ReadU32(*file, 0, first) || first % 4 != 0 || first > size) return false;
+    std::vector<uint8_t> raw;
     std::vector<uint32_t> table;
     try {
+        raw.resize(first);
         table.resize(first / 4);
     } catch (const std::bad_alloc&) {
-        std::fclose(f);
         return false;
     }
-    if (std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return false;
-    }
-    for (uint32_t& v : table) {
-        if (!ReadU32(f, v)) {
-            std::fclose(f);
-            return false;
-        }
-    }
-    file_ = f;
+    if (!file->ReadAt(0, raw)) return false;
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 |
+                   uint32_t(raw[4 * i + 2]) << 16 | uint32_t(raw[4 * i + 3]) << 24;
+    file_ = std::move(file);
     offsets_ = std::move(table);
     fileSize_ = size;
     return true;
@@ -104,14 +85,13 @@ bool Archive::ReadEntry(uint32_t i, std::vector<uint8_t>& out) {
     // An entry that reaches past the end of the file can only be read short;
     // refusing it here also keeps a bogus offset from sizing the buffer.
     if (uint64_t(offsets_[i]) + uint64_t(size) > fileSize_) return false;
-    if (std::fseek(file_, long(offsets_[i]), SEEK_SET) != 0) return false;
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return false;
+    if (!file_->ReadAt(offsets_[i], bytes)) return false;
     out = std::move(bytes);
     return true;
 }

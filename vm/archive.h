@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "vm/data_block.h"
 
 // An archive file: a table of u32 offsets, then the entries one after another.
@@ -18,7 +18,9 @@ public:
     Archive& operator=(Archive&&) noexcept;
     ~Archive();
 
-    bool Open(const std::string& path);  // an open archive is closed first
+    // Takes over `file` (from Host::ReadFile; null fails as a missing file does).
+    // An open archive is closed first.
+    bool Open(std::unique_ptr<ReadableFile> file);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
     uint32_t OffsetCount() const { return uint32_t(offsets_.size()); }
@@ -36,7 +38,7 @@ public:
     bool LoadEntryInto(uint32_t i, DataBlock& block);
 
 private:
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<ReadableFile> file_;
     std::vector<uint32_t> offsets_;
     uint64_t fileSize_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "vm/block_slots.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,25 +7,21 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The file's bytes; false when it cannot be opened, measured or read whole.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-    long size = std::ftell(f.get());
-    if (size <= 0 || uint64_t(size) > kLargestBlock || std::fseek(f.get(), 0, SEEK_SET) != 0)
-        return false;
+// The file's bytes; false when it cannot be opened or read whole. `path` is
+// what GamePath gave for `name` (so there is a host).
+bool ReadWholeFile(Machine& m, const std::string& path, std::string_view name,
+                   std::vector<uint8_t>& out) {
+    std::unique_ptr<ReadableFile> f = m.platform.host->ReadFile(path, name);
+    if (f == nullptr) return false;
+    uint64_t size = f->Size();
+    if (size == 0 || size > kLargestBlock) return false;
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return false;
+    if (!f->ReadAt(0, bytes)) return false;
     out = std::move(bytes);
     return true;
 }
@@ -41,7 +36,7 @@ bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name) {
         archive.Close();  // as an open of a missing file: the old archive is gone
         return false;
     }
-    return archive.Open(*path);
+    return archive.Open(m.platform.host->ReadFile(*path, name));
 }
 
 bool FreeBlock(Machine& m, uint8_t slot) {
@@ -78,7 +73,7 @@ bool LoadBlockFromFile(Machine& m, uint8_t slot, std::string_view name) {
     std::vector<uint8_t> bytes;
     // Read first, replace after: a file that cannot be read whole leaves the
     // slot's old block (a save the scripts still hold) as it was.
-    if (!path || !ReadWholeFile(*path, bytes)) return false;
+    if (!path || !ReadWholeFile(m, *path, name, bytes)) return false;
     auto block = std::make_unique<PackedBlock>();
     block->Adopt(std::move(bytes));
     m.blocks[slot] = std::move(block);

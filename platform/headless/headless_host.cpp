@@ -17,6 +17,21 @@ void HeadlessHost::FailNextWrite(std::string_view utf8Name) {
     pendingFailures_.push_back(NormalizeGameName(utf8Name));
 }
 
+void HeadlessHost::FailNextRead(std::string_view utf8Name) {
+    pendingReadFailures_.push_back(NormalizeGameName(utf8Name));
+}
+
+std::unique_ptr<ReadableFile> HeadlessHost::ReadFile(const std::string& path,
+                                                     std::string_view name) {
+    auto it = std::find(pendingReadFailures_.begin(), pendingReadFailures_.end(),
+                        NormalizeGameName(ToUtf8(name, codepage_)));
+    if (it != pendingReadFailures_.end()) {
+        pendingReadFailures_.erase(it);
+        return nullptr;
+    }
+    return PosixHost::ReadFile(path, name);
+}
+
 bool HeadlessHost::WriteFileAtomic(const std::string& path, std::string_view name,
                                    std::span<const uint8_t> bytes) {
     // The game's name is bytes of its code page; the input file names it in UTF-8.

@@ -8,7 +8,8 @@
 // The headless host: every game-file write is logged as
 //   {"ev":"file_write","name":..,"ok":0|1}
 // and a `fail write NAME` line of the input file makes the next write of that
-// name fail as on a full disk (the old file stays as it was). Names compare
+// name fail as on a full disk (the old file stays as it was); `fail read NAME`
+// makes the next read of that name fail as a missing file does. Names compare
 // without regard to ASCII case, with '\' and '/' the same, as the game's file
 // system would see them.
 class HeadlessHost final : public PosixHost {
@@ -20,13 +21,18 @@ public:
     // Arms one failure for the next write of `utf8Name`; several arm several.
     void FailNextWrite(std::string_view utf8Name);
 
+    // Arms one failure for the next read of `utf8Name`; several arm several.
+    void FailNextRead(std::string_view utf8Name);
+
+    std::unique_ptr<ReadableFile> ReadFile(const std::string& path, std::string_view name) override;
     bool WriteFileAtomic(const std::string& path, std::string_view name,
                          std::span<const uint8_t> bytes) override;
 
 private:
     EventLog& log_;
     int codepage_;
-    std::vector<std::string> pendingFailures_;  // normalised names
+    std::vector<std::string> pendingFailures_;      // writes, normalised names
+    std::vector<std::string> pendingReadFailures_;  // reads, normalised names
 };
 
 // The form two game-file names are compared in: ASCII lower case, '/' separators.

@@ -165,15 +165,16 @@ std::string ParseLine(std::string_view line, int number, InputScript& out) {
         if (!IsValidUtf8(t)) return "text is not valid UTF-8";
         ev.text = std::string(t);
     } else if (*kind == "fail") {
-        ev.kind = InputKind::FailWrite;
         auto w = words.Next();
-        if (!w || *w != "write") return "expected \"fail write NAME\"";
+        if (!w || (*w != "write" && *w != "read"))
+            return "expected \"fail write NAME\" or \"fail read NAME\"";
+        ev.kind = *w == "write" ? InputKind::FailWrite : InputKind::FailRead;
         std::string_view name = words.Trimmed();
-        if (name.empty()) return "fail write needs a file name";
+        if (name.empty()) return "fail " + std::string(*w) + " needs a file name";
         ev.text = std::string(name);
     } else {
         return "unknown event " + Quoted(*kind) +
-               " (expected key, move, lbutton, rbutton, text, close or fail write)";
+               " (expected key, move, lbutton, rbutton, text, close, fail write or fail read)";
     }
     out.events.push_back(std::move(ev));
     return {};

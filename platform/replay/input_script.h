@@ -11,17 +11,18 @@
 //   <ms> text <utf-8>      everything after the separator, as typed ('#' included)
 //   <ms> close
 //   <ms> fail write NAME   NAME is the rest of the line (it may hold spaces)
+//   <ms> fail read NAME    the same for the next read of NAME
 //   box <id>               1-7, the answer to the next message box
 // '#' at the start of a word begins a comment (except inside a text); blank lines
 // are skipped. Times are virtual ms since the start; numbers are decimal or 0x...
-enum class InputKind { Key, Move, LButton, RButton, Text, Close, FailWrite };
+enum class InputKind { Key, Move, LButton, RButton, Text, Close, FailWrite, FailRead };
 
 struct InputEvent {
     uint64_t ms = 0;
     InputKind kind = InputKind::Key;
     int vk = 0;
     int x = 0, y = 0;
-    std::string text;  // Text: the UTF-8 text; FailWrite: the game's file name
+    std::string text;  // Text: the UTF-8 text; FailWrite, FailRead: the game's file name
     int line = 0;
 };
 

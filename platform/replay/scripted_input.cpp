@@ -124,6 +124,7 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
             destroyAfterPending_ = true;
             break;
         case InputKind::FailWrite:
+        case InputKind::FailRead:
             break;  // applied before expansion
     }
 }
@@ -131,6 +132,10 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
 bool ScriptedInput::ApplyWithoutWindow(const InputEvent& ev, bool hasWindow) {
     if (ev.kind == InputKind::FailWrite) {
         if (host_) host_->FailNextWrite(ev.text);
+        return true;
+    }
+    if (ev.kind == InputKind::FailRead) {
+        if (host_) host_->FailNextRead(ev.text);
         return true;
     }
     if (ev.kind == InputKind::Close && !hasWindow) {

@@ -24,12 +24,14 @@ class HeadlessHost;
 //   close    WM_CLOSE, then WM_DESTROY (DefWindowProc destroys the window); the
 //            run then ends
 //   fail write NAME   arms the host's next write of NAME to fail
-// Window messages wait, in order, until a window exists; `close` and `fail write`
-// act even before one does. The pointer starts at client (0, 0) of the first window.
+//   fail read NAME    arms the host's next read of NAME to fail
+// Window messages wait, in order, until a window exists; `close`, `fail write`
+// and `fail read` act even before one does. The pointer starts at client (0, 0) of the first
+// window.
 class ScriptedInput {
 public:
     // `codepage`: the game's, for the `text` lines. `host` may be null (no
-    // `fail write` then).
+    // `fail write` nor `fail read` then).
     ScriptedInput(std::vector<InputEvent> events, int codepage, HeadlessHost* host);
 
     // Takes the next message for the window, turning the events due at `now`

@@ -27,3 +27,8 @@ bool PosixHost::WriteFileAtomic(const std::string& path, std::string_view /*name
                                 std::span<const uint8_t> bytes) {
     return WriteFileReplacing(path, bytes);
 }
+
+std::unique_ptr<ReadableFile> PosixHost::ReadFile(const std::string& path,
+                                                  std::string_view /*name*/) {
+    return OpenFileForReading(path);
+}

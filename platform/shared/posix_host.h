@@ -10,6 +10,7 @@ public:
     std::string ExecutablePath() override;
     std::optional<std::string> ResolveName(std::string_view baseDirectory,
                                            std::string_view name) override;
+    std::unique_ptr<ReadableFile> ReadFile(const std::string& path, std::string_view name) override;
     bool WriteFileAtomic(const std::string& path, std::string_view name,
                          std::span<const uint8_t> bytes) override;
 

@@ -156,6 +156,55 @@ TEST(Scripts, AFailedSaveLeavesTheOldFileAsItWas) {
             << "temporary file left behind: " << e.path();
 }
 
+TEST(Scripts, AFailedReadGivesWhatAMissingFileGives) {
+    // Block 2 holds 7 before each read; slot.dat holds 42. The first read is the
+    // one a `fail read` line arms; the second shows the failure was used up.
+    const char* script = R"(
+        CreateWorkBlock 2, 4
+        WriteBlockDword 2, 0, 7
+        ReadBlockFile 2, g0, "slot.dat"
+        ReadBlockDword 2, 0, g1
+        ShowValueBox "first", g0
+        ShowValueBox "first", g1
+        ReadBlockFile 2, g2, "slot.dat"
+        ReadBlockDword 2, 0, g3
+        ShowValueBox "second", g2
+        ShowValueBox "second", g3
+        EndAllTasks
+)";
+    struct Row {
+        const char* name;
+        bool fileExists;
+        const char* input;
+        std::vector<std::string> texts;  // result and value of each read
+    };
+    const Row rows[] = {
+        {"read", true, "", {"0", "42", "0", "42"}},
+        {"missing", false, "", {"1", "7", "1", "7"}},
+        {"fail_read", true, "0 fail read SLOT.DAT\n", {"1", "7", "0", "42"}},
+        {"fail_read_other_name", true, "0 fail read other.dat\n", {"0", "42", "0", "42"}},
+        {"fail_write_only", true, "0 fail write slot.dat\n", {"0", "42", "0", "42"}},
+    };
+    std::vector<std::string> missing;
+    for (const Row& row : rows) {
+        GameFolder game(std::string("script_fail_read_") + row.name);
+        if (row.fileExists) game.WriteFile("slot.dat", std::string("\x2a\0\0\0", 4));
+        game.AddScripts({script});
+        RunResult r = game.Run({}, row.input);
+        EXPECT_EQ(r.exitCode, 0) << row.name << ": " << r.stderrText;
+        std::vector<std::string> texts = BoxTexts(r);
+        EXPECT_EQ(texts, row.texts) << row.name;
+        if (std::string(row.name) == "missing") missing = texts;
+        if (std::string(row.name) == "fail_read") {
+            // The failed read is told apart from a missing file by nothing.
+            ASSERT_GE(texts.size(), 2u);
+            ASSERT_GE(missing.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 2),
+                      std::vector<std::string>(missing.begin(), missing.begin() + 2));
+        }
+    }
+}
+
 TEST(Scripts, TimedWaitsSurviveTheClockWrap) {
     for (uint32_t start : {1000000u, 4294967000u}) {
         GameFolder game("script_wait_wrap_" + std::to_string(start));

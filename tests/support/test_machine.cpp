@@ -17,6 +17,14 @@ std::optional<std::string> TestHost::ResolveName(std::string_view baseDirectory,
     return ResolveGameName(baseDirectory, name);
 }
 
+std::unique_ptr<ReadableFile> TestHost::ReadFile(const std::string& path, std::string_view name) {
+    if (!failReadName.empty() && name == failReadName) {
+        failReadName.clear();
+        return nullptr;
+    }
+    return OpenFileForReading(path);
+}
+
 bool TestHost::WriteFileAtomic(const std::string& path, std::string_view name,
                                std::span<const uint8_t> bytes) {
     if (!failWriteName.empty() && name == failWriteName) {

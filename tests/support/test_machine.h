@@ -40,8 +40,10 @@ public:
     std::string ExecutablePath() override { return "/nonexistent/vomarin"; }
     std::optional<std::string> ResolveName(std::string_view baseDirectory,
                                            std::string_view name) override;
+    std::unique_ptr<ReadableFile> ReadFile(const std::string& path, std::string_view name) override;
     bool WriteFileAtomic(const std::string& path, std::string_view name,
                          std::span<const uint8_t> bytes) override;
+    std::string failReadName;   // the next read of this name fails
     std::string failWriteName;  // the next write of this name fails
 };
 

@@ -1,11 +1,12 @@
 #include "tools/lib/archive_reader.h"
 
+#include "platform/shared/host_files.h"
 #include "vm/archive.h"
 
 std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::string& path,
                                                                     std::string& error) {
     Archive archive;
-    if (!archive.Open(path)) {
+    if (!archive.Open(OpenFileForReading(path))) {
         error = path + " cannot be read or is not an archive";
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/shared/host_files.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/tpw_pack.h"
@@ -102,7 +103,7 @@ int Create(const Parsed& p, std::ostream& err) {
 
 bool OpenArchive(Archive& archive, const std::string& path, const char* command,
                  std::ostream& err) {
-    if (archive.Open(path)) return true;
+    if (archive.Open(OpenFileForReading(path))) return true;
     err << "sciarc " << command << ": " << path << " cannot be read or is not an archive\n";
     return false;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "gfx/blit.h"
+#include "platform/shared/host_files.h"
 #include "tests/unit/gfx/gfx_fixture.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/tpw_pack.h"
@@ -262,7 +263,7 @@ TEST_F(ArchiveFixture, LoadSlotBitmapResetsGeometryButNotVisibility) {
     big.height = 4;
     WriteArc("pics.arc", {MakeBmp(BmpSpec{}), MakeBmp(big)});
     Machine& m = *gm.m;
-    ASSERT_TRUE(gm.G().imageArchives[0].Open((dir / "pics.arc").string()));
+    ASSERT_TRUE(gm.G().imageArchives[0].Open(OpenFileForReading((dir / "pics.arc").string())));
     SetLayerVisible(m, 2, 1);
     ASSERT_TRUE(LoadSlotBitmap(m, 2, 0, 1));
     SetSlotSourceOrigin(m, 2, 3, 1);

@@ -24,9 +24,10 @@ TEST(InputScript, EveryLineKind) {
         "50 text hello # world  \n"
         "60 close\n"
         "70 fail write SAVE\\save 01.dat  # the first slot\n"
+        "80 fail read SAVE\\save 02.dat\n"
         "box 6\n"
         "box 0x2\n");
-    ASSERT_EQ(s.events.size(), 8u);
+    ASSERT_EQ(s.events.size(), 9u);
     const auto& e = s.events;
     EXPECT_EQ(e[0].kind, InputKind::Key);
     EXPECT_EQ(e[0].vk, 13);
@@ -45,6 +46,9 @@ TEST(InputScript, EveryLineKind) {
     EXPECT_EQ(e[7].kind, InputKind::FailWrite);
     EXPECT_EQ(e[7].text, "SAVE\\save 01.dat");
     EXPECT_EQ(e[7].ms, 70u);
+    EXPECT_EQ(e[8].kind, InputKind::FailRead);
+    EXPECT_EQ(e[8].text, "SAVE\\save 02.dat");
+    EXPECT_EQ(e[8].ms, 80u);
     EXPECT_EQ(s.boxAnswers, (std::vector<int>{6, 2}));
 }
 
@@ -77,8 +81,10 @@ TEST(InputScript, MalformedLinesNameFileLineAndFault) {
              {"0 close 1\n", 1, "unexpected \"1\""},
              {"0 text\n", 1, "text needs"},
              {"0 text \xFF\n", 1, "not valid UTF-8"},
-             {"0 fail read x\n", 1, "fail write NAME"},
+             {"0 fail open x\n", 1, "fail write NAME"},
+             {"0 fail open x\n", 1, "fail read NAME"},
              {"0 fail write\n", 1, "needs a file name"},
+             {"0 fail read\n", 1, "fail read needs a file name"},
              {"0 fail write   # only a comment\n", 1, "needs a file name"},
              {"box\n", 1, "box needs"},
              {"box 8\n", 1, "bad button id"},

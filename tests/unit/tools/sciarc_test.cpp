@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/host_files.h"
 #include "tools/lib/archive_writer.h"
 #include "vm/archive.h"
 
@@ -71,7 +72,7 @@ TEST_F(SciarcTest, CreateWritesTheEntriesInOrder) {
     args.insert(args.end(), names.begin(), names.end());
     ASSERT_EQ(Sciarc(args), 0) << err_.str();
     Archive a;
-    ASSERT_TRUE(a.Open(P("a.arc")));
+    ASSERT_TRUE(a.Open(OpenFileForReading(P("a.arc"))));
     auto entries = Entries();
     ASSERT_EQ(a.OffsetCount(), entries.size() + 1);
     for (uint32_t i = 0; i < entries.size(); ++i) {
@@ -91,7 +92,7 @@ TEST_F(SciarcTest, PackedArchiveLoadsTheSameBytesAndIsSmaller) {
     ASSERT_EQ(Sciarc(packed), 0);
     EXPECT_LT(fs::file_size(P("packed.arc")), fs::file_size(P("plain.arc")) / 2);
     Archive a;
-    ASSERT_TRUE(a.Open(P("packed.arc")));
+    ASSERT_TRUE(a.Open(OpenFileForReading(P("packed.arc"))));
     auto entries = Entries();
     for (uint32_t i = 0; i < entries.size(); ++i) EXPECT_EQ(a.LoadEntry(i)->bytes, entries[i]) << i;
 }
@@ -109,7 +110,7 @@ TEST_F(SciarcTest, ListShowsEveryEntry) {
     const char* kinds[] = {"stored", "packed", "packed"};
     auto entries = Entries();
     Archive a;
-    ASSERT_TRUE(a.Open(P("a.arc")));
+    ASSERT_TRUE(a.Open(OpenFileForReading(P("a.arc"))));
     for (uint32_t i = 0; i < 3; ++i) {
         uint32_t index = 99, offset = 0, unpacked = 0;
         int64_t size = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/host_files.h"
 #include "vm/archive.h"
 
 namespace {
@@ -48,7 +49,8 @@ protected:
 
 TEST_F(ArchiveTest, EntriesLoadByIndex) {
     Archive a;
-    ASSERT_TRUE(a.Open(Write("a.arc", Concat(U32s({12, 15, 19}), {1, 2, 3, 4, 5, 6, 7}))));
+    ASSERT_TRUE(a.Open(
+        OpenFileForReading(Write("a.arc", Concat(U32s({12, 15, 19}), {1, 2, 3, 4, 5, 6, 7})))));
     EXPECT_EQ(a.OffsetCount(), 3u);
     EXPECT_EQ(a.EntrySize(0), 3);
     EXPECT_EQ(a.EntrySize(1), 4);
@@ -69,7 +71,7 @@ TEST_F(ArchiveTest, PackedEntriesAreUnpackedAndRawOnesKept) {
         U32s({12, uint32_t(12 + packed.size()), uint32_t(12 + packed.size() + raw.size())});
     file = Concat(Concat(file, packed), raw);
     Archive a;
-    ASSERT_TRUE(a.Open(Write("a.arc", file)));
+    ASSERT_TRUE(a.Open(OpenFileForReading(Write("a.arc", file))));
     auto p = a.LoadEntry(0);
     auto r = a.LoadEntry(1);
     ASSERT_TRUE(p && r);
@@ -91,7 +93,7 @@ TEST_F(ArchiveTest, DamagedFilesAreRefusedAtOpen) {
     };
     for (const Row& r : rows) {
         Archive a;
-        EXPECT_FALSE(a.Open(Write("bad.arc", r.file))) << r.name;
+        EXPECT_FALSE(a.Open(OpenFileForReading(Write("bad.arc", r.file)))) << r.name;
         EXPECT_FALSE(a.IsOpen()) << r.name;
         EXPECT_EQ(a.LoadEntry(0), nullptr) << r.name;
     }
@@ -109,7 +111,7 @@ TEST_F(ArchiveTest, TablesWithoutEntriesOpenEmpty) {
     };
     for (const Row& r : rows) {
         Archive a;
-        ASSERT_TRUE(a.Open(Write("empty.arc", r.file))) << r.name;
+        ASSERT_TRUE(a.Open(OpenFileForReading(Write("empty.arc", r.file)))) << r.name;
         EXPECT_EQ(a.OffsetCount(), r.offsets) << r.name;
         EXPECT_EQ(a.EntrySize(0), 0) << r.name;
         EXPECT_EQ(a.LoadEntry(0), nullptr) << r.name;
@@ -120,7 +122,7 @@ TEST_F(ArchiveTest, BadEntriesLoadAsNoneWithoutHarmingTheOthers) {
     // Entry 0 fine, entry 1 ends before it starts, entry 2 reaches past the file.
     const Bytes file = Concat(U32s({20, 22, 21, 23, 0x7FFFFFF0u}), {1, 2, 3, 4});
     Archive a;
-    ASSERT_TRUE(a.Open(Write("a.arc", file)));
+    ASSERT_TRUE(a.Open(OpenFileForReading(Write("a.arc", file))));
     EXPECT_EQ(a.EntrySize(1), -1);
     EXPECT_EQ(a.LoadEntry(1), nullptr);
     EXPECT_EQ(a.EntrySize(3), int64_t(0x7FFFFFF0u) - 23);
@@ -136,8 +138,8 @@ TEST_F(ArchiveTest, BadEntriesLoadAsNoneWithoutHarmingTheOthers) {
 
 TEST_F(ArchiveTest, OpeningAgainClosesTheOldFile) {
     Archive a;
-    ASSERT_TRUE(a.Open(Write("good.arc", Concat(U32s({8, 9}), {7}))));
-    EXPECT_FALSE(a.Open((dir_ / "missing.arc").string()));
+    ASSERT_TRUE(a.Open(OpenFileForReading(Write("good.arc", Concat(U32s({8, 9}), {7})))));
+    EXPECT_FALSE(a.Open(OpenFileForReading((dir_ / "missing.arc").string())));
     EXPECT_FALSE(a.IsOpen());
     EXPECT_EQ(a.OffsetCount(), 0u);
     EXPECT_EQ(a.LoadEntry(0), nullptr);
@@ -152,7 +154,7 @@ TEST_F(ArchiveTest, LoadEntryIntoRunsTheBlocksAfterLoad) {
         int calls = 0;
     };
     Archive a;
-    ASSERT_TRUE(a.Open(Write("a.arc", Concat(U32s({8, 10}), {5, 6}))));
+    ASSERT_TRUE(a.Open(OpenFileForReading(Write("a.arc", Concat(U32s({8, 10}), {5, 6})))));
     Refusing block;
     EXPECT_FALSE(a.LoadEntryInto(0, block));
     EXPECT_EQ(block.calls, 1);
@@ -166,7 +168,7 @@ TEST_F(ArchiveTest, LoadEntryIntoRunsTheBlocksAfterLoad) {
 
 TEST_F(ArchiveTest, MovedArchiveKeepsItsFile) {
     Archive a;
-    ASSERT_TRUE(a.Open(Write("a.arc", Concat(U32s({8, 10}), {5, 6}))));
+    ASSERT_TRUE(a.Open(OpenFileForReading(Write("a.arc", Concat(U32s({8, 10}), {5, 6})))));
     Archive b = std::move(a);
     EXPECT_FALSE(a.IsOpen());
     ASSERT_TRUE(b.IsOpen());
