@@ -1,0 +1,73 @@
+# Fails when a source of an engine library includes anything but the C++
+# standard library, the engine's own folders and the platform interfaces:
+# no SDL, FreeType, fontconfig, libsndfile, iconv, libpng, POSIX or other
+# system header, and no backend or shared implementation.
+#   cmake -DROOT=<source tree> -DFOLDERS=vm,gfx,... -P check_engine_includes.cmake
+if(NOT ROOT OR NOT FOLDERS)
+  message(FATAL_ERROR "usage: cmake -DROOT=DIR -DFOLDERS=a,b -P check_engine_includes.cmake")
+endif()
+string(REPLACE "," ";" FOLDERS "${FOLDERS}")
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(standard_headers
+  algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv
+  chrono cinttypes climits clocale cmath codecvt compare complex concepts condition_variable
+  coroutine csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar
+  cwctype deque exception execution expected filesystem format forward_list fstream functional
+  future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale
+  map memory memory_resource mutex new numbers numeric optional ostream queue random ranges
+  ratio regex scoped_allocator semaphore set shared_mutex source_location span sstream stack
+  stdexcept stop_token streambuf string string_view syncstream system_error thread tuple
+  type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector
+  version)
+# Project headers an engine library may include besides its floor's folders:
+# every interface directly in platform/, and the code-page conversions (their
+# header is plain C++; iconv stays in their source).
+set(engine_prefixes vm/ gfx/ text/ audio/ sys/)
+set(allowed_project_headers platform/shared/codepage.h)
+
+set(violations "")
+foreach(folder ${FOLDERS})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.def
+       ${ROOT}/${folder}/*.inc)
+  foreach(source ${sources})
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+    file(RELATIVE_PATH shown ${ROOT} ${source})
+    foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+        set(header ${CMAKE_MATCH_1})
+        list(FIND standard_headers ${header} at)
+        if(at LESS 0)
+          list(APPEND violations "${shown}: <${header}> is a system or library header")
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(header ${CMAKE_MATCH_1})
+        set(ok FALSE)
+        foreach(prefix ${engine_prefixes})
+          string(FIND "${header}" "${prefix}" at)
+          if(at EQUAL 0)
+            set(ok TRUE)
+          endif()
+        endforeach()
+        if(header MATCHES "^platform/[^/]+\\.h$")
+          set(ok TRUE)
+        endif()
+        list(FIND allowed_project_headers ${header} at)
+        if(at GREATER_EQUAL 0)
+          set(ok TRUE)
+        endif()
+        if(NOT ok)
+          list(APPEND violations "${shown}: \"${header}\" is no engine header nor platform interface")
+        endif()
+      else()
+        list(APPEND violations "${shown}: an include by macro cannot be checked: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "engine libraries must use the platform interfaces only:\n  ${text}")
+endif()
+message(STATUS "engine includes: only the standard library, engine headers and platform interfaces")

@@ -1,0 +1,2 @@
+// A POSIX header in engine code.
+#include <unistd.h>

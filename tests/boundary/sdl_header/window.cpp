@@ -1,0 +1,2 @@
+// The desktop backend's library in engine code.
+#include <SDL2/SDL.h>

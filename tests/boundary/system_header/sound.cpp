@@ -1,0 +1,2 @@
+// A system library header in engine code.
+#include <sndfile.h>
