@@ -19,6 +19,8 @@ struct AppState {
     std::array<char, 1024> messageText{};
 };
 
+// The machine's AppState, created at the first use.
 inline AppState& App(Machine& m) {
+    if (!m.app) m.app = std::make_shared<AppState>();
     return *m.app;
 }

@@ -105,7 +105,7 @@ CommandResult DispatchRegistry(Machine& m, uint8_t low) {
 void InstallCommands(Machine& m) {
     Gfx(m);
     Text(m);
-    if (!m.audio) m.audio = std::make_shared<AudioState>();
+    Audio(m);
     Sys(m);
 
     m.groups = {DispatchControl, DispatchVariables, DispatchText,  DispatchGraphics,

@@ -6,6 +6,6 @@
 #include "vm/machine.h"
 
 void SetUpEngine(Machine& m) {
-    m.app = std::make_shared<AppState>();
+    App(m);
     InstallCommands(m);
 }

@@ -4,6 +4,7 @@
 
 #include "audio/audio.h"
 #include "gfx/display.h"
+#include "gfx/present.h"
 #include "text/input_box.h"
 #include "vm/machine.h"
 

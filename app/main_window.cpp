@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "audio/audio.h"
 #include "gfx/display.h"
+#include "gfx/present.h"
 #include "platform/win32_ids.h"
 #include "text/input_box.h"
 
@@ -74,9 +75,8 @@ void MainWindow::RecordPointer(int32_t lParam) {
 }
 
 void MainWindow::PostCdCompletion(Machine& m, uint32_t deviceId) {
-    if (m.app && m.app->mainWindow)
-        m.app->mainWindow->Proc(
-            {win32::MM_MCINOTIFY, win32::MCI_NOTIFY_SUCCESSFUL, int32_t(deviceId)});
+    if (MainWindow* w = App(m).mainWindow.get())
+        w->Proc({win32::MM_MCINOTIFY, win32::MCI_NOTIFY_SUCCESSFUL, int32_t(deviceId)});
 }
 
 int32_t MainWindow::Proc(const WindowMessage& msg) {

@@ -9,7 +9,7 @@
 #include "text/text_system.h"
 
 bool SystemIsOpen(Machine& m) {
-    return m.gfx && m.gfx->display;
+    return Gfx(m).display != nullptr;
 }
 
 bool SystemOpen(Machine& m, bool fullScreen, uint16_t width, uint16_t height,
@@ -41,6 +41,6 @@ void SystemClose(Machine& m) {
     DestroyCdAudio(m);
     FreeFaceList(m);
     DestroyFontSlots(m);
-    if (m.app) m.app->mainWindow.reset();
+    App(m).mainWindow.reset();
     m.window.exists = false;
 }

@@ -5,32 +5,33 @@
 // The software device has one way to fail where the original had four; its box
 // is the first of the original's.
 bool OpenSoundDevice(Machine& m) {
-    if (!m.audio || m.audio->deviceOpen) return false;
+    AudioState& a = Audio(m);
+    if (a.deviceOpen) return false;
     SoundDevice* device = m.platform.sound;
     if (device == nullptr) return false;  // a backend without sound: silent clips
     if (!device->Open()) {
         ShowSoundError(m, texts::kDsCreateFailed);
         return false;
     }
-    m.audio->deviceOpen = true;
+    a.deviceOpen = true;
     return true;
 }
 
 void CloseSoundDevice(Machine& m) {
-    if (!m.audio || !m.audio->deviceOpen) return;
+    AudioState& a = Audio(m);
+    if (!a.deviceOpen) return;
     if (m.platform.sound) m.platform.sound->Close();
-    m.audio->deviceOpen = false;
+    a.deviceOpen = false;
 }
 
 void CreateCdAudio(Machine& m, std::string_view discLabel) {
-    if (!m.audio) return;
-    m.audio->cd = std::make_unique<CdAudio>(m, discLabel);
+    Audio(m).cd = std::make_unique<CdAudio>(m, discLabel);
 }
 
 void DestroyCdAudio(Machine& m) {
-    if (m.audio) m.audio->cd.reset();
+    Audio(m).cd.reset();
 }
 
 void OnPlayFinished(Machine& m, uint32_t deviceId) {
-    if (m.audio && m.audio->cd) m.audio->cd->OnPlayFinished(deviceId);
+    if (CdAudio* cd = Audio(m).cd.get()) cd->OnPlayFinished(deviceId);
 }

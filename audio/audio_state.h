@@ -36,3 +36,9 @@ struct AudioState {
     std::unique_ptr<CdAudio> cd;
     MixerVolume mixer;
 };
+
+// The machine's AudioState, created at the first use.
+inline AudioState& Audio(Machine& m) {
+    if (!m.audio) m.audio = std::make_shared<AudioState>();
+    return *m.audio;
+}

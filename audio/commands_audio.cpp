@@ -8,7 +8,7 @@
 namespace {
 
 CdAudio* Cd(Machine& m) {
-    return m.audio ? m.audio->cd.get() : nullptr;
+    return Audio(m).cd.get();
 }
 
 // Scripts give mixer volumes as 0..32767; the line holds twice that.

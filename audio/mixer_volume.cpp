@@ -23,7 +23,7 @@ std::optional<MixerLine> LineOf(int line) {
 }
 
 MixerVolume* StateOf(Machine& m) {
-    return m.audio ? &m.audio->mixer : nullptr;
+    return &Audio(m).mixer;
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ namespace {
 constexpr uint32_t kFadeTickMs = 200;
 
 SoundChannel* ChannelOf(Machine& m, uint32_t channel) {
-    if (!m.audio) return nullptr;
+    std::vector<SoundChannel>& channels = Audio(m).channels;
     uint32_t i = channel & 0xFF;
-    return i < m.audio->channels.size() ? &m.audio->channels[i] : nullptr;
+    return i < channels.size() ? &channels[i] : nullptr;
 }
 
 SoundChannel* LoadedChannel(Machine& m, uint32_t channel) {
@@ -24,7 +24,7 @@ void Log(Machine& m, std::string_view ev, std::initializer_list<EventField> fiel
 }
 
 int IndexOf(Machine& m, const SoundChannel& c) {
-    return int(&c - m.audio->channels.data());
+    return int(&c - Audio(m).channels.data());
 }
 
 void PlayCounted(Machine& m, SoundChannel& c, bool looping) {
@@ -58,8 +58,7 @@ bool FillPending(Machine& m, SoundClip& clip) {
 }  // namespace
 
 bool CreateSoundChannels(Machine& m, uint8_t archiveCount, uint8_t channelCount) {
-    if (!m.audio) return false;
-    AudioState& a = *m.audio;
+    AudioState& a = Audio(m);
     a.channels.clear();
     a.soundArchives.clear();
     a.soundArchives.resize(archiveCount == 0 ? 1 : archiveCount);
@@ -70,8 +69,7 @@ bool CreateSoundChannels(Machine& m, uint8_t archiveCount, uint8_t channelCount)
 }
 
 void ReleaseSoundChannels(Machine& m) {
-    if (!m.audio) return;
-    AudioState& a = *m.audio;
+    AudioState& a = Audio(m);
     a.channels.clear();  // each clip stops and frees its buffer
     for (Archive& archive : a.soundArchives) archive.Close();
     a.soundArchives.clear();
@@ -79,8 +77,9 @@ void ReleaseSoundChannels(Machine& m) {
 }
 
 bool OpenSoundArchive(Machine& m, uint8_t slot, std::string_view name) {
-    if (!m.audio || slot >= m.audio->soundArchives.size()) return false;
-    Archive& archive = m.audio->soundArchives[slot];
+    std::vector<Archive>& archives = Audio(m).soundArchives;
+    if (slot >= archives.size()) return false;
+    Archive& archive = archives[slot];
     archive.Close();
     std::optional<std::string> path = m.GamePath(name);
     if (!path) return false;
@@ -90,12 +89,13 @@ bool OpenSoundArchive(Machine& m, uint8_t slot, std::string_view name) {
 bool LoadChannel(Machine& m, uint32_t channel, uint32_t slot, uint16_t entry) {
     SoundChannel* c = ChannelOf(m, channel);
     uint32_t s = slot & 0xFF;
-    if (c == nullptr || s >= m.audio->soundArchives.size()) return false;
+    std::vector<Archive>& archives = Audio(m).soundArchives;
+    if (c == nullptr || s >= archives.size()) return false;
     if (c->clip) {
         if (c->clip->ClipStatus() != 0) Log(m, "sound_stop", {{"channel", IndexOf(m, *c)}});
         c->clip.reset();
     }
-    c->clip = LoadSoundClip(m, m.audio->soundArchives[s], entry);
+    c->clip = LoadSoundClip(m, archives[s], entry);
     if (!c->clip) return false;
     c->slot = uint8_t(s);
     c->entry = entry;
@@ -157,8 +157,8 @@ bool SetChannelPan(Machine& m, uint32_t channel, int32_t pan) {
 }
 
 void UpdateSoundChannels(Machine& m) {
-    if (!m.audio || !m.audio->tablesCreated) return;
-    AudioState& a = *m.audio;
+    AudioState& a = Audio(m);
+    if (!a.tablesCreated) return;
     uint32_t now = m.platform.clock ? m.platform.clock->NowMs() : 0;
     bool tick = HasReached(now, a.fadeDeadline);
     if (tick) a.fadeDeadline = now + kFadeTickMs;

@@ -6,6 +6,7 @@
 
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
+#include "gfx/present.h"
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
 #include "platform/screen.h"

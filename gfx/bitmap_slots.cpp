@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gfx/blit.h"
-#include "gfx/display.h"
+#include "gfx/present.h"
 #include "gfx/transitions.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
+#include "gfx/present.h"
 #include "gfx/gfx_state.h"
 #include "gfx/transitions.h"
 

@@ -1,14 +1,10 @@
 #include "gfx/display.h"
+#include "gfx/present.h"
 
 #include <algorithm>
 
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
-
-GfxState& Gfx(Machine& m) {
-    if (!m.gfx) m.gfx = std::make_shared<GfxState>();
-    return *m.gfx;
-}
 
 namespace {
 

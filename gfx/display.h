@@ -42,18 +42,8 @@ bool PresentChangedPart(Machine& m, const Bitmap& bitmap, const PictureRect& cha
 bool RestoreSurfaces(Machine& m);
 
 // Module operations: each does nothing (false, 0) while no display exists.
-bool PresentFrame(Machine& m);
-bool ComposeAndPresent(Machine& m);
-// Recomposes slot 0 from the visible layers as PresentState says, without presenting.
-void ComposeLayers(Machine& m);
-void AddDirtyRect(Machine& m, uint8_t layer, int x, int y, int width, int height);
-void MarkLayerChanged(Machine& m, uint8_t layer);
-void SetLayerCount(Machine& m, uint8_t count);
-bool SetLayerVisible(Machine& m, uint8_t slot, uint8_t visible);
 void SetViewRect(Machine& m, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 void SelectPresentPath(Machine& m, bool offscreen);
 bool SetFullScreen(Machine& m, bool wantFullScreen);
 bool IsFullScreen(Machine& m);
 void RecenterWindow(Machine& m);
-bool RepaintSlot(Machine& m, uint8_t slot);
-int EnsureSurfaces(Machine& m);  // 0 no display, 1 usable, 2 lost

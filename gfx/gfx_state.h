@@ -55,5 +55,8 @@ struct GfxState {
     }
 };
 
-// The graphics state of a machine, created on first use.
-GfxState& Gfx(Machine& m);
+// The machine's GfxState, created at the first use.
+inline GfxState& Gfx(Machine& m) {
+    if (!m.gfx) m.gfx = std::make_shared<GfxState>();
+    return *m.gfx;
+}

@@ -4,6 +4,7 @@
 
 #include "gfx/blit.h"
 #include "gfx/display.h"
+#include "gfx/present.h"
 #include "gfx/gfx_state.h"
 
 void AddDirtyRect(Machine& m, uint8_t layer, int x, int y, int width, int height) {

@@ -6,7 +6,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/blit.h"
-#include "gfx/display.h"
+#include "gfx/present.h"
 #include "gfx/gfx_state.h"
 #include "vm/engine_texts.h"
 

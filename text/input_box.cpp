@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/display.h"
+#include "gfx/present.h"
 #include "gfx/gfx_state.h"
 #include "platform/win32_ids.h"
 #include "text/font_slots.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/display.h"
+#include "gfx/present.h"
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
 #include "text/font_slots.h"

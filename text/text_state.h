@@ -106,7 +106,10 @@ struct TextState {
 };
 
 // The machine's TextState, created at the first use.
-TextState& Text(Machine& m);
+inline TextState& Text(Machine& m) {
+    if (!m.text) m.text = std::make_shared<TextState>();
+    return *m.text;
+}
 inline MessageRecord& CurrentMessage(Machine& m) {
     return m.Current().message;
 }

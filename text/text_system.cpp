@@ -7,11 +7,6 @@
 TextState::TextState() = default;
 TextState::~TextState() = default;
 
-TextState& Text(Machine& m) {
-    if (!m.text) m.text = std::make_shared<TextState>();
-    return *m.text;
-}
-
 void OpenText(Machine& m) {
     EnumerateFaces(m);
     CreateFontSlots(m);

@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
+#include "gfx/present.h"
 #include "tests/unit/app/shell_fixture.h"
 #include "vm/command_table.h"
 

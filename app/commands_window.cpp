@@ -1,4 +1,4 @@
-#include "app/commands_system.h"
+#include "app/commands_window.h"
 #include "app/app_commands.h"
 
 #include <cstring>
@@ -25,7 +25,7 @@ uint32_t InlineAdvance(std::string_view s) {
 }
 
 MainWindow* TheWindow(Machine& m) {
-    return m.app ? m.app->mainWindow.get() : nullptr;
+    return App(m).mainWindow.get();
 }
 
 // A var operand of this group that names no variable is ignored without an error.
