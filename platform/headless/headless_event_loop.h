@@ -26,7 +26,7 @@ public:
     static constexpr int kDefaultTop = 32;
 
     // `codepage`: the game's, for the `text` lines. `host` may be null (no
-    // `fail write` then).
+    // `fail write` nor `fail read` then).
     HeadlessEventLoop(VirtualClock& clock, EventLog& log, std::vector<InputEvent> events,
                       RunLimits limits, int codepage, HeadlessHost* host);
     ~HeadlessEventLoop() override;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/event_log.h"
+#include "platform/replay/file_faults.h"
 #include "platform/shared/posix_host.h"
 
 // The headless host: every game-file write is logged as
@@ -12,17 +13,17 @@
 // makes the next read of that name fail as a missing file does. Names compare
 // without regard to ASCII case, with '\' and '/' the same, as the game's file
 // system would see them.
-class HeadlessHost final : public PosixHost {
+class HeadlessHost final : public PosixHost, public FileFaults {
 public:
     // `codepage` is the game's: its file names are shown in the log in UTF-8.
     HeadlessHost(EventLog& log, int codepage)
         : PosixHost(codepage), log_(log), codepage_(codepage) {}
 
     // Arms one failure for the next write of `utf8Name`; several arm several.
-    void FailNextWrite(std::string_view utf8Name);
+    void FailNextWrite(std::string_view utf8Name) override;
 
     // Arms one failure for the next read of `utf8Name`; several arm several.
-    void FailNextRead(std::string_view utf8Name);
+    void FailNextRead(std::string_view utf8Name) override;
 
     std::unique_ptr<ReadableFile> ReadFile(const std::string& path, std::string_view name) override;
     bool WriteFileAtomic(const std::string& path, std::string_view name,

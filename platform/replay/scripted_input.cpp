@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless/headless_host.h"
 #include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
@@ -67,7 +66,7 @@ uint32_t CharacterForKey(uint32_t vk) {
     return 0;
 }
 
-ScriptedInput::ScriptedInput(std::vector<InputEvent> events, int codepage, HeadlessHost* host)
+ScriptedInput::ScriptedInput(std::vector<InputEvent> events, int codepage, FileFaults* host)
     : events_(std::move(events)), codepage_(codepage), host_(host) {
     done_.assign(events_.size(), false);
 }

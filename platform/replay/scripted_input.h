@@ -3,10 +3,9 @@
 #include <deque>
 #include <vector>
 
+#include "platform/replay/file_faults.h"
 #include "platform/replay/input_script.h"
 #include "platform/window.h"
-
-class HeadlessHost;
 
 // The scripted player: the input file's events as the window messages a real
 // window would receive between two frames. Both the headless loop and the
@@ -32,7 +31,7 @@ class ScriptedInput {
 public:
     // `codepage`: the game's, for the `text` lines. `host` may be null (no
     // `fail write` nor `fail read` then).
-    ScriptedInput(std::vector<InputEvent> events, int codepage, HeadlessHost* host);
+    ScriptedInput(std::vector<InputEvent> events, int codepage, FileFaults* host);
 
     // Takes the next message for the window, turning the events due at `now`
     // (ms since the start) into messages as needed. `rect` is the window's outer
@@ -64,7 +63,7 @@ private:
     std::vector<bool> done_;
     size_t next_ = 0;  // first event not yet delivered
     int codepage_;
-    HeadlessHost* host_;
+    FileFaults* host_;
 
     bool pointerPlaced_ = false;
     int pointerX_ = 0, pointerY_ = 0;  // screen coordinates

@@ -8,7 +8,7 @@
 
 SdlReplayLoop::SdlReplayLoop(std::shared_ptr<SdlVideo> video, VirtualClock& clock, EventLog& log,
                              std::vector<InputEvent> events, RunLimits limits, int codepage,
-                             HeadlessHost* host)
+                             FileFaults* host)
     : video_(std::move(video)),
       clock_(clock),
       log_(log),

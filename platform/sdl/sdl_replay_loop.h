@@ -10,8 +10,6 @@
 #include "platform/sdl/sdl_video.h"
 #include "platform/window.h"
 
-class HeadlessHost;
-
 // The desktop message loop of a replayed run (--input without --headless): the
 // picture goes through the real window and renderer, but time is the virtual
 // clock and the player is the input file, delivered by the same ScriptedInput
@@ -27,8 +25,7 @@ class HeadlessHost;
 class SdlReplayLoop final : public EventLoop {
 public:
     SdlReplayLoop(std::shared_ptr<SdlVideo> video, VirtualClock& clock, EventLog& log,
-                  std::vector<InputEvent> events, RunLimits limits, int codepage,
-                  HeadlessHost* host);
+                  std::vector<InputEvent> events, RunLimits limits, int codepage, FileFaults* host);
     ~SdlReplayLoop() override;
     SdlReplayLoop(const SdlReplayLoop&) = delete;
     SdlReplayLoop& operator=(const SdlReplayLoop&) = delete;
