@@ -1,6 +1,6 @@
 #include "gfx/blit.h"
 
-#include "gfx/blit_rows.h"
+#include "gfx/compose_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,7 @@
 
 namespace {
 
-struct Rect {
-    int dx, dy, sx, sy, w, h;
-};
+using Rect = BlitRect;
 
 // DrawRect's clipping: positions at or beyond the far edges reject, sizes are
 // cut at the far edges, negative positions move both corners. The final test
@@ -139,63 +137,26 @@ void DrawMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
     }
 }
 
-// Per-row scratch of the vector members: one weight or keep byte per pixel byte.
-struct RowScratch {
-    std::vector<uint8_t> weights, keep;
-    void Reserve(int w) {
-        const size_t n = size_t(w) * 3;
-        if (weights.size() < n) weights.resize(n);
-        if (keep.size() < n) keep.resize(n);
-    }
-};
-
-RowScratch& Scratch(int w) {
-    thread_local RowScratch scratch;
-    scratch.Reserve(w);
-    return scratch;
-}
-
 // The members with a mask and no replacement (mask; key and mask; mask and
-// level) as one weighted blend per byte: a skipped pixel has weight 0, which
-// leaves the destination byte as it was, so the rows run through the vector
-// kernels and give the same bytes as the per-pixel rule. Long runs of mask 0
-// are not visited at all.
+// level) as one weighted blend per pixel: a skipped pixel has weight 0, which
+// leaves the destination as it was, so the rows run through the fused vector
+// kernels and give the same bytes as the per-pixel rule.
 template <bool kKey, bool kLevel>
 void MaskedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
-    RowScratch& scratch = Scratch(r.w);
-    uint8_t* wt = scratch.weights.data();
-    uint8_t* keep = scratch.keep.data();
     const uint8_t cap = kLevel ? uint8_t(src.opacityLevel & 0xFF) : 255;
     if (kLevel && cap == 0) return;
-    for (int i = 0; i < r.h; ++i) {
-        uint8_t* d = dst.PixelAt(r.dx, r.dy + i);
-        const uint8_t* s = src.PixelAt(r.sx, r.sy + i);
-        const uint8_t* a = src.MaskAt(r.sx, r.sy + i);
-        ForCoveredSpans(a, r.w, [&](int begin, int end) {
-            const int n = end - begin, bytes = n * 3;
-            const size_t at = size_t(begin) * 3;
-            ExpandMaskWeights(wt, a + begin, n, cap);
-            if constexpr (kKey) {
-                MarkKeyPixels(keep, s + at, n, src.keyColor);
-                DropKeptWeights(wt, keep, bytes);
-            }
-            BlendBytes(d + at, s + at, wt, bytes);
-        });
-    }
+    const ComposeKernels& k = ChosenComposeKernels();
+    for (int i = 0; i < r.h; ++i)
+        k.maskedBlend(dst.PixelAt(r.dx, r.dy + i), src.PixelAt(r.sx, r.sy + i),
+                      src.MaskAt(r.sx, r.sy + i), r.w, cap, kKey, src.keyColor);
 }
 
 // The colour-keyed copy: key pixels keep the destination, the others take the
 // source pixel unchanged.
 void KeyedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
-    RowScratch& scratch = Scratch(r.w);
-    uint8_t* keep = scratch.keep.data();
-    const int bytes = r.w * 3;
-    for (int i = 0; i < r.h; ++i) {
-        uint8_t* d = dst.PixelAt(r.dx, r.dy + i);
-        const uint8_t* s = src.PixelAt(r.sx, r.sy + i);
-        MarkKeyPixels(keep, s, r.w, src.keyColor);
-        SelectBytes(d, s, keep, bytes);
-    }
+    const ComposeKernels& k = ChosenComposeKernels();
+    for (int i = 0; i < r.h; ++i)
+        k.keyedCopy(dst.PixelAt(r.dx, r.dy + i), src.PixelAt(r.sx, r.sy + i), r.w, src.keyColor);
 }
 
 void CopyPixels(Bitmap& dst, const Bitmap& src, const Rect& r) {
@@ -233,48 +194,84 @@ uint8_t DrawModeOf(const Bitmap& s) {
                    (s.keyEnabled ? kModeKey : 0) | (s.opacityLevel >= 0 ? kModeLevel : 0));
 }
 
+namespace {
+
+using Member = void (*)(Bitmap&, const Bitmap&, const Rect&);
+
+// DrawRect's member for a DrawMode.
+Member DrawMemberFor(uint8_t mode) {
+    switch (mode) {
+        case 1:
+            return DrawMember<false, false, true, false>;
+        case 2:
+            return MaskedMember<false, false>;
+        case 3:
+            return DrawMember<false, true, true, false>;
+        case 4:
+            return KeyedMember;
+        case 5:
+            return DrawMember<true, false, true, false>;
+        case 6:
+            return MaskedMember<true, false>;
+        case 7:
+            return DrawMember<true, true, true, false>;
+        case 10:
+            return MaskedMember<false, true>;
+        case 11:
+            return DrawMember<false, true, true, true>;
+        case 15:
+            return DrawMember<true, true, true, true>;
+        default:  // 0, 8, 9, 12, 13, 14: the plain copy, settings ignored
+            return CopyPixels;
+    }
+}
+
+}  // namespace
+
 bool DrawRect(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,
               int16_t srcY, uint16_t width, uint16_t height) {
     if (!dst.HasPixels()) return false;
     Rect r = MakeRect(dstX, dstY, srcX, srcY, width, height);
     if (!ClipBlit(dst, src, r)) return true;
-    Bitmap scratch;
-    switch (DrawModeOf(src)) {
-        case 1:
-            DrawMember<false, false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 2:
-            MaskedMember<false, false>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 3:
-            DrawMember<false, true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 4:
-            KeyedMember(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 5:
-            DrawMember<true, false, true, false>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 6:
-            MaskedMember<true, false>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 7:
-            DrawMember<true, true, true, false>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 10:
-            MaskedMember<false, true>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 11:
-            DrawMember<false, true, true, true>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        case 15:
-            DrawMember<true, true, true, true>(dst, Unaliased(dst, src, r, scratch), r);
-            break;
-        default:  // 0, 8, 9, 12, 13, 14: the plain copy, settings ignored
-            CopyPixels(dst, src, r);
-            break;
+    const Member member = DrawMemberFor(DrawModeOf(src));
+    if (member == CopyPixels) {
+        CopyPixels(dst, src, r);  // copies overlapping rows in a safe order itself
+        return true;
     }
+    Bitmap scratch;
+    member(dst, Unaliased(dst, src, r, scratch), r);
     return true;
+}
+
+bool BandedBlit::Prepare(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,
+                         int16_t srcY, uint16_t width, uint16_t height, bool plainCopy) {
+    member_ = nullptr;
+    if (&dst == &src || !dst.HasPixels()) return false;
+    Rect r = MakeRect(dstX, dstY, srcX, srcY, width, height);
+    if (!ClipBlit(dst, src, r)) return true;
+    dst_ = &dst;
+    src_ = &src;
+    r_ = r;
+    member_ = plainCopy ? CopyPixels : DrawMemberFor(DrawModeOf(src));
+    return true;
+}
+
+bool BandedBlit::PrepareDraw(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY,
+                             int16_t srcX, int16_t srcY, uint16_t width, uint16_t height) {
+    return Prepare(dst, src, dstX, dstY, srcX, srcY, width, height, false);
+}
+
+bool BandedBlit::PrepareCopy(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY,
+                             int16_t srcX, int16_t srcY, uint16_t width, uint16_t height) {
+    return Prepare(dst, src, dstX, dstY, srcX, srcY, width, height, true);
+}
+
+void BandedBlit::DrawRows(int top, int bottom) const {
+    if (!member_) return;
+    const int from = std::max(top, r_.dy), to = std::min(bottom, r_.dy + r_.h);
+    if (from >= to) return;
+    const Rect band{r_.dx, from, r_.sx, r_.sy + (from - r_.dy), r_.w, to - from};
+    member_(*dst_, *src_, band);
 }
 
 bool CopyRectGdi(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,

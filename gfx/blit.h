@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 
 #include "gfx/bitmap.h"
@@ -28,6 +29,41 @@ uint8_t DrawModeOf(const Bitmap& source);
 // False only when the destination has no pixels.
 bool DrawRect(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,
               int16_t srcY, uint16_t width, uint16_t height);
+// A DrawRect (or a CopyRectGdi) clipped once, with its member chosen once, then
+// drawn a band of destination rows at a time: several sources drawn band by
+// band onto one destination keep the band in cache from one source to the
+// next, and give the same bytes as whole calls in the same order, since no
+// source is the destination.
+// A rectangle of the blit family after clipping: destination and source
+// positions (rows from the top) and the size.
+struct BlitRect {
+    int dx, dy, sx, sy, w, h;
+};
+
+class BandedBlit {
+public:
+    // False when the call cannot be banded (the source is the destination, or
+    // the destination has no pixels); true otherwise, also when nothing is drawn.
+    bool PrepareDraw(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,
+                     int16_t srcY, uint16_t width, uint16_t height);
+    bool PrepareCopy(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,
+                     int16_t srcY, uint16_t width, uint16_t height);
+    // Draws the part that falls in destination rows [top, bottom) (from the top).
+    void DrawRows(int top, int bottom) const;
+    // The destination rows drawn, [Top, Bottom); empty when nothing is drawn.
+    int Top() const { return member_ ? r_.dy : INT32_MAX; }
+    int Bottom() const { return member_ ? r_.dy + r_.h : 0; }
+
+private:
+    bool Prepare(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,
+                 int16_t srcY, uint16_t width, uint16_t height, bool plainCopy);
+    Bitmap* dst_ = nullptr;
+    const Bitmap* src_ = nullptr;
+    BlitRect r_{};
+    // The member, null when nothing is drawn.
+    void (*member_)(Bitmap&, const Bitmap&, const BlitRect&) = nullptr;
+};
+
 // A plain clipped copy of the pixels; mask planes are not touched. Overlapping
 // rectangles of one bitmap copy correctly.
 bool CopyRectGdi(Bitmap& dst, const Bitmap& src, int16_t dstX, int16_t dstY, int16_t srcX,

@@ -1,6 +1,8 @@
 // Presentation bookkeeping: what changed since the last frame, the composition
 // of the layers onto slot 0 and the copy of slot 0 to the display.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "gfx/blit.h"
 #include "gfx/display.h"
@@ -54,6 +56,10 @@ void ComposeLayers(Machine& m) {
     const int16_t boxY = int16_t(std::min(r.top, 0x7FFF));
     const uint16_t boxW = uint16_t(std::clamp(r.right - r.left + 1, 0, 0xFFFF));
     const uint16_t boxH = uint16_t(std::clamp(r.bottom - r.top + 1, 0, 0xFFFF));
+    // Every layer is clipped once, then the layers are drawn a band of rows
+    // at a time, so the band of the screen stays in cache across them.
+    std::array<BandedBlit, 256> blits;
+    int count = 0, top = INT32_MAX, bottom = 0;
     for (int i = 1; i <= g.layerCount && i < g.SlotCount(); ++i) {
         const BitmapSlot& s = g.slots[size_t(i)];
         if (!s.bitmap || !s.visible) continue;
@@ -62,12 +68,17 @@ void ComposeLayers(Machine& m) {
         int16_t dx = full ? s.dstX : boxX, dy = full ? s.dstY : boxY;
         int16_t sx = full ? s.srcX : boxX, sy = full ? s.srcY : boxY;
         uint16_t w = full ? s.viewWidth : boxW, h = full ? s.viewHeight : boxH;
+        BandedBlit& b = blits[size_t(count++)];
         // Layer 1 is the opaque background: its draw settings are ignored.
-        if (i == 1)
-            CopyRectGdi(*screen, *s.bitmap, dx, dy, sx, sy, w, h);
-        else
-            DrawRect(*screen, *s.bitmap, dx, dy, sx, sy, w, h);
+        const bool banded = i == 1 ? b.PrepareCopy(*screen, *s.bitmap, dx, dy, sx, sy, w, h)
+                                   : b.PrepareDraw(*screen, *s.bitmap, dx, dy, sx, sy, w, h);
+        if (!banded) return;  // no pixels to draw on
+        top = std::min(top, b.Top());
+        bottom = std::max(bottom, b.Bottom());
     }
+    constexpr int kBandRows = 8;
+    for (int y = top; y < bottom; y += kBandRows)
+        for (int n = 0; n < count; ++n) blits[size_t(n)].DrawRows(y, y + kBandRows);
 }
 
 bool ComposeAndPresent(Machine& m) {

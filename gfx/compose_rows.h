@@ -1,0 +1,26 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+// Fused row kernels of the composition: each reads a source row once and
+// writes the destination row once, with no scratch rows between the steps.
+// Rows hold n pixels (3n bytes, blue green red) and never overlap.
+struct ComposeKernels {
+    const char* name;
+    // Destination pixel j takes source pixel j unless that equals key.
+    void (*keyedCopy)(uint8_t* dst, const uint8_t* src, int n, const std::array<uint8_t, 3>& key);
+    // Destination pixel j is blended with source pixel j at weight
+    // min(mask[j], cap) (BlendChannel's rule), or left alone where the weight
+    // is 0 or, with `keyed`, where the source pixel equals key.
+    void (*maskedBlend)(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int n, uint8_t cap,
+                        bool keyed, const std::array<uint8_t, 3>& key);
+};
+
+// The plain per-pixel rule, one pixel at a time.
+const ComposeKernels& ScalarComposeKernels();
+// Sixteen pixels a step in 128-bit vectors: built for the baseline (SSE2 on
+// x86-64), and for AVX2 where the processor has it (null elsewhere).
+const ComposeKernels& BaselineComposeKernels();
+const ComposeKernels* Avx2ComposeKernels();
+// The fastest set this processor runs, chosen once.
+const ComposeKernels& ChosenComposeKernels();
