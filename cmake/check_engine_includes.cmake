@@ -20,6 +20,9 @@ set(standard_headers
   stdexcept stop_token streambuf string string_view syncstream system_error thread tuple
   type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector
   version)
+# The compiler's own vector intrinsics: part of the compiler, not of a system
+# or library (the composition kernels pick AVX2 at run time).
+list(APPEND standard_headers immintrin.h)
 # Project headers an engine library may include besides its floor's folders:
 # every interface directly in platform/, and the code-page conversions (their
 # header is plain C++; iconv stays in their source).
