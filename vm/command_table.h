@@ -8,9 +8,8 @@ enum class OperandLayout : uint8_t { VALUE, VAR, OPERAND, WORD, STR, TEXT, MARK 
 
 // How a command moves the task on (the flags column of vm/commands/README.md).
 enum class CommandFlow : uint8_t {
-    FIXED,   // advances by the row's byte size whenever it succeeds
-    JUMPS,   // may move the task elsewhere (a jump, call, return or restart)
-    VARIES,  // reads more or fewer operand bytes than its row lists
+    FIXED,  // advances by the row's byte size whenever it succeeds
+    JUMPS,  // may move the task elsewhere (a jump, call, return or restart)
 };
 
 struct CommandInfo {
