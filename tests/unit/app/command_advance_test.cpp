@@ -103,7 +103,9 @@ Outcome RunAlone(const Script& script, const fs::path& game) {
     auto other = std::make_unique<PackedBlock>();
     other->bytes.assign(64, 0);
     m.blocks[1] = std::move(other);
-    for (int slot : {0, 1}) m.dataArchives[size_t(slot)].Open((game / kArchiveName).string());
+    for (int slot : {0, 1})
+        m.dataArchives[size_t(slot)].Open(
+            tm.host.ReadFile((game / kArchiveName).string(), kArchiveName));
     m.currentIndex = 0;
     m.currentBit = 1;
     TaskRecord& task = m.tasks[0];
