@@ -29,13 +29,6 @@ std::string LabelName(uint32_t offset) {
     return buf;
 }
 
-// The bytes the engine runs for an entry: TPW data unpacked, anything else as it is.
-std::vector<uint8_t> Loaded(const std::vector<uint8_t>& stored) {
-    if (!IsTpwData(stored)) return stored;
-    std::optional<std::vector<uint8_t>> unpacked = UnpackTpw(stored);
-    return unpacked ? std::move(*unpacked) : stored;
-}
-
 // Offsets inside a command or a table field, where no line (and so no label) can start.
 std::vector<bool> Interior(const EntryFlow& flow, size_t size) {
     std::vector<bool> inside(size + 1, false);
@@ -50,7 +43,7 @@ class ProjectWriter {
 public:
     ProjectWriter(const std::vector<std::vector<uint8_t>>& stored, const ProjectOptions& options)
         : stored_(stored), options_(options) {
-        for (const auto& s : stored) blocks_.push_back(Loaded(s));
+        for (const auto& s : stored) blocks_.push_back(LoadedEntry(s));
         flow_ = AnalyseFlow(blocks_);
         for (uint32_t e = 0; e < blocks_.size(); ++e)
             interior_.push_back(Interior(flow_.entries[e], blocks_[e].size()));

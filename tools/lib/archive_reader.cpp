@@ -2,6 +2,7 @@
 
 #include "platform/shared/host_files.h"
 #include "vm/archive.h"
+#include "vm/tpw.h"
 
 std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::string& path,
                                                                     std::string& error) {
@@ -25,4 +26,10 @@ std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::s
 
 bool IsTpwData(const std::vector<uint8_t>& b) {
     return b.size() >= 4 && b[0] == 'T' && b[1] == 'P' && b[2] == 'W';
+}
+
+std::vector<uint8_t> LoadedEntry(const std::vector<uint8_t>& stored) {
+    if (!IsTpwData(stored)) return stored;
+    std::optional<std::vector<uint8_t>> unpacked = UnpackTpw(stored);
+    return unpacked ? std::move(*unpacked) : stored;
 }

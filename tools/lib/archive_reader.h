@@ -13,3 +13,7 @@ std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::s
 // True for TPW data ("TPW" and a method byte), which the engine unpacks when
 // it loads a script, data or image entry.
 bool IsTpwData(const std::vector<uint8_t>& bytes);
+
+// The bytes the engine loads for an entry into a block: TPW data unpacked,
+// anything else (and TPW data it cannot unpack) as it is.
+std::vector<uint8_t> LoadedEntry(const std::vector<uint8_t>& stored);

@@ -1,0 +1,37 @@
+#pragma once
+// Whether a text fits where the scripts draw it: the width left on the
+// bitmap from the pen position, measured in the font slot's font by the
+// engine's own glyph source. The places are read from the commands in archive
+// order (CreateBitmap, SetFontAttributes, SetMessagePen, ShowText) where
+// their operands are numbers; a text shown through a string variable takes
+// the place of the first ShowText of that variable.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/fonts.h"
+#include "tools/lib/flow_analysis.h"
+#include "tools/lib/player_texts.h"
+
+struct TextPlace {
+    int width = 0;  // pixels from the pen to the bitmap's right edge
+    FontRequest font;
+};
+
+class TextPlaces {
+public:
+    TextPlaces(std::span<const std::vector<uint8_t>> blocks, const ArchiveFlow& flow);
+    // None when the place cannot be told from numbers in the scripts.
+    std::optional<TextPlace> PlaceOf(const PlayerText& text) const;
+
+private:
+    std::map<std::pair<uint32_t, uint32_t>, TextPlace> inlinePlaces_;  // (entry, command)
+    std::map<uint32_t, TextPlace> variablePlaces_;                     // by operand word
+};
+
+// The widest line of `bytes` (lines end at '\n') in pixels, or none when no
+// face can be realised.
+std::optional<int> WidestLine(Fonts& fonts, const FontRequest& font, const std::string& bytes);
