@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,3 +118,41 @@ TEST_F(HostFilesTest, WriteFileReplacingFailsWithoutTouchingAnything) {
 }
 
 }  // namespace
+
+TEST_F(HostFilesTest, OpenFileForReadingGivesRegularFilesOnly) {
+    std::ofstream(base_ + "game.dat", std::ios::binary) << "ABCDEFGH";
+    ASSERT_EQ(::mkfifo((base_ + "pipe.dat").c_str(), 0600), 0);
+    struct Row {
+        const char* name;
+        bool opens;
+    };
+    // A pipe in a game file's place must neither hold the engine at the open
+    // nor be taken for a file; a folder is no file either.
+    for (const Row& r : {Row{"game.dat", true}, Row{"pipe.dat", false}, Row{"Save", false},
+                         Row{"missing.dat", false}}) {
+        std::unique_ptr<ReadableFile> f = OpenFileForReading(base_ + r.name);
+        EXPECT_EQ(f != nullptr, r.opens) << r.name;
+    }
+}
+
+TEST_F(HostFilesTest, ReadableFileReadsAtAnyOffsetAndRefusesPastTheEnd) {
+    std::ofstream(base_ + "game.dat", std::ios::binary) << "ABCDEFGH";
+    std::unique_ptr<ReadableFile> f = OpenFileForReading(base_ + "game.dat");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Size(), 8u);
+    struct Row {
+        uint64_t offset;
+        size_t length;
+        bool ok;
+        const char* bytes;
+    };
+    for (const Row& r :
+         {Row{0, 8, true, "ABCDEFGH"}, Row{5, 3, true, "FGH"}, Row{6, 3, false, ""},
+          Row{8, 1, false, ""}, Row{8, 0, true, ""}, Row{1ull << 40, 1, false, ""}}) {
+        std::vector<uint8_t> out(r.length, 0);
+        EXPECT_EQ(f->ReadAt(r.offset, out), r.ok) << r.offset << "+" << r.length;
+        if (r.ok) {
+            EXPECT_EQ(std::string(out.begin(), out.end()), r.bytes) << r.offset;
+        }
+    }
+}
