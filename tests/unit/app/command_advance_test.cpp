@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "app/engine_setup.h"
+#include "audio/audio.h"
+#include "gfx/bitmap_slots.h"
+#include "gfx/gfx_state.h"
 #include "tests/support/test_machine.h"
 #include "vm/command_table.h"
 #include "vm/data_block.h"
@@ -106,6 +109,10 @@ Outcome RunAlone(const Script& script, const fs::path& game) {
     for (int slot : {0, 1})
         m.dataArchives[size_t(slot)].Open(
             tm.host.ReadFile((game / kArchiveName).string(), kArchiveName));
+    // The tables OpenSystem would create: two image archives and four bitmap
+    // slots, two sound archives and two channels.
+    CreateSlotTables(Gfx(m), 2, 4);
+    CreateSoundChannels(m, 2, 2);
     m.currentIndex = 0;
     m.currentBit = 1;
     TaskRecord& task = m.tasks[0];
@@ -131,12 +138,10 @@ Outcome RunAlone(const Script& script, const fs::path& game) {
     return o;
 }
 
-// Rows that fail without an open system (image archives and sound channels
-// are created by OpenSystem) or without a menu defined first: their operand
-// reading is still checked.
-const std::set<std::string_view> kNeedsOpenSystem = {
-    "RunHotspotMenu", "RunChoiceMenu", "RunMenuPair",      "OpenImageArchive",
-    "LoadImage",      "CreateImage",   "OpenAudioArchive",
+// Rows that fail without a menu defined first, an image in the archive or a
+// sound archive of their own format: their operand reading is still checked.
+const std::set<std::string_view> kNeedsMoreThanOperands = {
+    "RunHotspotMenu", "RunChoiceMenu", "RunMenuPair", "LoadImage", "OpenAudioArchive",
 };
 
 class CommandAdvance : public ::testing::Test {
@@ -172,10 +177,11 @@ TEST_F(CommandAdvance, EveryFixedRowAdvancesByItsByteSize) {
         // Failing or not, a command reads all of its row's operands.
         EXPECT_EQ(o.read, size);
         if (o.failed || o.result == kRerun) {
-            EXPECT_TRUE(kNeedsOpenSystem.contains(row.name)) << "harmless operands must not fail";
+            EXPECT_TRUE(kNeedsMoreThanOperands.contains(row.name))
+                << "harmless operands must not fail";
             continue;
         }
-        EXPECT_FALSE(kNeedsOpenSystem.contains(row.name))
+        EXPECT_FALSE(kNeedsMoreThanOperands.contains(row.name))
             << "the row now runs alone: drop it from the list";
         uint32_t advance = o.result & 0x7FFF;
         if (row.flow == CommandFlow::FIXED) {
