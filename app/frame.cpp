@@ -38,8 +38,8 @@ bool RunFrame(Machine& m) {
 }
 
 uint32_t IdleSleepMs(Machine& m, uint32_t cap) {
-    if (m.activeMask == 0 || m.platform.clock == nullptr) return 1;
-    uint32_t now = m.platform.clock->NowMs();
+    if (m.activeMask == 0) return 1;
+    uint32_t now = m.NowMs();
     uint32_t sleep = cap;
     for (int i = 0; i < kTaskCount; ++i) {
         if ((m.activeMask & (1u << i)) == 0) continue;

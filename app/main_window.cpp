@@ -34,12 +34,11 @@ bool MainWindow::Create(uint16_t width, uint16_t height) {
     }
     clientWidth_ = width;
     clientHeight_ = height;
-    if (m_.platform.loop == nullptr) return false;
     window_ =
         m_.platform.loop->CreateWindow(width, height, Title(), m_.platform.codepage,
                                        [this](const WindowMessage& msg) { return Proc(msg); });
     m_.window.handle = window_.get();
-    if (window_ && m_.platform.host) m_.platform.host->ClaimInstance();
+    if (window_) m_.platform.host->ClaimInstance();
     return window_ != nullptr;
 }
 

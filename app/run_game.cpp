@@ -20,12 +20,12 @@ namespace {
 // PeekMessage until nothing waits, then one frame; the loop ends at the pass
 // after the quit was posted (WM_DESTROY, or the frame that found no task left).
 void RunMessageLoop(Machine& m, Backend& backend) {
-    EventLoop* loop = m.platform.loop;
+    EventLoop& loop = *m.platform.loop;
     AppState& app = App(m);
     for (;;) {
-        while (loop && !app.quitPosted && loop->DeliverOne()) {
+        while (!app.quitPosted && loop.DeliverOne()) {
         }
-        if (app.quitPosted || (loop && loop->QuitRequested())) return;
+        if (app.quitPosted || loop.QuitRequested()) return;
         if (!RunFrame(m)) app.quitPosted = true;
         backend.AfterFrame(m, !m.ranCommand);
     }

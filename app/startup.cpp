@@ -44,7 +44,7 @@ void ShowNotFound(Machine& m, const std::string& nameUtf8) {
 
 bool Startup(Machine& m, const GameLocation& game) {
     // Another copy with a window is brought to the front; this one ends quietly.
-    if (m.platform.host && m.platform.host->RaiseOtherInstance()) return false;
+    if (m.platform.host->RaiseOtherInstance()) return false;
 
     m.baseDirectory = game.baseDirectory;
     m.randomState = m.platform.clock->NowMs();

@@ -46,7 +46,7 @@ bool CdAudio::SendCdCommand(Command kind) {
             break;  // track numbers are the only time format there is
         case Command::Play:
             ok = player_->Play(track);
-            if (ok && m_.platform.log)
+            if (ok)
                 m_.platform.log->Record("cd_play",
                                         {{"track", int(track)}, {"repeats", int(repeats)}});
             break;
@@ -85,7 +85,7 @@ void CdAudio::PlayTrack(uint8_t t, uint16_t repeat) {
 
 void CdAudio::StopTrack() {
     if (!isOpen) return;
-    if (SendCdCommand(Command::Stop) && m_.platform.log) m_.platform.log->Record("cd_stop", {});
+    if (SendCdCommand(Command::Stop)) m_.platform.log->Record("cd_stop", {});
     track = 255;
 }
 

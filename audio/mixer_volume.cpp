@@ -34,7 +34,7 @@ bool SetupMixer(Machine& m, uint32_t deviceIndex) {
     *s = MixerVolume{};
     s->deviceIndex = deviceIndex;
     Mixer* mixer = m.platform.mixer;
-    if (mixer == nullptr || !mixer->Open(int(deviceIndex))) return false;
+    if (!mixer->Open(int(deviceIndex))) return false;
     // Sources count only below a speakers destination that has a volume control.
     uint32_t v = 0;
     if (mixer->HasLine(MixerLine::Master) && mixer->GetVolume(MixerLine::Master, v)) {
@@ -71,7 +71,7 @@ bool SetLineVolume(Machine& m, int line, int32_t value) {
     MixerVolume* s = StateOf(m);
     if (s == nullptr || !s->ready || line < 0 || line >= kMixerLineCount) return false;
     std::optional<MixerLine> which = LineOf(line);
-    if (!which || !s->hasLine[size_t(line)] || m.platform.mixer == nullptr) return false;
+    if (!which || !s->hasLine[size_t(line)]) return false;
     uint32_t v = uint32_t(std::clamp(value, 0, 65535));
     s->volume[size_t(line)] = v;
     return m.platform.mixer->SetVolume(*which, v);
@@ -83,7 +83,7 @@ bool SetLineMute(Machine& m, int line, bool on) {
     MixerVolume* s = StateOf(m);
     if (s == nullptr || !s->ready || line < 0 || line >= kMixerLineCount) return false;
     std::optional<MixerLine> which = LineOf(line);
-    if (!which || !s->hasMute[size_t(line)] || m.platform.mixer == nullptr) return false;
+    if (!which || !s->hasMute[size_t(line)]) return false;
     s->mute[size_t(line)] = on ? 1 : 0;
     return m.platform.mixer->SetMute(*which, on);
 }

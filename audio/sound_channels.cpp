@@ -20,7 +20,7 @@ SoundChannel* LoadedChannel(Machine& m, uint32_t channel) {
 }
 
 void Log(Machine& m, std::string_view ev, std::initializer_list<EventField> fields) {
-    if (m.platform.log) m.platform.log->Record(ev, fields);
+    m.platform.log->Record(ev, fields);
 }
 
 int IndexOf(Machine& m, const SoundChannel& c) {
@@ -63,7 +63,7 @@ bool CreateSoundChannels(Machine& m, uint8_t archiveCount, uint8_t channelCount)
     a.soundArchives.clear();
     a.soundArchives.resize(archiveCount == 0 ? 1 : archiveCount);
     a.channels.resize(channelCount == 0 ? 1 : channelCount);
-    a.fadeDeadline = m.platform.clock ? m.platform.clock->NowMs() + kFadeTickMs : kFadeTickMs;
+    a.fadeDeadline = m.NowMs() + kFadeTickMs;
     a.tablesCreated = true;
     return true;
 }
@@ -159,7 +159,7 @@ bool SetChannelPan(Machine& m, uint32_t channel, int32_t pan) {
 void UpdateSoundChannels(Machine& m) {
     AudioState& a = Audio(m);
     if (!a.tablesCreated) return;
-    uint32_t now = m.platform.clock ? m.platform.clock->NowMs() : 0;
+    uint32_t now = m.NowMs();
     bool tick = HasReached(now, a.fadeDeadline);
     if (tick) a.fadeDeadline = now + kFadeTickMs;
     for (SoundChannel& c : a.channels) {

@@ -42,8 +42,7 @@ SoundEntryError ParseSoundEntry(std::span<const uint8_t> entry, SoundEntryHeader
 }
 
 void ShowSoundError(Machine& m, const char* text) {
-    if (m.platform.boxes != nullptr)
-        m.platform.boxes->Show("Error", text, win32::MB_OK, texts::kEngineCodepage, false);
+    m.platform.boxes->Show("Error", text, win32::MB_OK, texts::kEngineCodepage, false);
 }
 
 SoundClip::~SoundClip() {

@@ -167,7 +167,7 @@ bool BeginBitmapWipe(Machine& m, uint8_t pattern, uint8_t dstSlot, uint8_t srcSl
     GfxState& g = Gfx(m);
     Bitmap* dst = g.SlotBitmap(dstSlot);
     Bitmap* src = g.SlotBitmap(srcSlot);
-    if (!dst || !src || g.runningWipe >= 0 || pattern > 6 || !m.platform.clock) return false;
+    if (!dst || !src || g.runningWipe >= 0 || pattern > 6) return false;
     int w = width, h = height;
     ClampSize(*dst, x, y, w, h);
     ClampSize(*src, sourceX, sourceY, w, h);
@@ -181,7 +181,7 @@ bool BeginColorWipe(Machine& m, uint8_t pattern, uint8_t slot, int16_t x, int16_
                     uint16_t height, uint8_t red, uint8_t green, uint8_t blue, uint8_t maskValue) {
     GfxState& g = Gfx(m);
     Bitmap* dst = g.SlotBitmap(slot);
-    if (!dst || g.runningWipe >= 0 || pattern > 6 || !m.platform.clock) return false;
+    if (!dst || g.runningWipe >= 0 || pattern > 6) return false;
     int w = width, h = height;
     ClampSize(*dst, x, y, w, h);
     dst->wipeSource = nullptr;

@@ -41,7 +41,6 @@ std::string JoinKey(std::string_view key, std::string_view subkey) {
 }
 
 void LogRegistry(Machine& m, std::string_view ev, std::string_view key, std::string_view name) {
-    if (m.platform.log == nullptr) return;
     m.platform.log->Record(ev, {{"key", ToUtf8(key, m.platform.codepage)},
                                 {"name", ToUtf8(name, m.platform.codepage)}});
 }

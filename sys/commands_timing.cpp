@@ -6,14 +6,6 @@
 
 namespace {
 
-uint32_t NowMs(Machine& m) {
-    return m.platform.clock ? m.platform.clock->NowMs() : 0;
-}
-
-LocalTime LocalNow(Machine& m) {
-    return m.platform.clock ? m.platform.clock->Local() : LocalTime{};
-}
-
 // The three stores of GetDate and GetTime: all are attempted, then one failure
 // is ErrorCode 4.
 CommandResult StoreThree(Machine& m, int a, int b, int c) {
@@ -52,19 +44,19 @@ CommandResult CenterWindow(Machine& m) {
 
 // 0x09B0
 CommandResult GetDate(Machine& m) {
-    LocalTime t = LocalNow(m);
+    LocalTime t = m.LocalNow();
     return StoreThree(m, t.year, t.month, t.day);
 }
 
 // 0x09B5
 CommandResult GetTime(Machine& m) {
-    LocalTime t = LocalNow(m);
+    LocalTime t = m.LocalNow();
     return StoreThree(m, t.hour, t.minute, t.second);
 }
 
 // 0x09B6: does not end the turn.
 CommandResult StartStopwatch(Machine& m) {
-    m.Current().stopwatchStart = NowMs(m);
+    m.Current().stopwatchStart = m.NowMs();
     return Advance(0);
 }
 
@@ -73,7 +65,7 @@ CommandResult StartStopwatch(Machine& m) {
 // immediate range and be stored as a variable reference; it stops at the top.
 CommandResult ReadStopwatch(Machine& m) {
     Operand target = m.NextOperand();
-    uint32_t elapsed = NowMs(m) - m.Current().stopwatchStart;
+    uint32_t elapsed = m.NowMs() - m.Current().stopwatchStart;
     if (!m.StoreNumber(target, Clamp28(int64_t(elapsed)))) return m.Fail(ErrorCode::VariableSpec);
     return Advance(4);
 }
@@ -82,7 +74,7 @@ CommandResult ReadStopwatch(Machine& m) {
 // so a negative ms never waits.
 CommandResult WaitStopwatch(Machine& m) {
     int32_t ms = m.NextValue();
-    int32_t elapsed = int32_t(NowMs(m) - m.Current().stopwatchStart);
+    int32_t elapsed = int32_t(m.NowMs() - m.Current().stopwatchStart);
     if (elapsed < ms) return kRerun;
     return Advance(4);
 }

@@ -34,7 +34,7 @@ void CursorClickWait(Machine& m) {
         task.waitTime = 0;
         return;
     }
-    uint32_t now = TextNow(m);
+    uint32_t now = m.NowMs();
     if (BlinkDue(now, task.waitTime)) {
         task.waitTime = now;
         task.waitCount = (task.waitCount + 1) & 1;
@@ -82,7 +82,7 @@ void AnimatedClickWait(Machine& m) {
         task.waitCount = 0;
         return;
     }
-    uint32_t now = TextNow(m);
+    uint32_t now = m.NowMs();
     if (BlinkDue(now, task.waitTime)) {
         task.waitTime = now;
         task.waitCount = (task.waitCount + 1) & 1;

@@ -90,7 +90,7 @@ RealizedFont* RealizeFont(Machine& m, uint8_t slot) {
     FontSlot* f = GetFontSlot(m, slot);
     if (!f) return nullptr;
     f->handle.reset();
-    if (m.platform.fonts) f->handle = m.platform.fonts->Realize(FontRequestOf(*f));
+    f->handle = m.platform.fonts->Realize(FontRequestOf(*f));
     return f->handle.get();
 }
 
@@ -115,7 +115,6 @@ uint8_t TakeFontChanged(Machine& m, uint8_t slot) {
 void EnumerateFaces(Machine& m) {
     auto& list = Text(m).faceList;
     list.clear();
-    if (!m.platform.fonts) return;
     for (const FaceInfo& info : m.platform.fonts->EnumerateJapaneseFaces()) {
         if (info.nameBytes.empty() || info.nameBytes[0] == '@') continue;
         FaceEntry e;

@@ -28,7 +28,7 @@ int Length(const InputBox& b) {
 RealizedFont* BoxFont(Machine& m, const InputBox& b) {
     if (RealizedFont* f = GetFontHandle(m, b.fontSlot)) return f;
     TextState& t = Text(m);
-    if (!t.defaultInputFont && m.platform.fonts) {
+    if (!t.defaultInputFont) {
         FontRequest r;
         r.height = 16;
         if (const FontSlot* slot = GetFontSlot(m, b.fontSlot)) r.charset = slot->charSet;
@@ -150,7 +150,7 @@ void Remove(InputBox& b, int at, int n) {
 }
 
 void Beep(Machine& m) {
-    if (m.platform.log) m.platform.log->Record("beep", {{"type", int(win32::MB_OK)}});
+    m.platform.log->Record("beep", {{"type", int(win32::MB_OK)}});
 }
 
 void Insert(Machine& m, InputBox& b) {
@@ -173,7 +173,7 @@ void Deactivate(Machine& m, InputBox& b) {
         InvertCaret(m, b);
         b.caretVisible = false;
     }
-    if (m.platform.textInput) m.platform.textInput->Stop();
+    m.platform.textInput->Stop();
     b.active = false;
 }
 
@@ -208,10 +208,8 @@ bool OpenInputBox(Machine& m, uint8_t slot, uint8_t fontSlot, uint16_t x, uint16
     }
     std::memcpy(b.text.data(), initial.data(), keep);
     b.caret = int(keep);
-    if (m.platform.textInput) {
-        m.platform.textInput->Start();
-        m.platform.textInput->SetCompositionRect(x, y, kCaretWidth, b.boxHeight);
-    }
+    m.platform.textInput->Start();
+    m.platform.textInput->SetCompositionRect(x, y, kCaretWidth, b.boxHeight);
     return true;
 }
 
@@ -245,7 +243,7 @@ bool StepInputBox(Machine& m) {
         b.redraw = false;
     }
     if (b.caret != b.shownCaret) b.blinkTime = 0;
-    uint32_t now = TextNow(m);
+    uint32_t now = m.NowMs();
     if (b.blinkTime == 0 || uint32_t(now - b.blinkTime) >= kBlinkMs) {
         b.blinkTime = now;
         if (b.caret != b.shownCaret) {
@@ -253,9 +251,8 @@ bool StepInputBox(Machine& m) {
             b.shownCaret = b.caret;
             b.caretOffset =
                 uint16_t(Extent(m, b, std::string_view(b.text.data(), size_t(b.caret))));
-            if (m.platform.textInput)
-                m.platform.textInput->SetCompositionRect(b.x + b.caretOffset, b.y, kCaretWidth,
-                                                         b.boxHeight);
+            m.platform.textInput->SetCompositionRect(b.x + b.caretOffset, b.y, kCaretWidth,
+                                                     b.boxHeight);
         }
         InvertCaret(m, b);
         b.caretVisible = !b.caretVisible;

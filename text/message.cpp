@@ -122,7 +122,7 @@ void MessageReveal(Machine& m) {
     if ((r.revealFlags & kClickCompletes) && m.frameEvents != 0) r.revealFlags |= kCompleteNow;
     if (Text(m).skipMode) r.revealFlags |= kCompleteNow;
     bool complete = (r.revealFlags & kCompleteNow) != 0;
-    uint32_t now = TextNow(m);
+    uint32_t now = m.NowMs();
     if (r.revealSpeed < 0) {
         if (!complete && !DeadlinePassed(now, task.waitTime)) return;
         task.waitTime = now - uint32_t(r.revealSpeed);

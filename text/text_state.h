@@ -113,8 +113,3 @@ inline TextState& Text(Machine& m) {
 inline MessageRecord& CurrentMessage(Machine& m) {
     return m.Current().message;
 }
-
-// The milliseconds clock, 0 without one.
-inline uint32_t TextNow(Machine& m) {
-    return m.platform.clock ? m.platform.clock->NowMs() : 0;
-}

@@ -84,7 +84,7 @@ bool SaveBlockToFile(Machine& m, uint8_t slot, std::string_view name) {
     DataBlock* block = m.Block(slot);
     if (block == nullptr || block->Empty()) return false;
     std::optional<std::string> path = m.GamePath(name);
-    if (!path || m.platform.host == nullptr) return false;
+    if (!path) return false;
     return m.platform.host->WriteFileAtomic(*path, name, block->bytes);
 }
 

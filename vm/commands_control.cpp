@@ -14,10 +14,6 @@ uint32_t NextRandom(Machine& m, uint32_t n) {
 
 namespace {
 
-uint32_t NowMs(Machine& m) {
-    return m.platform.clock ? m.platform.clock->NowMs() : 0;
-}
-
 // Pushes a frame that returns to `returnOffset` in the task's current block.
 // False (and ErrorCode 1) when all eight frames are in use.
 bool PushFrame(Machine& m, TaskRecord& t, uint32_t returnOffset) {
@@ -63,7 +59,7 @@ CommandResult Wait(Machine& m) {
     uint32_t ms = uint32_t(m.NextValue()) & 0xFFFF;
     TaskRecord& t = m.Current();
     t.state = kTimedWait;
-    t.waitTime = NowMs(m) + ms;
+    t.waitTime = m.NowMs() + ms;
     return AdvanceYield(4);
 }
 

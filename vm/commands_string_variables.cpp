@@ -7,10 +7,6 @@
 
 namespace {
 
-LocalTime Now(Machine& m) {
-    return m.platform.clock ? m.platform.clock->Local() : LocalTime{};
-}
-
 // Formats into a string variable; the engine's formats fit easily in 64 bytes
 // (a year of more than four digits is cut rather than overrun).
 template <typename... Args>
@@ -27,7 +23,7 @@ CommandResult SetClockText(Machine& m, Format format) {
     StringVariable* s = m.StringVar(m.NextOperand());
     int32_t style = m.NextValue();
     if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
-    format(*s, style == 0, Now(m));
+    format(*s, style == 0, m.LocalNow());
     return Advance(8);
 }
 

@@ -172,7 +172,6 @@ uint8_t* Machine::BlockData(uint8_t slot) {
 }
 
 std::optional<std::string> Machine::GamePath(std::string_view name) {
-    if (platform.host == nullptr) return std::nullopt;
     return platform.host->ResolveName(baseDirectory, name);
 }
 
@@ -200,6 +199,5 @@ bool Machine::SetMousePosition(int x, int y) {
 int Machine::ShowBox(std::string_view caption, std::string_view text, uint32_t flags,
                      int codepage) {
     bool owner = window.exists;
-    if (platform.boxes == nullptr) return DefaultButtonOf(flags);
     return platform.boxes->Show(caption, text, flags, codepage, owner);
 }

@@ -137,6 +137,11 @@ struct Machine {
     // The game file's resolved path; none for a refused name.
     std::optional<std::string> GamePath(std::string_view name);
 
+    // ---- The clock ----
+    // The millisecond counter (timeGetTime) and the local date and time.
+    uint32_t NowMs() { return platform.clock->NowMs(); }
+    LocalTime LocalNow() { return platform.clock->Local(); }
+
     // ---- The pointer ----
     // MousePosition in client coordinates; false (and -1, -1) while no main window exists.
     bool MousePosition(int16_t& x, int16_t& y) const;

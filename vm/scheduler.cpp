@@ -23,7 +23,7 @@ void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset) {
 // Timed wait: ends at the first turn whose clock is strictly later than the deadline.
 void TimedWait(Machine& m) {
     TaskRecord& t = m.Current();
-    uint32_t now = m.platform.clock ? m.platform.clock->NowMs() : 0;
+    uint32_t now = m.NowMs();
     if (IsAfter(now, t.waitTime)) {
         t.waitTime = 0;
         t.state = kRunning;

@@ -23,7 +23,7 @@ struct CdGame {
     CdGame() {
         t.platform.cd = &cd;
         InstallCommands(*t.m);
-        t.frame = RunFrame;  // frames update the sound, as the application\'s do
+        t.frame = RunFrame;  // frames update the sound, as the application's do
     }
     CdAudio& Open(const char* label = "DISC") {
         CreateCdAudio(*t.m, label);
@@ -131,7 +131,7 @@ TEST(CdAudio, ThreePlaysOfARealTrack) {
     CdTracks tracks(mixer, CdTracks::Mode::Synchronous, "", dir.string());
     t.platform.cd = &tracks;
     InstallCommands(*t.m);
-    t.frame = RunFrame;  // frames update the sound, as the application\'s do
+    t.frame = RunFrame;  // frames update the sound, as the application's do
     std::vector<uint64_t> ends;
     tracks.onComplete = [&](uint32_t id) {
         ends.push_back(tracks.LastCompletionFrame());

@@ -41,9 +41,10 @@ public:
 struct AudioScript {
     TestMachine t;
     explicit AudioScript(Mixer* mixer) {
-        t.platform.mixer = mixer;
+        // No mixer device: the backend leaves the null mixer in place.
+        if (mixer) t.platform.mixer = mixer;
         InstallCommands(*t.m);
-        t.frame = RunFrame;  // frames update the sound, as the application\'s do
+        t.frame = RunFrame;  // frames update the sound, as the application's do
         CreateSoundChannels(*t.m, 4, 4);
         SetupMixer(*t.m, 0);
     }
@@ -150,7 +151,7 @@ TEST(AudioCommands, StopCdAudioHasNoOperands) {
 TEST(AudioCommands, UnknownOpcodeIsACommandError) {
     TestMachine t;
     InstallCommands(*t.m);
-    t.frame = RunFrame;  // frames update the sound, as the application\'s do
+    t.frame = RunFrame;  // frames update the sound, as the application's do
     EXPECT_EQ(DispatchAudio(*t.m, 0x12), kCommandError);
 }
 

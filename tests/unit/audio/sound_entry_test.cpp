@@ -87,7 +87,7 @@ struct SoundGame {
         t.platform.sound = &sound;
         t.m->baseDirectory = dir.string() + "/";
         InstallCommands(*t.m);
-        t.frame = RunFrame;  // frames update the sound, as the application\'s do
+        t.frame = RunFrame;  // frames update the sound, as the application's do
         OpenSoundDevice(*t.m);
         CreateSoundChannels(*t.m, 4, 4);
         EXPECT_TRUE(OpenSoundArchive(*t.m, 0, "se.arc"));
@@ -222,7 +222,7 @@ TEST(SoundDevice, FailedOpenShowsTheBoxAndClipsStillLoad) {
     sound.openOk = false;
     t.platform.sound = &sound;
     InstallCommands(*t.m);
-    t.frame = RunFrame;  // frames update the sound, as the application\'s do
+    t.frame = RunFrame;  // frames update the sound, as the application's do
     EXPECT_FALSE(OpenSoundDevice(*t.m));
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     EXPECT_EQ(t.boxes.shown[0].text, texts::kDsCreateFailed);

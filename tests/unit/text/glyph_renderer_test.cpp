@@ -170,7 +170,7 @@ TEST_F(RenderTest, BlankGlyphAdvancesOnly) {
 }
 
 TEST_F(RenderTest, SlotWithoutFontDrawsNothing) {
-    tm.platform.fonts = nullptr;
+    tm.platform.fonts = &NullDevices::fonts;
     Bitmap& b = MakeBitmap(1, 32, 16);
     DrawBitmapText(m, b, 0, "AB");
     DrawBitmapText(m, b, 12, "AB");  // no such font slot
