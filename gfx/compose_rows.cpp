@@ -248,6 +248,7 @@ const ComposeKernels& BaselineComposeKernels() {
 const ComposeKernels* Avx2ComposeKernels() {
 #ifdef COMPOSE_X86
     static const ComposeKernels k{"avx2", Avx2KeyedCopy, Avx2MaskedBlend};
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return &k;
 #endif
     return nullptr;

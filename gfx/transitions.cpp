@@ -6,8 +6,8 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/blit.h"
-#include "gfx/present.h"
 #include "gfx/gfx_state.h"
+#include "gfx/present.h"
 #include "vm/engine_texts.h"
 
 namespace {
@@ -77,26 +77,63 @@ Span Visible(const Bitmap& dst, const Bitmap* src, const std::array<int, 6>& r) 
     return s;
 }
 
-bool Selected(Pattern p, bool maskPath, int k, int i, int j, int w, int h) {
+// The first j >= from with j = residue (mod step).
+int FirstOf(int from, int residue, int step) {
+    return from + ((residue - from) % step + step) % step;
+}
+
+// The column of the dither matrix's row `row` that holds step k, or -1.
+int DitherColumn(int row, int k) {
+    for (int c = 0; c < 4; ++c)
+        if (kDither[row][c] == k) return c;
+    return -1;
+}
+
+// Calls draw(i, j) for every pixel of the visible span that step k of the
+// pattern changes, row by row, visiting only those pixels: a step draws one
+// row or column in 8 or 16, one dither cell in 16 or 16 sweep columns.
+template <class Draw>
+void ForStepPixels(Pattern p, bool maskPath, int k, int w, int h, const Span& s, Draw&& draw) {
+    auto columns = [&](int i, int first, int end, int step) {
+        for (int j = first; j < end; j += step) draw(i, j);
+    };
     switch (p) {
-        case Pattern::Dither:
-            // Paths with mask planes count the cell from the rectangle's top-left,
-            // the others from its bottom-right, as the original did.
-            return maskPath ? kDither[i & 3][j & 3] == k : kDither[(h - i) & 3][(w - j) & 3] == k;
         case Pattern::Rows8:
-            return (i & 7) == k;
-        case Pattern::Rows16:
-            return (i & 15) == k;
+        case Pattern::Rows16: {
+            const int period = p == Pattern::Rows8 ? 8 : 16;
+            if (k < 0 || k >= period) return;
+            for (int i = FirstOf(s.i0, k, period); i < s.i1; i += period) columns(i, s.j0, s.j1, 1);
+            return;
+        }
         case Pattern::Columns8:
-            return (j & 7) == k;
-        case Pattern::Columns16:
-            return (j & 15) == k;
-        case Pattern::Sweep:
-            return j >= k && (j - k) % 15 == 0 && (j - k) / 15 < 16;
+        case Pattern::Columns16: {
+            const int period = p == Pattern::Columns8 ? 8 : 16;
+            if (k < 0 || k >= period) return;
+            const int first = FirstOf(s.j0, k, period);
+            for (int i = s.i0; i < s.i1; ++i) columns(i, first, s.j1, period);
+            return;
+        }
+        case Pattern::Sweep: {
+            // Columns k, k + 15, ... k + 225: sixteen of them from k on.
+            const int first = k >= s.j0 ? k : FirstOf(s.j0, k, 15);
+            const int end = std::min(s.j1, k + 15 * 15 + 1);
+            for (int i = s.i0; i < s.i1; ++i) columns(i, first, end, 15);
+            return;
+        }
+        case Pattern::Dither:
+            // Paths with mask planes count the cell from the rectangle's
+            // top-left, the others from its bottom-right, as the original did.
+            for (int i = s.i0; i < s.i1; ++i) {
+                const int row = maskPath ? (i & 3) : ((h - i) & 3);
+                const int c = DitherColumn(row, k);
+                if (c < 0) continue;
+                const int residue = maskPath ? c : ((w - c) & 3);
+                columns(i, FirstOf(s.j0, residue, 4), s.j1, 4);
+            }
+            return;
         case Pattern::None:
-            return false;
+            return;
     }
-    return false;
 }
 
 // Runs one step of the wipe held by dst; true when the wipe has finished.
@@ -111,27 +148,29 @@ bool RunStep(Bitmap& dst) {
     const int w = r[4], h = r[5];
     const Span s = Visible(dst, src, r);
     const bool maskPath = color ? dst.HasMask() : (src && src->HasMask());
-    if ((color || src) && dst.HasPixels() && (color || src->HasPixels())) {
-        for (int i = s.i0; i < s.i1; ++i) {
-            for (int j = s.j0; j < s.j1; ++j) {
-                if (!Selected(p, maskPath, k, i, j, w, h)) continue;
+    if (s.i1 > s.i0 && s.j1 > s.j0 && (color || src) && dst.HasPixels() &&
+        (color || src->HasPixels())) {
+        if (color) {
+            ForStepPixels(p, maskPath, k, w, h, s, [&](int i, int j) {
+                std::memcpy(dst.PixelAt(r[0] + j, r[1] + i), dst.wipeColor.data(), 3);
+                if (dst.HasMask()) *dst.MaskAt(r[0] + j, r[1] + i) = dst.wipeMaskValue;
+            });
+        } else if (!src->HasMask()) {
+            ForStepPixels(p, maskPath, k, w, h, s, [&](int i, int j) {
+                std::memcpy(dst.PixelAt(r[0] + j, r[1] + i), src->PixelAt(r[2] + j, r[3] + i), 3);
+            });
+        } else if (!dst.HasMask()) {
+            ForStepPixels(p, maskPath, k, w, h, s, [&](int i, int j) {
                 uint8_t* d = dst.PixelAt(r[0] + j, r[1] + i);
-                if (color) {
-                    std::memcpy(d, dst.wipeColor.data(), 3);
-                    if (dst.HasMask()) *dst.MaskAt(r[0] + j, r[1] + i) = dst.wipeMaskValue;
-                    continue;
-                }
                 const uint8_t* c = src->PixelAt(r[2] + j, r[3] + i);
-                if (!src->HasMask()) {
-                    std::memcpy(d, c, 3);
-                } else if (!dst.HasMask()) {
-                    const int a = *src->MaskAt(r[2] + j, r[3] + i);
-                    for (int b = 0; b < 3; ++b) d[b] = BlendChannel(d[b], c[b], a);
-                } else {
-                    std::memcpy(d, c, 3);
-                    *dst.MaskAt(r[0] + j, r[1] + i) = *src->MaskAt(r[2] + j, r[3] + i);
-                }
-            }
+                const int a = *src->MaskAt(r[2] + j, r[3] + i);
+                for (int b = 0; b < 3; ++b) d[b] = BlendChannel(d[b], c[b], a);
+            });
+        } else {
+            ForStepPixels(p, maskPath, k, w, h, s, [&](int i, int j) {
+                std::memcpy(dst.PixelAt(r[0] + j, r[1] + i), src->PixelAt(r[2] + j, r[3] + i), 3);
+                *dst.MaskAt(r[0] + j, r[1] + i) = *src->MaskAt(r[2] + j, r[3] + i);
+            });
         }
     }
     if (p == Pattern::Sweep) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -245,6 +246,71 @@ TEST_F(WipeTest, RectanglesOutsideTheBitmapsAreClipped) {
                     << k.name << " at " << x << "," << y;
             }
     }
+}
+
+// Each step changes exactly the pixels its pattern names, also for odd sizes
+// and rectangles that reach outside the destination on any side.
+TEST_F(WipeTest, EveryStepChangesExactlyItsPatternsPixels) {
+    constexpr int kDitherCell[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    // The rule per pattern number; step k counts from 0 (sweeps from -240 by 16).
+    auto selected = [&](int pattern, bool fromTopLeft, int k, int i, int j, int w, int h) {
+        switch (pattern) {
+            case 0:
+            case 2:
+                return fromTopLeft ? kDitherCell[i % 4][j % 4] == k
+                                   : kDitherCell[(h - i) % 4][(w - j) % 4] == k;
+            case 1:
+                return i % 8 == k;
+            case 3:
+                return i % 16 == k;
+            case 4:
+                return j % 8 == k;
+            case 5:
+                return j % 16 == k;
+            default:
+                return j >= k && (j - k) % 15 == 0 && (j - k) / 15 < 16;
+        }
+    };
+    struct Place {
+        const char* name;
+        int16_t x, y;
+        uint16_t w, h;
+    };
+    const Place places[] = {
+        {"inside, odd size", 3, 2, 37, 29},
+        {"over the top-left corner", -5, -3, 41, 31},
+        {"over the bottom-right corner", 30, 20, 45, 40},
+    };
+    for (int pattern = 0; pattern <= 6; ++pattern)
+        for (int path = 0; path < 3; ++path)  // plain source, masked source, colour
+            for (const Place& pl : places) {
+                const bool color = path == 2, masked = path == 1;
+                Bitmap& dst = Dst(64, 48);
+                Src(64, 48, masked);
+                if (color) {
+                    ASSERT_TRUE(BeginColorWipe(m, uint8_t(pattern), 1, pl.x, pl.y, pl.w, pl.h, 230,
+                                               240, 250, 0));
+                } else {
+                    ASSERT_TRUE(BeginBitmapWipe(m, uint8_t(pattern), 1, 2, pl.x, pl.y, pl.x, pl.y,
+                                                pl.w, pl.h));
+                }
+                // The sizes as the wipe keeps them: cut at the right and bottom edges.
+                const int w = std::min<int>(pl.w, 64 - pl.x), h = std::min<int>(pl.h, 48 - pl.y);
+                auto steps = StepAll(dst, 0, 0, 64, 48);
+                int k = pattern == 6 ? -240 : 0;
+                for (size_t n = 0; n < steps.size(); ++n, k += pattern == 6 ? 16 : 1) {
+                    std::vector<std::pair<int, int>> want;
+                    for (int y = 0; y < 48; ++y)
+                        for (int x = 0; x < 64; ++x) {
+                            const int i = y - pl.y, j = x - pl.x;
+                            if (i < 0 || j < 0 || i >= h || j >= w) continue;
+                            if (selected(pattern, masked, k, i, j, w, h)) want.push_back({y, x});
+                        }
+                    ASSERT_EQ(steps[n], want) << "pattern " << pattern << " path " << path << " "
+                                              << pl.name << " step " << n;
+                }
+            }
 }
 
 TEST_F(WipeTest, ZeroSizeStillTakesItsSteps) {

@@ -119,4 +119,32 @@ TEST(PresentRows, DisplaySpanHoldsExactlyThePixelsShowingTheSpan) {
     }
 }
 
+// The row conversions on every length around the vector steps, against the
+// byte order written out, with guard bytes on both sides left alone.
+TEST(PresentRows, RowConversionsOfEveryLength) {
+    for (int n = 0; n <= 41; ++n) {
+        std::vector<uint8_t> in(size_t(n) * 3 + 8), rgb(size_t(n) * 3 + 8, 0xEE);
+        std::vector<uint32_t> argb(size_t(n) + 2, 0xEEEEEEEEu);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i * 37 + 11);
+        BgrToRgbRow(rgb.data() + 4, in.data() + 4, n);
+        BgrToArgbRow(argb.data() + 1, in.data() + 4, n);
+        for (int j = 0; j < n; ++j) {
+            const uint8_t* p = in.data() + 4 + size_t(j) * 3;
+            const uint8_t* o = rgb.data() + 4 + size_t(j) * 3;
+            ASSERT_EQ(o[0], p[2]) << n << " px " << j;
+            ASSERT_EQ(o[1], p[1]) << n << " px " << j;
+            ASSERT_EQ(o[2], p[0]) << n << " px " << j;
+            ASSERT_EQ(argb[size_t(j) + 1],
+                      0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                << n << " px " << j;
+        }
+        for (int g = 0; g < 4; ++g) {
+            ASSERT_EQ(rgb[size_t(g)], 0xEE) << n;
+            ASSERT_EQ(rgb[size_t(n) * 3 + 4 + size_t(g)], 0xEE) << n;
+        }
+        ASSERT_EQ(argb[0], 0xEEEEEEEEu) << n;
+        ASSERT_EQ(argb[size_t(n) + 1], 0xEEEEEEEEu) << n;
+    }
+}
+
 }  // namespace
