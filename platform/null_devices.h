@@ -1,7 +1,8 @@
 #pragma once
 // The devices of a backend that has none of a kind: each does what the engine
 // does without that device (no time passes, nothing is shown or logged, no
-// file resolves, no window or font can be made, no mixer line exists). The
+// file resolves, no window or font can be made, no mixer line exists, no
+// setting is kept). The
 // Platform aggregate starts with these, so engine code never tests a pointer.
 #include <memory>
 #include <optional>
@@ -16,7 +17,9 @@
 #include "platform/host.h"
 #include "platform/message_boxes.h"
 #include "platform/mixer.h"
+#include "platform/settings_store.h"
 #include "platform/text_input.h"
+#include "platform/win32_ids.h"
 #include "platform/window.h"
 
 // A clock that stands still at 0 (and 1970-01-01 00:00, a Thursday).
@@ -78,6 +81,24 @@ public:
     bool SetMute(MixerLine, bool) override { return false; }
 };
 
+// A settings store that holds nothing and keeps nothing.
+class NullSettingsStore final : public SettingsStore {
+public:
+    long QueryValue(std::string_view, std::string_view, uint32_t&, uint8_t*, uint32_t,
+                    uint32_t&) override {
+        return win32::ERROR_FILE_NOT_FOUND;
+    }
+    long SetValue(std::string_view, std::string_view, uint32_t, const uint8_t*, uint32_t) override {
+        return win32::ERROR_ACCESS_DENIED;
+    }
+    bool KeyExists(std::string_view) override { return false; }
+    long CreateKey(std::string_view) override { return win32::ERROR_ACCESS_DENIED; }
+    long DeleteKey(std::string_view) override { return win32::ERROR_FILE_NOT_FOUND; }
+    long EnumerateSubkeys(std::string_view, std::vector<std::string>&) override {
+        return win32::ERROR_FILE_NOT_FOUND;
+    }
+};
+
 // Text entry that nothing delivers.
 class NullTextInput final : public TextInput {
 public:
@@ -95,5 +116,6 @@ struct NullDevices {
     static inline NullEventLoop loop;
     static inline NullFonts fonts;
     static inline NullMixer mixer;
+    static inline NullSettingsStore settings;
     static inline NullTextInput textInput;
 };

@@ -15,7 +15,7 @@
 
 // The backend's services as the engine sees them. The backend owns them. The
 // services every run has start as the null devices (null_devices.h) and are
-// never null; a null screen, sound device, CD player or settings store means
+// never null; a null screen, sound device or CD player means
 // the backend has no such device, which the engine handles as its own case.
 struct Platform {
     Clock* clock = &NullDevices::clock;
@@ -28,7 +28,7 @@ struct Platform {
     SoundDevice* sound = nullptr;
     CdPlayer* cd = nullptr;
     Mixer* mixer = &NullDevices::mixer;
-    SettingsStore* settings = nullptr;
+    SettingsStore* settings = &NullDevices::settings;
     TextInput* textInput = &NullDevices::textInput;
     int codepage = 936;  // the game's texts in titles and message boxes
 };

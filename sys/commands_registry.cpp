@@ -52,7 +52,7 @@ std::optional<uint32_t> ReadRegistryValue(Machine& m, std::optional<std::string_
                                           int kind) {
     SysState& s = Sys(m);
     SettingsStore* store = m.platform.settings;
-    if (s.keyPath.empty() || store == nullptr) return std::nullopt;
+    if (s.keyPath.empty()) return std::nullopt;
     s.valueBuffer.fill(0);
     uint32_t type = 0, size = 0;
     uint32_t capacity = (name && kind == kNumberValue) ? 4 : kRegistryValueSize;
@@ -73,7 +73,7 @@ bool WriteRegistryValue(Machine& m, std::optional<std::string_view> name, const 
                         int kind, uint32_t size) {
     SysState& s = Sys(m);
     SettingsStore* store = m.platform.settings;
-    if (s.keyPath.empty() || store == nullptr) return false;
+    if (s.keyPath.empty()) return false;
     uint32_t type = win32::REG_SZ;
     if (name && kind == kNumberValue) type = win32::REG_DWORD;
     if (name && kind == kBinaryValue) {
@@ -232,7 +232,7 @@ CommandResult DeleteRegistrySubkey(Machine& m) {
     std::string_view name = m.NextInlineString();
     SysState& s = Sys(m);
     SettingsStore* store = m.platform.settings;
-    if (!s.keyPath.empty() && store != nullptr && !name.empty() && SubkeyAllowed(name)) {
+    if (!s.keyPath.empty() && !name.empty() && SubkeyAllowed(name)) {
         std::string path = JoinKey(s.keyPath, name);
         if (store->DeleteKey(path) == win32::ERROR_SUCCESS)
             LogRegistry(m, "registry_delete", s.keyPath, name);
@@ -248,8 +248,7 @@ CommandResult CountRegistrySubkeys(Machine& m) {
     SettingsStore* store = m.platform.settings;
     int32_t count = -1;
     std::vector<std::string> names;
-    if (!s.keyPath.empty() && store != nullptr &&
-        store->EnumerateSubkeys(s.keyPath, names) == win32::ERROR_SUCCESS) {
+    if (!s.keyPath.empty() && store->EnumerateSubkeys(s.keyPath, names) == win32::ERROR_SUCCESS) {
         bool tooLong = std::any_of(names.begin(), names.end(),
                                    [](const std::string& n) { return n.size() >= 255; });
         count = tooLong ? -1 : int32_t(names.size());
