@@ -21,7 +21,9 @@ public:
     bool TakeRaiseRequest();
     const std::string& SocketPath() const { return path_; }
 
-    // The socket's path for a game: $XDG_RUNTIME_DIR, else a private folder in /tmp.
+    // The socket's path for a game: in $XDG_RUNTIME_DIR, else in a private
+    // folder of ours in $TMPDIR (or /tmp); empty when no private folder is to
+    // be had (the game then runs without the single-instance check).
     static std::string PathFor(const std::string& iniPath);
 
 private:

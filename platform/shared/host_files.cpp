@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/shared/codepage.h"
+#include "platform/shared/confined_files.h"
 #include "platform/shared/host_files.h"
 
 namespace {
@@ -46,17 +47,6 @@ std::string MatchComponent(const std::string& folder, const std::string& compone
         if (SameNameIgnoringCase(entry, component)) return entry;
     }
     return component;
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 // A regular file, read with pread so one open file serves every entry.
@@ -140,30 +130,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes)
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden(".");
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string temp = (folder / hidden).string();
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    temp.assign(pattern.data());
-
-    // mkstemp makes the file private; a save is an ordinary file the player may copy.
-    bool ok = ::fchmod(fd, 0644) == 0;
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself survives a crash only once the folder is on disk.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    UniqueFd dir = OpenFolder(folder.string());
+    if (!dir) return false;
+    return WriteFileBeneath(dir.Get(), target.filename().string(), bytes) == Refusal::None;
 }
