@@ -20,6 +20,13 @@ bool HeadlessAudio::CloseCapture() {
 
 void HeadlessAudio::RenderUntil(uint32_t virtualMsSinceStart) {
     uint64_t target = uint64_t(virtualMsSinceStart) * SoundMixer::kOutputRate / 1000;
+    if (!wav_.IsOpen()) {
+        // Nobody hears this sound: only where each clip and the CD have got to matters.
+        if (framesDone_ < target) mixer.Advance(target - framesDone_);
+        framesDone_ = std::max(framesDone_, target);
+        cd.DeliverNotices();
+        return;
+    }
     std::vector<int16_t> out;
     while (framesDone_ < target) {
         size_t n = size_t(std::min<uint64_t>(target - framesDone_, 4096));

@@ -93,6 +93,30 @@ void MixVoice(Voice& v, int32_t* acc, size_t frames) {
     }
 }
 
+// Where MixVoice leaves a voice after `frames` frames, without reading a
+// sample: the position moves by the same steps, a loop wraps the same way and
+// a one-shot stops at the same frame.
+void AdvanceVoice(Voice& v, uint64_t frames) {
+    if (frames == 0) return;
+    const uint64_t end = uint64_t(v.frames) << 32;
+    // The steps of one call never come near 2^64: at most 4.6 source frames
+    // per output frame (200000 Hz), each below 2^35 in 32.32.
+    const unsigned __int128 moved = (unsigned __int128)v.step * frames;
+    if (!v.looping) {
+        if ((unsigned __int128)v.pos + moved >= end) {
+            v.playing = false;
+            v.pos = 0;
+        } else {
+            v.pos += uint64_t(moved);
+        }
+        return;
+    }
+    // Looping: each frame first wraps a position at or past the end, then
+    // steps; the last step is left unwrapped until the next frame.
+    const unsigned __int128 before = ((unsigned __int128)v.pos + moved - v.step) % end;
+    v.pos = uint64_t(before) + v.step;
+}
+
 void MixAny(Voice& v, int32_t* acc, size_t frames) {
     if (v.bits == 8)
         v.channels == 2 ? MixVoice<8, 2>(v, acc, frames) : MixVoice<8, 1>(v, acc, frames);
@@ -271,6 +295,25 @@ void SoundMixer::Render(int16_t* out, size_t frames) {
             c.acc[i] += (int32_t(c.streamFrames[i]) * gain + 32768) >> 16;
     }
     for (size_t i = 0; i < frames * 2; ++i) out[i] = int16_t(std::clamp(c.acc[i], -32768, 32767));
+    c.framesRendered += frames;
+}
+
+void SoundMixer::Advance(uint64_t frames) {
+    std::lock_guard g(core_->lock);
+    Core& c = *core_;
+    for (Voice* v : c.voices)
+        if (v->playing && v->frames > 0) AdvanceVoice(*v, frames);
+    if (c.stream != nullptr) {
+        // The stream decodes what it plays (its end is a notice at an exact
+        // frame); once it gives less than asked it has nothing more to play.
+        c.streamFrames.resize(kAdvanceChunk * 2);
+        for (uint64_t done = 0; done < frames;) {
+            size_t n = size_t(std::min<uint64_t>(frames - done, kAdvanceChunk));
+            size_t got = c.stream->Pull(c.streamFrames.data(), n, c.framesRendered + done);
+            done += n;
+            if (got < n) break;
+        }
+    }
     c.framesRendered += frames;
 }
 

@@ -23,6 +23,7 @@ public:
 class SoundMixer final : public SoundDevice {
 public:
     static constexpr uint32_t kOutputRate = 44100;
+    static constexpr size_t kAdvanceChunk = 4096;
 
     SoundMixer();
     ~SoundMixer() override;
@@ -43,6 +44,9 @@ public:
 
     // Mixes `frames` stereo frames (interleaved left, right) into `out`.
     void Render(int16_t* out, size_t frames);
+    // What Render would do to every clip and the CD over `frames` frames,
+    // without mixing them: for a run whose sound nobody hears or captures.
+    void Advance(uint64_t frames);
     uint64_t FramesRendered() const;
 
     // The backend's device behind Open and Close (the SDL audio device); unset = none needed.

@@ -216,3 +216,70 @@ TEST(MixerLines, GainsScaleClipsAndCd) {
 }
 
 }  // namespace
+
+// A run nobody listens to advances the mixer instead of rendering it; every
+// clip must then be exactly where rendering would have left it: same status,
+// same samples from there on.
+TEST(SoundMixer, AdvanceLeavesEveryClipWhereRenderWould) {
+    struct Row {
+        uint32_t rate;
+        uint16_t bits, channels;
+        size_t sourceFrames;
+        bool loop;
+        uint32_t startFrame;
+        uint64_t frames;
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {44100, 16, 1, 3, false, 0, 2},
+             {44100, 16, 1, 3, false, 0, 3},
+             {44100, 16, 1, 3, false, 0, 100},
+             {44100, 16, 1, 3, true, 0, 7},
+             {44100, 16, 2, 5, true, 2, 12345},
+             {22050, 8, 1, 7, true, 0, 999},
+             {22050, 8, 2, 7, false, 3, 8},
+             {11025, 16, 1, 1000, true, 10, 5000000},
+             {200000, 16, 1, 2, true, 0, 17},  // more than a whole clip per output frame
+             {200000, 16, 2, 1, true, 0, 4},
+             {200000, 8, 1, 1, false, 0, 1},
+             {48000, 16, 1, 4410, true, 7, 3000001},
+             {48000, 16, 1, 4410, false, 0, 44100ull * 3600 * 24 * 50},  // fifty days
+         }) {
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < r.sourceFrames * r.channels; ++i) {
+            int16_t s = int16_t(i * 977 - 20000);
+            if (r.bits == 8) {
+                bytes.push_back(uint8_t(s >> 8));
+            } else {
+                bytes.push_back(uint8_t(uint16_t(s)));
+                bytes.push_back(uint8_t(uint16_t(s) >> 8));
+            }
+        }
+        const PcmFormat f = Format(r.bits, r.channels, r.rate);
+        SoundMixer rendered, advanced;
+        auto a = Buffer(rendered, f, bytes);
+        auto b = Buffer(advanced, f, bytes);
+        ASSERT_TRUE(a && b);
+        const uint32_t frameBytes = r.bits / 8u * r.channels;
+        a->SetPosition(r.startFrame * frameBytes);
+        b->SetPosition(r.startFrame * frameBytes);
+        a->Play(r.loop);
+        b->Play(r.loop);
+        // A one-shot is over long before fifty days: rendering past its end
+        // changes nothing, so the render stops there.
+        uint64_t renderFrames = r.frames;
+        if (!r.loop) renderFrames = std::min<uint64_t>(renderFrames, r.sourceFrames * 10 + 10);
+        for (uint64_t left = renderFrames; left > 0;) {
+            size_t n = size_t(std::min<uint64_t>(left, 4096));
+            Render(rendered, n);
+            left -= n;
+        }
+        advanced.Advance(r.frames);
+        const std::string row = std::to_string(r.rate) + "Hz " + std::to_string(r.frames);
+        EXPECT_EQ(a->Status(), b->Status()) << row;
+        EXPECT_EQ(Render(rendered, 64), Render(advanced, 64)) << row;
+        EXPECT_EQ(advanced.FramesRendered(), r.frames + 64) << row;
+        if (r.loop) {
+            EXPECT_EQ(rendered.FramesRendered(), advanced.FramesRendered()) << row;
+        }
+    }
+}
