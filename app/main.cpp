@@ -5,6 +5,7 @@
 
 #include "app/backend.h"
 #include "app/game_location.h"
+#include "app/option_checks.h"
 #include "app/options.h"
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (!CheckOptionFiles(*options, error)) return Fail(error);
     PosixHost host;
     std::optional<GameLocation> game = LocateGame(host.ExecutablePath(), options->game, error);
     if (!game) return Fail(error);

@@ -40,11 +40,11 @@ it the game lives beside the executable and the .ini has its base name.
 
 Headless, and the desktop's replay (--input without --headless: the input file
 played in the real window on the virtual clock, screenshots read from it):
-  --clock-start MS         millisecond clock at start (default 1000000)
-  --clock-step MS          virtual milliseconds per frame (default 10)
+  --clock-start MS         millisecond clock at start, 0 to 4294967295 (default 1000000)
+  --clock-step MS          virtual milliseconds per frame, 0 to 60000 (default 10)
   --max-frames N           stop after N frames as if the window had been closed
   --max-time MS            stop once MS virtual milliseconds have passed
-  --input FILE             scripted player input
+  --input FILE             scripted player input (a regular file of at most 64 MB)
   --events FILE            write the event log as JSON Lines (- = stdout)
   --screenshot FILE        at exit, write the presented picture as PNG
   --screenshot-at MS:FILE  write the picture once MS virtual ms have passed (repeatable)
@@ -90,6 +90,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = number(arg, o.clockStart);
         } else if (arg == "--clock-step") {
             ok = number(arg, o.clockStep);
+            if (ok && o.clockStep > kLongestClockStep) {
+                error = "--clock-step must be 0 to " + std::to_string(kLongestClockStep) +
+                        " (milliseconds per frame)";
+                ok = false;
+            }
         } else if (arg == "--max-frames") {
             uint64_t n;
             ok = number(arg, n);

@@ -36,6 +36,10 @@ struct Options {
     std::string importReg;  // a Wine user.reg to take the game's settings from
 };
 
+// A frame is at most a minute of virtual time: longer steps only make every
+// timed wait end at once.
+constexpr uint32_t kLongestClockStep = 60000;
+
 // Parses argv. On an error returns none and sets `error` to a message for the user.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 const char* UsageText();

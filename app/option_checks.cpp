@@ -1,0 +1,72 @@
+#include "app/option_checks.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool InputFile(const char* option, const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) {
+        error = std::string(option) + " " + path + ": no such file";
+        return false;
+    }
+    if (!fs::is_regular_file(st)) {
+        error = std::string(option) + " " + path + ": not a regular file";
+        return false;
+    }
+    uint64_t size = fs::file_size(path, ec);
+    if (ec || size > kLargestInputFile) {
+        error = std::string(option) + " " + path + ": larger than " +
+                std::to_string(kLargestInputFile >> 20) + " MB";
+        return false;
+    }
+    return true;
+}
+
+bool Folder(const char* option, const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        error = std::string(option) + " " + path + ": no such folder";
+        return false;
+    }
+    return true;
+}
+
+// An output file is written later (at exit, at a time); its folder must be there now.
+bool OutputFile(const char* option, const std::string& path, std::string& error) {
+    if (path.empty() || path == "-") return true;
+    fs::path parent = fs::path(path).parent_path();
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = std::string(option) + " " + path + ": is a folder, not a file";
+        return false;
+    }
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        error = std::string(option) + " " + path + ": the folder " + parent.string() +
+                " does not exist";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CheckOptionFiles(const Options& o, std::string& error) {
+    if (!InputFile("--input", o.inputFile, error)) return false;
+    if (!InputFile("--import-reg", o.importReg, error)) return false;
+    if (!Folder("--font-dir", o.fontDir, error)) return false;
+    if (!Folder("--cd-dir", o.cdDir, error)) return false;
+    if (!OutputFile("--events", o.eventsFile, error)) return false;
+    if (!OutputFile("--screenshot", o.screenshot, error)) return false;
+    for (const Options::TimedShot& shot : o.screenshotsAt)
+        if (!OutputFile("--screenshot-at", shot.file, error)) return false;
+    if (!OutputFile("--audio-out", o.audioOut, error)) return false;
+    if (!OutputFile("--texthook", o.textHook, error)) return false;
+    return true;
+}
