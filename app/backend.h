@@ -23,8 +23,10 @@ public:
     virtual void AfterFrame(Machine& m, bool idle) = 0;
     // After the message loop, while the window and the picture still exist.
     virtual void LoopEnded(Machine&) {}
-    // At exit, with the process's exit code: the exit event.
-    virtual void Finish(Machine& m, int exitCode) = 0;
+    // At exit, with the game's exit code: closes the outputs and writes the
+    // exit event. Gives the process's exit code: 1 when an output the player
+    // asked for could not be written (a line on stderr names it), else `exitCode`.
+    virtual int Finish(Machine& m, int exitCode) = 0;
 };
 
 // Null with `error` set when the backend cannot start (a bad input file, no display).

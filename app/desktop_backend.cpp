@@ -97,13 +97,16 @@ public:
     // The picture the player saw last, read back when it was presented.
     void LoopEnded(Machine&) override {
         if (screenshot_.empty()) return;
-        bool ok = screen_->LastFrameWidth() > 0 &&
-                  WritePng(screenshot_, screen_->LastFrameWidth(), screen_->LastFrameHeight(),
-                           screen_->LastFrame().data());
-        if (!ok) std::fprintf(stderr, "vomarin: no picture to write to %s\n", screenshot_.c_str());
+        if (screen_->LastFrameWidth() <= 0) {
+            std::fprintf(stderr, "vomarin: no picture to write to %s\n", screenshot_.c_str());
+        } else if (!WritePng(screenshot_, screen_->LastFrameWidth(), screen_->LastFrameHeight(),
+                             screen_->LastFrame().data())) {
+            std::fprintf(stderr, "vomarin: cannot write the screenshot %s\n", screenshot_.c_str());
+            screenshotFailed_ = true;
+        }
     }
 
-    void Finish(Machine&, int) override {}
+    int Finish(Machine&, int exitCode) override { return screenshotFailed_ ? 1 : exitCode; }
 
 private:
     Platform platform_;
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<SdlScreen> screen_;
     std::unique_ptr<SdlAudio> audio_;
     std::string screenshot_;
+    bool screenshotFailed_ = false;
 };
 
 // A replayed run (--input without --headless): everything the headless run
@@ -158,20 +162,29 @@ public:
         for (Shot& s : shots_) {
             if (s.taken || run_.Clock().Elapsed() < s.atMs) continue;
             s.taken = true;
-            if (!WriteLastFrame(s.path))
-                std::fprintf(stderr, "vomarin: a screenshot could not be written\n");
+            WriteShot(s.path);
         }
         loop_->AfterFrame(idle);
     }
 
     void LoopEnded(Machine&) override {
-        if (!screenshot_.empty() && !WriteLastFrame(screenshot_))
-            std::fprintf(stderr, "vomarin: no picture to write to %s\n", screenshot_.c_str());
+        if (!screenshot_.empty()) WriteShot(screenshot_);
     }
 
-    void Finish(Machine&, int exitCode) override { run_.Finish(exitCode); }
+    int Finish(Machine&, int exitCode) override {
+        return run_.Finish(screenshotFailed_ ? 1 : exitCode);
+    }
 
 private:
+    void WriteShot(const std::string& path) {
+        if (screen_->LastFrameWidth() <= 0) {
+            std::fprintf(stderr, "vomarin: no picture to write to %s\n", path.c_str());
+        } else if (!WriteLastFrame(path)) {
+            std::fprintf(stderr, "vomarin: cannot write the screenshot %s\n", path.c_str());
+            screenshotFailed_ = true;
+        }
+    }
+
     bool WriteLastFrame(const std::string& path) const {
         return screen_->LastFrameWidth() > 0 &&
                WritePng(path, screen_->LastFrameWidth(), screen_->LastFrameHeight(),
@@ -190,6 +203,7 @@ private:
     std::unique_ptr<SdlScreen> screen_;
     std::vector<Shot> shots_;
     std::string screenshot_;
+    bool screenshotFailed_ = false;
 };
 
 }  // namespace

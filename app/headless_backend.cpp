@@ -33,24 +33,37 @@ public:
 
     void AfterFrame(Machine&, bool idle) override {
         run_.AfterFrame();
-        if (!screen_->TakeDueScreenshots(run_.Clock().Elapsed()))
-            std::fprintf(stderr, "vomarin: a screenshot could not be written\n");
+        for (const std::string& path : screen_->TakeDueScreenshots(run_.Clock().Elapsed()))
+            ScreenshotFailed(path, "the game has not opened its window yet");
         loop_->AfterFrame(idle);
     }
 
     // The picture as the player last saw it, before the system closes.
     void LoopEnded(Machine&) override {
         if (!screenshot_.empty() && !screen_->WriteScreenshot(screenshot_))
-            std::fprintf(stderr,
-                         "vomarin: no picture to write to %s (the game never opened its window)\n",
-                         screenshot_.c_str());
+            ScreenshotFailed(screenshot_, "the game never opened its window");
     }
 
-    void Finish(Machine&, int exitCode) override { run_.Finish(exitCode); }
+    int Finish(Machine&, int exitCode) override {
+        return run_.Finish(outputFailed_ ? 1 : exitCode);
+    }
 
 private:
+    // A game without a window has no picture, which is no fault of the file;
+    // a picture that cannot be written is an output lost.
+    void ScreenshotFailed(const std::string& path, const char* noPicture) {
+        if (!screen_->HasPicture()) {
+            std::fprintf(stderr, "vomarin: no picture to write to %s (%s)\n", path.c_str(),
+                         noPicture);
+            return;
+        }
+        std::fprintf(stderr, "vomarin: cannot write the screenshot %s\n", path.c_str());
+        outputFailed_ = true;
+    }
+
     Platform platform_;
     ScriptedRun run_;
+    bool outputFailed_ = false;
     std::unique_ptr<HeadlessEventLoop> loop_;
     std::unique_ptr<HeadlessScreen> screen_;
     std::string screenshot_;

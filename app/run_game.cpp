@@ -13,6 +13,8 @@
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/settings_file_store.h"
 #include "platform/shared/settings_wine_import.h"
+#include "platform/shared/stop_signals.h"
+#include "platform/shared/temp_files.h"
 #include "vm/machine.h"
 
 namespace {
@@ -26,6 +28,11 @@ void RunMessageLoop(Machine& m, Backend& backend) {
         while (!app.quitPosted && loop.DeliverOne()) {
         }
         if (app.quitPosted || loop.QuitRequested()) return;
+        if (int signal = StopSignalled()) {
+            std::fprintf(stderr, "vomarin: %s: the game ends after this frame\n",
+                         StopSignalName(signal));
+            return;
+        }
         if (!RunFrame(m)) app.quitPosted = true;
         backend.AfterFrame(m, !m.ranCommand);
     }
@@ -34,8 +41,7 @@ void RunMessageLoop(Machine& m, Backend& backend) {
 // The settings file of this game: <config folder>/<the .ini's base name>.reg
 std::string SettingsPath(const Options& options, const GameLocation& game) {
     std::string folder = options.configDir.empty() ? DefaultSettingsFolder() : options.configDir;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    EnsureSettingsFolder(folder);
     return SettingsFilePath(folder, game.baseName);
 }
 
@@ -44,9 +50,15 @@ std::string SettingsPath(const Options& options, const GameLocation& game) {
 int RunGame(const Options& options, const GameLocation& game, Backend& backend) {
     Platform& platform = backend.GetPlatform();
     std::string error;
-    SettingsFileStore settings(SettingsPath(options, game));
+    CatchStopSignals();
+    const std::string settingsPath = SettingsPath(options, game);
+    // What an engine killed in the middle of a write left behind.
+    RemoveStaleTemporaries(game.baseDirectory);
+    RemoveStaleTemporaries(std::filesystem::path(settingsPath).parent_path().string(), 0);
+    SettingsFileStore settings(settingsPath);
     platform.settings = &settings;
-    FreeTypeFonts fonts({options.fontDir, FreeTypeFonts::DefaultSubstituteFiles(platform.host->ExecutablePath())});
+    FreeTypeFonts fonts(
+        {options.fontDir, FreeTypeFonts::DefaultSubstituteFiles(platform.host->ExecutablePath())});
     platform.fonts = &fonts;
     if (!options.importReg.empty()) {
         int n = ImportWineRegistryFile(options.importReg, settings, options.codepage, error);
@@ -54,7 +66,8 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
             std::fprintf(stderr, "vomarin: %s\n", error.c_str());
             return 1;
         }
-        std::fprintf(stderr, "vomarin: imported %d settings from %s\n", n, options.importReg.c_str());
+        std::fprintf(stderr, "vomarin: imported %d settings from %s\n", n,
+                     options.importReg.c_str());
     }
     Machine m(platform);
     SetUpEngine(m);
@@ -68,13 +81,14 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
     backend.Attach(m);
-    if (!Startup(m, game)) {
-        backend.Finish(m, 1);
-        return 1;
-    }
+    if (!Startup(m, game)) return backend.Finish(m, 1);
     RunMessageLoop(m, backend);
     backend.LoopEnded(m);
     SystemClose(m);
-    backend.Finish(m, 0);
-    return 0;
+    int code = 0;
+    if (hook && !hook->Close(error)) {
+        std::fprintf(stderr, "vomarin: %s\n", error.c_str());
+        code = 1;
+    }
+    return backend.Finish(m, code);
 }

@@ -1,5 +1,7 @@
 #include "app/scripted_run.h"
 
+#include <cstdio>
+
 #include "app/main_window.h"
 
 bool ScriptedRun::Init(const Options& o, const GameLocation& game, std::string& error) {
@@ -18,6 +20,7 @@ bool ScriptedRun::Init(const Options& o, const GameLocation& game, std::string& 
     host_ = std::make_unique<HeadlessHost>(Log(), o.codepage);
     boxes_ = std::make_unique<HeadlessBoxes>(Log(), script_.boxAnswers);
     audio_ = std::make_unique<HeadlessAudio>(o.cdDir, game.baseDirectory);
+    audioOut_ = o.audioOut;
     if (!o.audioOut.empty() && !audio_->OpenCapture(o.audioOut)) {
         error = "cannot write the audio capture " + o.audioOut;
         return false;
@@ -44,7 +47,16 @@ void ScriptedRun::AfterFrame() {
     audio_->RenderUntil(uint32_t(clock_->Elapsed()));
 }
 
-void ScriptedRun::Finish(int exitCode) {
-    audio_->CloseCapture();
+int ScriptedRun::Finish(int exitCode) {
+    if (!audio_->CloseCapture()) {
+        std::fprintf(stderr, "vomarin: cannot write the audio capture %s\n", audioOut_.c_str());
+        exitCode = 1;
+    }
     Log().Record("exit", {{"code", exitCode}});
+    std::string error;
+    if (json_ && !json_->Close(error)) {
+        std::fprintf(stderr, "vomarin: %s\n", error.c_str());
+        exitCode = 1;
+    }
+    return exitCode;
 }

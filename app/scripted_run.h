@@ -28,7 +28,9 @@ public:
     void Attach(Machine& m);
     // After every frame: the sound up to this frame's time.
     void AfterFrame();
-    void Finish(int exitCode);
+    // Closes the capture, writes the exit event and closes the log; gives the
+    // process's exit code (1 when one of them could not be written).
+    int Finish(int exitCode);
 
     VirtualClock& Clock() { return *clock_; }
     EventLog& Log() { return json_ ? static_cast<EventLog&>(*json_) : null_; }
@@ -44,4 +46,5 @@ private:
     std::unique_ptr<HeadlessHost> host_;
     std::unique_ptr<HeadlessBoxes> boxes_;
     std::unique_ptr<HeadlessAudio> audio_;
+    std::string audioOut_;
 };

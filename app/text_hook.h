@@ -16,10 +16,16 @@ public:
     ~TextHookWriter();
     // `elapsedMs` gives the "t" of a line: milliseconds since the run began.
     void Attach(Machine& m, std::function<uint64_t()> elapsedMs);
+    // Flushes and closes the file; false (and `error` naming it) when a line
+    // could not be written, a full disk included.
+    bool Close(std::string& error);
 
 private:
-    TextHookWriter(std::FILE* f, bool owned) : file_(f), owned_(owned) {}
+    TextHookWriter(std::FILE* f, bool owned, std::string path)
+        : file_(f), owned_(owned), path_(std::move(path)) {}
     std::FILE* file_;
     bool owned_;
+    std::string path_;
+    bool failed_ = false;
     std::function<uint64_t()> elapsedMs_;
 };

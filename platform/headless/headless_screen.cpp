@@ -179,12 +179,12 @@ void HeadlessScreen::ScheduleScreenshot(uint64_t atMs, std::string path) {
     shots_.push_back({atMs, std::move(path), false});
 }
 
-bool HeadlessScreen::TakeDueScreenshots(uint64_t elapsedMs) {
-    bool ok = true;
+std::vector<std::string> HeadlessScreen::TakeDueScreenshots(uint64_t elapsedMs) {
+    std::vector<std::string> failed;
     for (Shot& s : shots_) {
         if (s.taken || elapsedMs < s.atMs) continue;
         s.taken = true;
-        ok = WriteScreenshot(s.path) && ok;
+        if (!WriteScreenshot(s.path)) failed.push_back(s.path);
     }
-    return ok;
+    return failed;
 }

@@ -41,8 +41,11 @@ public:
 
     // --screenshot-at: a shot once `atMs` virtual milliseconds have passed.
     void ScheduleScreenshot(uint64_t atMs, std::string path);
-    // After each frame: writes the shots that are due. False when one failed.
-    bool TakeDueScreenshots(uint64_t elapsedMs);
+    // After each frame: writes the shots that are due; gives the files that
+    // could not be written (all of them while nothing is open).
+    std::vector<std::string> TakeDueScreenshots(uint64_t elapsedMs);
+    // Something has been opened to take a picture of.
+    bool HasPicture() const { return displayWidth_ > 0 && displayHeight_ > 0; }
 
     // Test and input-file hooks: the display contents are lost (as when another
     // program takes the screen); a permanent loss cannot be restored.

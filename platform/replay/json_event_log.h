@@ -23,13 +23,18 @@ public:
     JsonEventLog& operator=(const JsonEventLog&) = delete;
 
     void Record(std::string_view ev, std::initializer_list<EventField> fields) override;
+    // Flushes and closes the log; false (and `error` naming the file) when a
+    // line could not be written, a full disk included. Later events are lost.
+    bool Close(std::string& error);
 
 private:
-    JsonEventLog(std::FILE* out, bool owned, const VirtualClock* clock)
-        : out_(out), owned_(owned), clock_(clock) {}
+    JsonEventLog(std::FILE* out, bool owned, const VirtualClock* clock, std::string path)
+        : out_(out), owned_(owned), clock_(clock), path_(std::move(path)) {}
     std::FILE* out_;
     bool owned_;
     const VirtualClock* clock_;
+    std::string path_;
+    bool failed_ = false;
 };
 
 // One line of the log, without its newline.

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/shared/temp_files.h"
 #include "platform/win32_ids.h"
 
 namespace {
@@ -299,7 +300,7 @@ bool WriteAllBytes(int fd, std::string_view contents) {
 class FileLock {
 public:
     explicit FileLock(const std::string& path) {
-        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) return;
         while (flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
@@ -431,15 +432,13 @@ void SettingsFileStore::Refresh(bool underLock) {
 }
 
 void SettingsFileStore::Load(bool underLock) {
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the file's place must not hang the engine.
+    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         root_ = SettingsKey{};
         stamp_ = Stamp{};
         unreadable_ = errno != ENOENT;
-        if (unreadable_)
-            std::fprintf(stderr,
-                         "vomarin: cannot read the settings file %s (%s); settings are not saved\n",
-                         path_.c_str(), std::strerror(errno));
+        if (unreadable_) Unreadable(std::strerror(errno));
         return;
     }
     // The stamp of the very file that is read: a rename by another process after
@@ -447,6 +446,14 @@ void SettingsFileStore::Load(bool underLock) {
     struct stat st;
     std::string text;
     bool ok = fstat(fd, &st) == 0;
+    const char* why = "it cannot be read";
+    if (ok && !S_ISREG(st.st_mode)) {
+        ok = false;
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    } else if (ok && uint64_t(st.st_size) > kLargestSettingsFile) {
+        ok = false;
+        why = "it is larger than any settings file the engine writes";
+    }
     if (ok) {
         char buf[65536];
         for (;;) {
@@ -455,14 +462,25 @@ void SettingsFileStore::Load(bool underLock) {
             if (n < 0) ok = false;
             if (n <= 0) break;
             text.append(buf, size_t(n));
+            if (text.size() > kLargestSettingsFile) {
+                ok = false;
+                why = "it is larger than any settings file the engine writes";
+                break;
+            }
         }
     }
     close(fd);
     if (!ok) {
         root_ = SettingsKey{};
         unreadable_ = true;
-        std::fprintf(stderr, "vomarin: cannot read the settings file %s; settings are not saved\n",
-                     path_.c_str());
+        // Remembered, so the next access does not read (and report) it again.
+        stamp_ = {true,
+                  uint64_t(st.st_dev),
+                  uint64_t(st.st_ino),
+                  uint64_t(st.st_size),
+                  Nanoseconds(st.st_mtim),
+                  Nanoseconds(st.st_ctim)};
+        Unreadable(why);
         return;
     }
     Stamp read{true,
@@ -517,20 +535,44 @@ void SettingsFileStore::Load(bool underLock) {
     }
 }
 
+// The file a write replaces: the settings file, or what it links to (a player
+// who keeps the file elsewhere and links it here keeps it there).
+std::string SettingsFileStore::WriteTarget() const {
+    struct stat st;
+    if (lstat(path_.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path_;
+    char* real = realpath(path_.c_str(), nullptr);
+    if (real == nullptr) {
+        // A dangling link: the file it names is created.
+        char buf[4096];
+        ssize_t n = readlink(path_.c_str(), buf, sizeof buf - 1);
+        if (n <= 0) return path_;
+        std::string target(buf, size_t(n));
+        return target[0] == '/' ? target : FolderOf(path_) + "/" + target;
+    }
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
 bool SettingsFileStore::Save(const SettingsKey& next) {
     std::string text = FormatSettingsFile(next);
-    // Only one engine writes at a time (the lock is held), so one temporary name will do.
-    std::string temp = path_ + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    const std::string target = WriteTarget();
+    // Only one engine writes at a time (the lock is held), so the temporary name
+    // only has to be this process's.
+    const std::string folder = FolderOf(target);
+    const std::string temp = folder + "/" + EngineTempName();
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return DroppedWrite(std::strerror(errno));
     bool ok = writer_(fd, text) && fsync(fd) == 0;
+    const int writeError = errno;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path_.c_str()) != 0) {
+    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = ok ? errno : writeError;
         unlink(temp.c_str());
-        return false;
+        return DroppedWrite(std::strerror(error));
     }
     // The rename itself reaches the disk with the folder.
-    int dir = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -546,10 +588,34 @@ bool SettingsFileStore::Save(const SettingsKey& next) {
     return true;
 }
 
+void SettingsFileStore::Unreadable(const char* why) {
+    if (!toldUnreadable_)
+        std::fprintf(stderr,
+                     "vomarin: cannot read the settings file %s (%s); settings are not saved\n",
+                     path_.c_str(), why);
+    toldUnreadable_ = true;
+}
+
+bool SettingsFileStore::DroppedWrite(const char* why) {
+    if (!toldDropped_)
+        std::fprintf(stderr,
+                     "vomarin: cannot write the settings file %s (%s); the game's settings "
+                     "changes are not saved\n",
+                     path_.c_str(), why);
+    toldDropped_ = true;
+    return false;
+}
+
 long SettingsFileStore::Modify(const std::function<long(SettingsKey&, bool&)>& change) {
-    if (!EnsureFolder(FolderOf(path_))) return win32::ERROR_ACCESS_DENIED;
+    if (!EnsureFolder(FolderOf(path_))) {
+        DroppedWrite("its folder cannot be created");
+        return win32::ERROR_ACCESS_DENIED;
+    }
     FileLock lock(path_ + ".lock");
-    if (!lock.Held()) return win32::ERROR_ACCESS_DENIED;
+    if (!lock.Held()) {
+        DroppedWrite("its lock file cannot be opened");
+        return win32::ERROR_ACCESS_DENIED;
+    }
     Refresh(true);
     if (unreadable_) return win32::ERROR_ACCESS_DENIED;
     SettingsKey next = root_;
@@ -634,6 +700,12 @@ long SettingsFileStore::EnumerateSubkeys(std::string_view keyPath,
     if (key == nullptr) return win32::ERROR_FILE_NOT_FOUND;
     for (const SettingsKey& sub : key->subkeys) names.push_back(sub.name);
     return win32::ERROR_SUCCESS;
+}
+
+bool EnsureSettingsFolder(const std::string& folder) {
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    return EnsureFolder(trimmed);
 }
 
 std::string DefaultSettingsFolder() {

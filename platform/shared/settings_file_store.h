@@ -37,6 +37,9 @@ bool ParseSettingsFile(std::string_view text, SettingsKey& root, std::string& er
 // store starts empty.
 class SettingsFileStore final : public SettingsStore {
 public:
+    // No store the engine writes comes near this; a larger file is not read.
+    static constexpr uint64_t kLargestSettingsFile = 64ull << 20;
+
     // Writes `contents` into the open temporary file `fd`; false = it failed.
     // Tests replace it to make a rewrite fail halfway.
     using ContentWriter = std::function<bool(int fd, std::string_view contents)>;
@@ -68,6 +71,12 @@ private:
     void Refresh(bool underLock);
     void Load(bool underLock);           // reads the file (moving a damaged one aside)
     bool Save(const SettingsKey& next);  // the atomic rewrite; false leaves the file as it was
+    std::string WriteTarget() const;
+    // The one stderr line of a store whose writes are lost (read-only or full
+    // folder); always false.
+    bool DroppedWrite(const char* why);
+    // The one stderr line of a file that is there but cannot be read.
+    void Unreadable(const char* why);
     // Runs `change` on a copy of the tree under the file lock and keeps the copy
     // once it is on disk. `change` returns the result code; changed = false
     // means nothing needs writing.
@@ -78,8 +87,13 @@ private:
     SettingsKey root_;
     Stamp stamp_;
     bool unreadable_ = false;  // the file exists but cannot be read: never overwrite it
+    bool toldUnreadable_ = false;
+    bool toldDropped_ = false;
 };
 
+// Creates the settings folder and the folders above it that are missing,
+// private to the user (0700). False when it is not a folder then.
+bool EnsureSettingsFolder(const std::string& folder);
 // Where settings files live: $XDG_CONFIG_HOME/vomarin/, or ~/.config/vomarin/
 // when it is unset; always ends in '/'.
 std::string DefaultSettingsFolder();
