@@ -353,3 +353,47 @@ Refusal WriteFileBeneath(int folderFd, std::string_view relative, std::span<cons
     ::fsync(dir);
     return Refusal::None;
 }
+
+void GameFolders::Add(std::string_view folder) {
+    std::string path(folder.empty() ? std::string_view("./") : folder);
+    if (path.back() != '/') path += '/';
+    for (const ConfinedFolder& f : folders_)
+        if (f.Path() == path) return;
+    folders_.emplace_back(std::move(path));
+}
+
+const ConfinedFolder* GameFolders::FolderFor(const std::string& path, std::string& relative) {
+    const ConfinedFolder* best = nullptr;
+    std::string rest;
+    for (const ConfinedFolder& f : folders_) {
+        if (!f.IsOpen() || !f.Holds(path, rest)) continue;
+        if (best == nullptr || f.Path().size() > best->Path().size()) {
+            best = &f;
+            relative = rest;
+        }
+    }
+    if (best != nullptr) return best;
+    size_t slash = path.rfind('/');
+    std::string parent = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    if (!parent_ || parent_->Path() != parent) parent_.emplace(parent);
+    relative = slash == std::string::npos ? path : path.substr(slash + 1);
+    return parent_->IsOpen() ? &*parent_ : nullptr;
+}
+
+OpenResult GameFolders::OpenForReading(const std::string& path) {
+    std::string relative;
+    const ConfinedFolder* folder = FolderFor(path, relative);
+    if (folder == nullptr) {
+        OpenResult missing;
+        missing.refusal = Refusal::Missing;
+        return missing;
+    }
+    return OpenRegularFileBeneath(folder->Fd(), relative);
+}
+
+Refusal GameFolders::Write(const std::string& path, std::span<const uint8_t> bytes) {
+    std::string relative;
+    const ConfinedFolder* folder = FolderFor(path, relative);
+    if (folder == nullptr) return Refusal::Missing;
+    return WriteFileBeneath(folder->Fd(), relative, bytes);
+}

@@ -5,10 +5,12 @@
 // the resolution (openat2 with RESOLVE_BENEATH); where it cannot, the same rules
 // are applied one component at a time, never following a link blindly.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // A file descriptor that closes itself.
 class UniqueFd {
@@ -93,4 +95,23 @@ public:
 private:
     std::string path_;
     UniqueFd fd_;
+};
+
+// The folders a host opens game files in (every folder a game name was
+// resolved in: the game folder, the save folder) and the opens themselves. A
+// full path is opened below the longest of them that holds it; a path below
+// none of them (a caller's own file) below the folder that holds the file.
+class GameFolders {
+public:
+    // Remembers `folder`; opening it again is left for the first use.
+    void Add(std::string_view folder);
+    OpenResult OpenForReading(const std::string& path);
+    Refusal Write(const std::string& path, std::span<const uint8_t> bytes);
+
+private:
+    // The folder that holds `path`, and the rest of the path below it.
+    const ConfinedFolder* FolderFor(const std::string& path, std::string& relative);
+
+    std::vector<ConfinedFolder> folders_;
+    std::optional<ConfinedFolder> parent_;  // the last fallback folder
 };

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "platform/shared/codepage.h"
 #include "platform/shared/host_files.h"
 
 std::string PosixHost::ExecutablePath() {
@@ -20,12 +22,23 @@ std::string PosixHost::ExecutablePath() {
 
 std::optional<std::string> PosixHost::ResolveName(std::string_view baseDirectory,
                                                   std::string_view name) {
+    // Every folder a name is resolved in is one whose files may be opened.
+    folders_.Add(baseDirectory);
     return ResolveGameName(baseDirectory, name, codepage_);
 }
 
-bool PosixHost::WriteFileAtomic(const std::string& path, std::string_view /*name*/,
+bool PosixHost::WriteFileAtomic(const std::string& path, std::string_view name,
                                 std::span<const uint8_t> bytes) {
-    return WriteFileReplacing(path, bytes);
+    Refusal r = folders_.Write(path, bytes);
+    // A full disk or a missing folder is the game's own box; a name the rules refuse
+    // is told here.
+    if (r == Refusal::Outside || r == Refusal::NotRegular) ReportRefusal("write", name, r);
+    return r == Refusal::None;
+}
+
+void PosixHost::ReportRefusal(const char* what, std::string_view name, Refusal refusal) const {
+    std::fprintf(stderr, "vomarin: refused to %s the game file \"%s\": it %s\n", what,
+                 ToUtf8(name, codepage_).c_str(), DescribeRefusal(refusal));
 }
 
 std::unique_ptr<ReadableFile> PosixHost::ReadFile(const std::string& path,
