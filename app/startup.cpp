@@ -1,30 +1,30 @@
 #include "app/startup.h"
 
-#include <cstdio>
-
 #include "platform/shared/codepage.h"
+#include "platform/shared/host_files.h"
 #include "platform/win32_ids.h"
 #include "vm/block_slots.h"
 #include "vm/engine_texts.h"
 
 bool TextFile::Open(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long n = ok ? std::ftell(f) : -1;
-    ok = ok && n > 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    // One NUL after the text, as the engine's buffer always had.
-    ok = ok && Allocate(uint32_t(n) + 1);
-    ok = ok && std::fread(bytes.data(), 1, size_t(n), f) == size_t(n);
-    std::fclose(f);
+    return Open(OpenFileForReading(path));
+}
+
+bool TextFile::Open(std::unique_ptr<ReadableFile> file) {
     position_ = 0;
-    return ok;
+    if (file == nullptr) return false;
+    const uint64_t n = file->Size();
+    if (n == 0 || n > kLargestIni) return false;
+    // One NUL after the text, as the engine's buffer always had.
+    if (!Allocate(uint32_t(n) + 1)) return false;
+    return file->ReadAt(0, std::span<uint8_t>(bytes.data(), size_t(n)));
 }
 
 std::optional<std::string> TextFile::NextLine() {
     if (bytes.empty() || position_ >= Size() - 1) return std::nullopt;
     uint32_t start = position_;
-    while (bytes[position_] != '\r' && bytes[position_] != '\n' && bytes[position_] != 0) ++position_;
+    while (bytes[position_] != '\r' && bytes[position_] != '\n' && bytes[position_] != 0)
+        ++position_;
     std::string line(reinterpret_cast<const char*>(bytes.data()) + start, position_ - start);
     ++position_;  // past the CR, LF or NUL: a CR LF pair gives an empty line next
     return line;
@@ -36,7 +36,8 @@ namespace {
 void ShowNotFound(Machine& m, const std::string& nameUtf8) {
     std::string format = texts::kNotFoundFormat;
     std::string name = FromUtf8(nameUtf8, texts::kEngineCodepage);
-    std::string text = format.substr(0, format.find("%s")) + name + format.substr(format.find("%s") + 2);
+    std::string text =
+        format.substr(0, format.find("%s")) + name + format.substr(format.find("%s") + 2);
     m.ShowBox(texts::kStartupErrorCaption, text, win32::MB_OK, texts::kEngineCodepage);
 }
 
@@ -53,7 +54,11 @@ bool Startup(Machine& m, const GameLocation& game) {
     for (StringVariable& s : m.strings) s.text[0] = 0;
 
     TextFile ini;
-    if (!ini.Open(game.iniPath)) {
+    // Read as every game file is: a link or a FIFO in its place is refused.
+    std::unique_ptr<ReadableFile> iniFile =
+        m.platform.host ? m.platform.host->ReadFile(game.iniPath, game.baseName + ".ini")
+                        : OpenFileForReading(game.iniPath);
+    if (!ini.Open(std::move(iniFile))) {
         ShowNotFound(m, game.iniPath);
         return false;
     }

@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "app/game_location.h"
+#include "platform/host.h"
 #include "vm/machine.h"
 
 // Start-up of the process: the single-instance check, the game folder, the
@@ -12,6 +15,10 @@ bool Startup(Machine& m, const GameLocation& game);
 class TextFile : public DataBlock {
 public:
     bool Open(const std::string& path);  // fails for a missing, empty or short file
+    // The same from a file the host opened (null: missing). Larger than the
+    // engine's text buffers can ever hold (kLargestIni) is refused too.
+    bool Open(std::unique_ptr<ReadableFile> file);
+    static constexpr uint64_t kLargestIni = 1u << 20;
     // The text up to the first CR, LF or NUL; none at the end of the file.
     std::optional<std::string> NextLine();
 

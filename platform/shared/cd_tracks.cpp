@@ -1,13 +1,17 @@
 #include "platform/shared/cd_tracks.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/shared/confined_files.h"
 
 namespace fs = std::filesystem;
 
@@ -92,10 +96,48 @@ std::vector<std::string> TrackFolders(const std::string& cdDir, const std::strin
     return out;
 }
 
+namespace {
+
+// The playlist's bytes, read below the track folder (never a FIFO, never
+// more than any playlist needs).
+std::string ReadPlaylist(int folderFd, const std::string& name) {
+    constexpr size_t kLargestPlaylist = 1u << 20;
+    OpenResult r = OpenRegularFileBeneath(folderFd, name);
+    std::string text;
+    if (!r.fd) return text;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(r.fd.Get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        if (text.size() > kLargestPlaylist) break;
+    }
+    return text;
+}
+
+// A playlist line names a file in the track folder as a game names its files:
+// '\' or '/' between folders, never an absolute name nor a ".." component.
+bool StaysInFolder(const std::string& name) {
+    if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':')) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        if (name.compare(start, slash - start, "..") == 0) return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 TrackList ScanTrackFolder(const std::string& folder) {
     TrackList list;
     list.folder = folder;
     if (!IsDirectory(folder)) return list;
+    UniqueFd folderFd = OpenFolder(folder);
+    if (!folderFd) return list;
     std::error_code ec;
     std::vector<fs::path> entries;
     for (const auto& e : fs::directory_iterator(folder, ec))
@@ -103,10 +145,14 @@ TrackList ScanTrackFolder(const std::string& folder) {
     std::sort(entries.begin(), entries.end());
     for (const fs::path& p : entries) {
         if (Lower(p.filename().string()) != "playlist.txt") continue;
-        std::ifstream in(p);
-        std::string line;
+        std::string text = ReadPlaylist(folderFd.Get(), p.filename().string());
         std::vector<std::string> files;
-        while (std::getline(in, line)) {
+        size_t lineStart = 0;
+        while (lineStart < text.size()) {
+            size_t eol = text.find('\n', lineStart);
+            if (eol == std::string::npos) eol = text.size();
+            std::string line = text.substr(lineStart, eol - lineStart);
+            lineStart = eol + 1;
             while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
             size_t start = line.find_first_not_of(' ');
             line = start == std::string::npos ? std::string() : line.substr(start);
@@ -114,8 +160,25 @@ TrackList ScanTrackFolder(const std::string& folder) {
                 files.emplace_back();
                 continue;
             }
-            fs::path f = fs::path(line).is_absolute() ? fs::path(line) : fs::path(folder) / line;
-            files.push_back(fs::is_regular_file(f, ec) ? f.string() : std::string());
+            std::string name = line;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            const size_t track = files.size() + 1;
+            if (!StaysInFolder(name)) {
+                std::fprintf(stderr,
+                             "vomarin: %s: \"%s\" names a file outside the track folder; track "
+                             "%02zu is a data track\n",
+                             p.string().c_str(), line.c_str(), track);
+                files.emplace_back();
+                continue;
+            }
+            OpenResult r = OpenRegularFileBeneath(folderFd.Get(), name);
+            if (!r.fd && r.refusal != Refusal::Missing)
+                std::fprintf(stderr, "vomarin: %s: \"%s\" %s; track %02zu is a data track\n",
+                             p.string().c_str(), line.c_str(),
+                             r.refusal == Refusal::Outside ? "leads outside the track folder"
+                                                           : DescribeRefusal(r.refusal),
+                             track);
+            files.push_back(r.fd ? (fs::path(folder) / name).string() : std::string());
         }
         while (!files.empty() && files.back().empty()) files.pop_back();
         list.files = std::move(files);
@@ -128,6 +191,8 @@ TrackList ScanTrackFolder(const std::string& folder) {
             continue;
         int n = TrackNumberOf(p.stem().string());
         if (n <= 0) continue;
+        // A track is a file of the folder: a link leading elsewhere is none.
+        if (!OpenRegularFileBeneath(folderFd.Get(), p.filename().string()).fd) continue;
         if (list.files.size() < size_t(n)) list.files.resize(size_t(n));
         if (list.files[size_t(n - 1)].empty()) list.files[size_t(n - 1)] = p.string();
     }
@@ -163,15 +228,23 @@ std::vector<std::string> DescribeTracks(const TrackList& tracks) {
 // interpolation when the file has another rate.
 class TrackDecoder {
 public:
-    static std::unique_ptr<TrackDecoder> Open(const std::string& path) {
+    // `path` is a file of the track folder `folder`; it is opened below it.
+    static std::unique_ptr<TrackDecoder> Open(const std::string& folder, const std::string& path) {
+        UniqueFd folderFd = OpenFolder(folder);
+        const std::string relative = fs::path(path).lexically_relative(folder).string();
+        if (!folderFd || relative.empty() || relative.starts_with("..")) return nullptr;
+        OpenResult r = OpenRegularFileBeneath(folderFd.Get(), relative);
+        if (!r.fd) return nullptr;
         SF_INFO info{};
-        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        // The decoder keeps the descriptor and closes it after libsndfile is done.
+        SNDFILE* f = sf_open_fd(r.fd.Get(), SFM_READ, &info, SF_FALSE);
         if (f == nullptr) return nullptr;
         if (info.channels < 1 || info.samplerate < 1) {
             sf_close(f);
             return nullptr;
         }
         auto d = std::unique_ptr<TrackDecoder>(new TrackDecoder(f, info));
+        d->fd_ = std::move(r.fd);
         return d;
     }
     ~TrackDecoder() { sf_close(file_); }
@@ -233,6 +306,7 @@ private:
     }
 
     SNDFILE* file_;
+    UniqueFd fd_;  // closed after the destructor's sf_close
     int channels_;
     uint64_t step_;
     uint64_t pos_ = 0;
@@ -296,7 +370,8 @@ void CdTracks::ResetLocked() {
 
 bool CdTracks::Play(int track) {
     if (!IsAudioTrack(track)) return false;  // a data track cannot be played
-    std::unique_ptr<TrackDecoder> d = TrackDecoder::Open(tracks_.files[size_t(track - 1)]);
+    std::unique_ptr<TrackDecoder> d =
+        TrackDecoder::Open(tracks_.folder, tracks_.files[size_t(track - 1)]);
     if (!d) return false;
     {
         std::lock_guard dg(decodeLock_);

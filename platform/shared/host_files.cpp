@@ -76,16 +76,16 @@ private:
 
 }  // namespace
 
+std::unique_ptr<ReadableFile> ReadableFileOf(UniqueFd fd) {
+    struct stat st;
+    if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    return std::make_unique<PosixReadableFile>(fd.Release(), uint64_t(st.st_size));
+}
+
 std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path) {
     // O_NONBLOCK: a pipe named like a game file must not hold the engine at open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<PosixReadableFile>(fd, uint64_t(st.st_size));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    return ReadableFileOf(std::move(fd));
 }
 
 std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/shared/confined_files.h"
 
 // The shared rules behind ResolveName, usable by every backend. `codepage` is
 // the game's (names with bytes above 0x7F are converted to UTF-8 first); 0
@@ -19,3 +20,5 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes)
 // Opens a regular file for reading (never waiting on a pipe or a device);
 // null when it cannot.
 std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path);
+// The open regular file `fd` as a ReadableFile; null when it is not one.
+std::unique_ptr<ReadableFile> ReadableFileOf(UniqueFd fd);

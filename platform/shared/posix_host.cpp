@@ -41,7 +41,11 @@ void PosixHost::ReportRefusal(const char* what, std::string_view name, Refusal r
                  ToUtf8(name, codepage_).c_str(), DescribeRefusal(refusal));
 }
 
-std::unique_ptr<ReadableFile> PosixHost::ReadFile(const std::string& path,
-                                                  std::string_view /*name*/) {
-    return OpenFileForReading(path);
+std::unique_ptr<ReadableFile> PosixHost::ReadFile(const std::string& path, std::string_view name) {
+    OpenResult opened = folders_.OpenForReading(path);
+    if (!opened.fd) {
+        if (opened.refusal != Refusal::Missing) ReportRefusal("read", name, opened.refusal);
+        return nullptr;
+    }
+    return ReadableFileOf(std::move(opened.fd));
 }

@@ -29,23 +29,26 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
     return out << "[" << b.caption << "|" << b.text << "]";
 }
 
-std::vector<Box> Boxes(const RunResult& r) {
-    std::vector<Box> out;
-    for (const LoggedEvent& e : r.All("messagebox"))
-        out.push_back({e.Str("caption"), e.Str("text")});
-    return out;
-}
-
 Box Value(const std::string& text) {
     return {"v", text};
 }
 Box SaveFailed() {
     return {"エラー", "ゲーム情報の保存に失敗しました。"};
 }
-// The "SCI System Data Error" box of a file error at the first command of task 0.
+// The "SCI System Data Error" box of a file error in `command` (the rows
+// compare its caption, command and message; offsets depend on the script).
 Box FileError(const std::string& command) {
-    return {"SCI System Data Error",
-            "Task:0\nCommand:$" + command + "\nOffset:$2\nOldCmd:$0\nファイルエラー"};
+    return {"SCI System Data Error", "Command:$" + command + " ファイルエラー"};
+}
+
+// A data-error box as FileError describes it; every other box as it is.
+Box Comparable(const Box& b) {
+    if (b.caption != "SCI System Data Error") return b;
+    size_t at = b.text.find("Command:$");
+    size_t end = b.text.find('\n', at);
+    size_t last = b.text.rfind('\n');
+    if (at == std::string::npos || end == std::string::npos || last == std::string::npos) return b;
+    return {b.caption, b.text.substr(at, end - at) + " " + b.text.substr(last + 1)};
 }
 
 std::string ReadAll(const fs::path& p) {
@@ -66,11 +69,12 @@ struct Attack {
 };
 
 constexpr const char* kPrecious = "PRECIOUS";
+const std::string kOpenSystem = "AssignText s0, \"\"\nOpenSystem 320, 240, 1, 4, s0, g0\n";
 
 std::vector<Attack> Attacks() {
     const std::string save = R"(
         CreateWorkBlock 1, 4
-        WriteBlockDword 1, 0, 0x21444142
+        WriteBlockDword 1, 0, 0x01020304
 )";
     return {
         {"bashrc_through_folder_link",
@@ -97,11 +101,11 @@ std::vector<Attack> Attacks() {
          {Value("1")},
          "outside the game folder",
          {}},
-        {"home_read_through_folder_link",
-         {{"up", ".."}},
+        {"home_read_through_dotdot_in_a_link",
+         {{"sneaky", "sub/../../.."}},
+         {{"sub/x", ""}},
          {},
-         {},
-         "ReadBlockFile 1, g0, \"up/../.bashrc\"\nShowValueBox \"v\", g0\nEndAllTasks\n",
+         "ReadBlockFile 1, g0, \"sneaky/.bashrc\"\nShowValueBox \"v\", g0\nEndAllTasks\n",
          {Value("1")},
          "outside the game folder",
          {}},
@@ -109,7 +113,8 @@ std::vector<Attack> Attacks() {
          {{"pics.arc", "../../pics.arc"}},
          {},
          {},
-         "OpenImageArchive 0, g0, \"pics.arc\"\nShowValueBox \"v\", g0\nEndAllTasks\n",
+         kOpenSystem +
+             "OpenImageArchive 0, g1, \"pics.arc\"\nShowValueBox \"v\", g1\nEndAllTasks\n",
          {FileError("700")},
          "outside the game folder",
          {}},
@@ -117,8 +122,8 @@ std::vector<Attack> Attacks() {
          {{"snd.arc", "../../pics.arc"}},
          {},
          {},
-         "OpenAudioArchive 0, g0, \"snd.arc\"\nShowValueBox \"v\", g0\nEndAllTasks\n",
-         {Value("1")},
+         kOpenSystem + "OpenAudioArchive 0, g1, \"snd.arc\"\nShowValueBox \"v\", g1\nEndAllTasks\n",
+         {FileError("721")},
          "outside the game folder",
          {}},
         // Links that stay inside keep working, for folders and for files.
@@ -137,9 +142,9 @@ std::vector<Attack> Attacks() {
         ShowValueBox "v", g3
         EndAllTasks
 )",
-         {Value("0"), Value("0"), Value("558186818"), Value("0")},
+         {Value("0"), Value("0"), Value("16909060"), Value("0")},
          "",
-         {{"data/saves/slot1.dat", "BAD!"}}},
+         {{"data/saves/slot1.dat", "\x04\x03\x02\x01"}}},
         // A FIFO never blocks the engine: it is refused at once, for reading
         // and for writing, and stays a FIFO.
         {"fifo_save",
@@ -173,6 +178,13 @@ std::vector<Attack> Attacks() {
          "a.dat",
          {}},
     };
+}
+
+std::vector<Box> Boxes(const RunResult& r) {
+    std::vector<Box> out;
+    for (const LoggedEvent& e : r.All("messagebox"))
+        out.push_back(Comparable({e.Str("caption"), e.Str("text")}));
+    return out;
 }
 
 TEST(Security, AGameFolderCannotReachOutsideItself) {
