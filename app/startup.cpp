@@ -56,8 +56,7 @@ bool Startup(Machine& m, const GameLocation& game) {
     TextFile ini;
     // Read as every game file is: a link or a FIFO in its place is refused.
     std::unique_ptr<ReadableFile> iniFile =
-        m.platform.host ? m.platform.host->ReadFile(game.iniPath, game.baseName + ".ini")
-                        : OpenFileForReading(game.iniPath);
+        m.platform.host->ReadFile(game.iniPath, game.baseName + ".ini");
     if (!ini.Open(std::move(iniFile))) {
         ShowNotFound(m, game.iniPath);
         return false;
