@@ -14,6 +14,7 @@
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/assembler.h"
 #include "tools/lib/disassembler.h"
+#include "tools/lib/entry_kind.h"
 
 namespace {
 
@@ -85,10 +86,12 @@ std::string DefaultOutput(const std::string& in) {
 
 // Why bytes cannot be a script block as the engine runs it; none when they can.
 std::optional<std::string> WrongKind(const std::string& bytes) {
-    if (bytes.size() >= 4 && bytes.compare(0, 3, "TPW") == 0)
-        return "is a packed entry (TPW data): unpack it first (sciarc extract --unpack)";
-    if (bytes.size() >= 14 && bytes.compare(0, 2, "BM") == 0)
-        return "is an image entry (a BMP picture), not a script: sciimg -d converts it";
+    auto b = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EntryKind kind = KindOfEntry(b);
+    if (kind == EntryKind::Packed)
+        return "is " + DescribeEntry(b) + ": unpack it first (sciarc extract --unpack)";
+    if (kind == EntryKind::Image || kind == EntryKind::Sound)
+        return "is " + DescribeEntry(b) + ", not a script: " + AdviceFor(b);
     return std::nullopt;
 }
 

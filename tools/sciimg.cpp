@@ -1,10 +1,13 @@
-// sciimg: turns a PNG picture into an image entry for an archive.
+// sciimg: turns a PNG picture into an image entry for an archive, and back.
+#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/codec/png_rgba.h"
 #include "tools/lib/converter_args.h"
+#include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/image_entry.h"
 #include "tools/lib/tpw_pack.h"
@@ -22,15 +25,49 @@ const char* kUsage = R"(usage:
       --pack      store the entry in the TPW packed format; put packed entries
                   into an archive with `sciarc create` (without --pack)
       -o FILE     the output file (required)
+  sciimg -d ENTRY OUT.png
+      Writes the image entry ENTRY (packed in TPW or not) as an RGBA PNG
+      picture, the mask plane as alpha (opaque without one). Input that is
+      not an image entry is refused with one line and nothing is written.
   sciimg --help
       This text.
 Exit code: 0 on success, 1 when a file cannot be read or written, 2 for a
 usage error.
 )";
 
+// sciimg -d ENTRY OUT.png
+int DecodeToPng(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "sciimg: -d takes ENTRY and OUT.png\n" << kUsage;
+        return 2;
+    }
+    const std::string in = argv[2], out = argv[3];
+    auto bytes = ReadFileBytes(in);
+    if (!bytes) {
+        std::cerr << "sciimg: " << in << ": cannot read\n";
+        return 1;
+    }
+    std::optional<DecodedImage> image = DecodeImageEntry(*bytes);
+    if (!image) {
+        std::cerr << "sciimg: " << in << " is " << DescribeEntry(*bytes)
+                  << ", not an image entry: " << AdviceFor(*bytes) << "\n";
+        return 1;
+    }
+    RgbaPicture picture{image->width, image->height, std::move(image->rgba)};
+    // Written under a temporary name, so a failed write leaves no half picture.
+    const std::string temp = out + ".part";
+    if (!WritePngRgba(temp, picture) || std::rename(temp.c_str(), out.c_str()) != 0) {
+        std::remove(temp.c_str());
+        std::cerr << "sciimg: " << out << ": cannot write\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "-d") return DecodeToPng(argc, argv);
     bool pack = false;
     MaskChoice mask = MaskChoice::Auto;
     auto option = [&](const std::string& a) {

@@ -1,8 +1,10 @@
-// scisnd: turns a WAV file into a sound entry for an archive.
+// scisnd: turns a WAV file into a sound entry for an archive, and back.
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "tools/lib/converter_args.h"
+#include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/sound_entry.h"
 
@@ -15,15 +17,48 @@ const char* kUsage = R"(usage:
       number and the samples. Sound entries are read raw by the engine: put
       them into an archive with `sciarc create` without --pack.
       -o FILE     the output file (required)
+  scisnd -d ENTRY OUT.wav
+      Writes the sound entry ENTRY as a PCM WAV file of the same format and
+      samples. Input that is not a sound entry is refused with one line and
+      nothing is written.
   scisnd --help
       This text.
 Exit code: 0 on success, 1 when a file cannot be read or written or is not a
 PCM WAV file, 2 for a usage error.
 )";
 
+// scisnd -d ENTRY OUT.wav
+int DecodeToWave(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "scisnd: -d takes ENTRY and OUT.wav\n" << kUsage;
+        return 2;
+    }
+    const std::string in = argv[2], out = argv[3];
+    auto bytes = ReadFileBytes(in);
+    if (!bytes) {
+        std::cerr << "scisnd: " << in << ": cannot read\n";
+        return 1;
+    }
+    EntryKind kind = KindOfEntry(*bytes);
+    std::optional<PcmWave> wave;
+    if (kind != EntryKind::Packed) wave = DecodeSoundEntry(*bytes);
+    if (!wave) {
+        std::cerr << "scisnd: " << in << " is " << DescribeEntry(*bytes) << ", not a sound entry"
+                  << (kind == EntryKind::Packed ? " (the engine reads sound entries raw)" : "")
+                  << ": " << AdviceFor(*bytes) << "\n";
+        return 1;
+    }
+    if (!WriteFileBytes(out, BuildWaveFile(*wave))) {
+        std::cerr << "scisnd: " << out << ": cannot write\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "-d") return DecodeToWave(argc, argv);
     ConverterArgs args;
     if (int code = ParseConverterArgs(argc, argv, "scisnd", kUsage, "file", nullptr, args);
         code >= 0)

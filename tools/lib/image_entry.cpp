@@ -1,5 +1,8 @@
 #include "tools/lib/image_entry.h"
 
+#include "gfx/bitmap.h"
+#include "vm/tpw.h"
+
 #include <algorithm>
 
 namespace {
@@ -59,4 +62,27 @@ std::vector<uint8_t> BuildImageEntry(int width, int height, std::span<const uint
         }
     }
     return e;
+}
+
+std::optional<DecodedImage> DecodeImageEntry(std::span<const uint8_t> entry) {
+    std::vector<uint8_t> bytes(entry.begin(), entry.end());
+    if (std::optional<std::vector<uint8_t>> unpacked = UnpackTpw(bytes))
+        bytes = std::move(*unpacked);
+    Bitmap picture;
+    if (!picture.BuildFromImage(bytes)) return std::nullopt;
+    DecodedImage out;
+    out.width = picture.width;
+    out.height = picture.height;
+    out.hasMask = picture.HasMask();
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    uint8_t* q = out.rgba.data();
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x, q += 4) {
+            const uint8_t* p = picture.PixelAt(x, y);  // blue green red
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            q[3] = out.hasMask ? *picture.MaskAt(x, y) : 255;
+        }
+    return out;
 }

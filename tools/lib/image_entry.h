@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,3 +18,13 @@ enum class MaskChoice {
 // Empty when the size is 0 or beyond what an entry can describe.
 std::vector<uint8_t> BuildImageEntry(int width, int height, std::span<const uint8_t> rgba,
                                      MaskChoice mask);
+
+// An image entry (TPW data is unpacked first, as the engine does) as the
+// engine would show it: width * height RGBA pixels, rows top-down, the mask
+// plane as alpha (255 without one). None when the image loader refuses it.
+struct DecodedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool hasMask = false;
+};
+std::optional<DecodedImage> DecodeImageEntry(std::span<const uint8_t> entry);

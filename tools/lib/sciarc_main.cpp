@@ -4,9 +4,11 @@
 #include <fstream>
 #include <optional>
 #include <span>
+#include <sstream>
 
 #include "platform/shared/host_files.h"
 #include "tools/lib/archive_writer.h"
+#include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/tpw_pack.h"
 #include "vm/archive.h"
@@ -17,29 +19,34 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  sciarc create [--pack] OUT.arc ENTRY...\n"
+    "  sciarc create --manifest DIR/manifest.txt OUT.arc\n"
     "      Writes the archive OUT.arc with the files ENTRY... as its entries 0, 1, ...\n"
     "      in the order given (no entries gives an empty archive).\n"
     "      --pack   store each entry in the TPW packed format (or TPW stored when\n"
     "               packing would not make it smaller); an entry that already is\n"
     "               TPW data is kept as it is. Script, data and image entries may be\n"
     "               packed; sound entries must not be (the engine reads them raw).\n"
+    "      --manifest FILE   the entries are the files FILE lists, one a line,\n"
+    "               relative to FILE's folder (as sciarc extract --by-kind writes\n"
+    "               it); a line NAME pack packs that entry.\n"
     "  sciarc list ARC\n"
     "      One line per entry: index, offset, size in the archive, kind (packed,\n"
     "      stored = TPW without packing, raw) and unpacked size.\n"
-    "  sciarc extract [--unpack] ARC DIR\n"
+    "  sciarc extract [--unpack] [--by-kind] ARC DIR\n"
     "      Writes every entry to DIR (created when missing) as NNNN.bin, numbered\n"
     "      so that `sciarc create OUT.arc DIR/*` rebuilds the same archive.\n"
     "      --unpack   write TPW entries unpacked, as the engine loads them.\n"
+    "      --by-kind  name each entry by what it holds (NNNN.bmp image, .snd sound,\n"
+    "               .sci script, .tpw still packed, .bin anything else) and write\n"
+    "               DIR/manifest.txt, which sciarc create --manifest reads back\n"
+    "               into the same archive.\n"
     "  sciarc --help\n"
     "      This text.\n"
     "Exit code: 0 on success, 1 when a file cannot be read or written or an\n"
     "archive is damaged, 2 for a usage error.\n";
 
-bool WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    return WriteFileBytes(path.string(), bytes);
 }
 
 bool IsTpw(std::span<const uint8_t> b) {
@@ -57,6 +64,8 @@ Parsed Split(const std::vector<std::string>& args, size_t from) {
     for (size_t i = from; i < args.size(); ++i) {
         if (!optionsDone && args[i] == "--")
             optionsDone = true;
+        else if (!optionsDone && args[i] == "--manifest" && i + 1 < args.size())
+            p.options.push_back("--manifest=" + args[++i]);
         else if (!optionsDone && args[i].size() > 1 && args[i][0] == '-')
             p.options.push_back(args[i]);
         else
@@ -65,27 +74,85 @@ Parsed Split(const std::vector<std::string>& args, size_t from) {
     return p;
 }
 
+struct ManifestLine {
+    std::string file;
+    bool pack = false;
+};
+
+// The manifest's entries, their names made relative to its folder; none with
+// the fault in `error`.
+std::optional<std::vector<ManifestLine>> ReadManifest(const std::string& path, std::string& error) {
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        error = "cannot read the manifest " + path;
+        return std::nullopt;
+    }
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::vector<ManifestLine> lines;
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        ManifestLine m;
+        std::string flag, extra;
+        words >> m.file >> flag >> extra;
+        if ((!flag.empty() && flag != "pack") || !extra.empty() ||
+            std::filesystem::path(m.file).is_absolute() || m.file.find("..") != std::string::npos) {
+            error = path + ":" + std::to_string(n) +
+                    ": expected a file name inside the folder "
+                    "and at most the word pack";
+            return std::nullopt;
+        }
+        m.pack = flag == "pack";
+        m.file = (dir / m.file).string();
+        lines.push_back(std::move(m));
+    }
+    return lines;
+}
+
 int Create(const Parsed& p, std::ostream& err) {
     bool pack = false;
+    std::string manifest;
     for (const std::string& o : p.options) {
-        if (o != "--pack") {
+        if (o == "--pack") {
+            pack = true;
+        } else if (o.rfind("--manifest=", 0) == 0) {
+            manifest = o.substr(11);
+        } else {
             err << "sciarc create: unknown option " << o << "\n" << kUsage;
             return 2;
         }
-        pack = true;
     }
     if (p.names.empty()) {
         err << "sciarc create: no archive name\n" << kUsage;
         return 2;
     }
-    std::vector<std::vector<uint8_t>> entries;
-    for (size_t i = 1; i < p.names.size(); ++i) {
-        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(p.names[i]);
-        if (!bytes) {
-            err << "sciarc create: cannot read " << p.names[i] << "\n";
+    std::vector<ManifestLine> inputs;
+    if (!manifest.empty()) {
+        if (p.names.size() != 1) {
+            err << "sciarc create: --manifest takes the entries from the manifest only\n";
+            return 2;
+        }
+        std::string error;
+        auto lines = ReadManifest(manifest, error);
+        if (!lines) {
+            err << "sciarc create: " << error << "\n";
             return 1;
         }
-        if (pack && !IsTpw(*bytes)) {
+        inputs = std::move(*lines);
+    }
+    for (size_t i = 1; i < p.names.size(); ++i) inputs.push_back({p.names[i], pack});
+    std::vector<std::vector<uint8_t>> entries;
+    for (const ManifestLine& input : inputs) {
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(input.file);
+        if (!bytes) {
+            err << "sciarc create: cannot read " << input.file << "\n";
+            return 1;
+        }
+        if (input.pack && !IsTpw(*bytes)) {
             uint16_t stride = BmpRowStride(*bytes);
             std::vector<uint16_t> extra;
             if (stride != 0) extra.push_back(stride);
@@ -157,13 +224,16 @@ int List(const Parsed& p, std::ostream& out, std::ostream& err) {
 }
 
 int Extract(const Parsed& p, std::ostream& err) {
-    bool unpack = false;
+    bool unpack = false, byKind = false;
     for (const std::string& o : p.options) {
-        if (o != "--unpack") {
+        if (o == "--unpack") {
+            unpack = true;
+        } else if (o == "--by-kind") {
+            byKind = true;
+        } else {
             err << "sciarc extract: unknown option " << o << "\n" << kUsage;
             return 2;
         }
-        unpack = true;
     }
     if (p.names.size() != 2) {
         err << "sciarc extract: takes an archive and a folder\n" << kUsage;
@@ -184,6 +254,9 @@ int Extract(const Parsed& p, std::ostream& err) {
     int width = 4;
     for (uint32_t n = count; n >= 10000; n /= 10) ++width;
     int code = 0;
+    std::string manifest = "# The entries of " +
+                           std::filesystem::path(p.names[0]).filename().string() +
+                           " in archive order; sciarc create --manifest reads it back.\n";
     for (uint32_t i = 0; i < count; ++i) {
         std::vector<uint8_t> bytes;
         if (archive.EntrySize(i) != 0 && !archive.ReadEntry(i, bytes)) {
@@ -191,6 +264,7 @@ int Extract(const Parsed& p, std::ostream& err) {
             code = 1;
             continue;
         }
+        bool wasPacked = IsTpw(bytes);
         if (unpack) {
             TpwStatus status;
             if (std::optional<std::vector<uint8_t>> unpacked = UnpackTpw(bytes, status))
@@ -202,11 +276,17 @@ int Extract(const Parsed& p, std::ostream& err) {
         }
         std::string name = std::to_string(i);
         name = std::string(size_t(width) > name.size() ? size_t(width) - name.size() : 0, '0') +
-               name + ".bin";
+               name + (byKind ? ExtensionOf(KindOfEntry(bytes)) : ".bin");
+        manifest += name + (wasPacked && !IsTpw(bytes) ? " pack\n" : "\n");
         if (!WriteFile(dir / name, bytes)) {
             err << "sciarc extract: cannot write " << (dir / name).string() << "\n";
             return 1;
         }
+    }
+    if (byKind &&
+        !WriteFile(dir / "manifest.txt", std::vector<uint8_t>(manifest.begin(), manifest.end()))) {
+        err << "sciarc extract: cannot write " << (dir / "manifest.txt").string() << "\n";
+        return 1;
     }
     return code;
 }

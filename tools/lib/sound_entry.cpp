@@ -1,5 +1,7 @@
 #include "tools/lib/sound_entry.h"
 
+#include "audio/sound_clip.h"
+
 #include <cstring>
 
 namespace {
@@ -116,4 +118,16 @@ std::vector<uint8_t> BuildWaveFile(const PcmWave& w) {
     f.insert(f.end(), w.samples.begin(), w.samples.end());
     if (w.samples.size() & 1) f.push_back(0);
     return f;
+}
+
+std::optional<PcmWave> DecodeSoundEntry(std::span<const uint8_t> entry) {
+    SoundEntryHeader header;
+    if (ParseSoundEntry(entry, header) != SoundEntryError::None) return std::nullopt;
+    PcmWave wave;
+    wave.channels = header.format.channels;
+    wave.sampleRate = header.format.samplesPerSec;
+    wave.bitsPerSample = header.format.bitsPerSample;
+    auto samples = entry.subspan(kSoundHeaderSize, header.dataLength);
+    wave.samples.assign(samples.begin(), samples.end());
+    return wave;
 }

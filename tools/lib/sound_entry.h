@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,3 +25,7 @@ std::vector<uint8_t> BuildSoundEntry(const PcmWave& wave);
 
 // A RIFF WAVE file of the samples (the asset generator writes them).
 std::vector<uint8_t> BuildWaveFile(const PcmWave& wave);
+
+// A sound entry's format and samples, as the engine's sound loader reads it;
+// none when the loader would refuse it.
+std::optional<PcmWave> DecodeSoundEntry(std::span<const uint8_t> entry);
