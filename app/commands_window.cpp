@@ -168,6 +168,19 @@ CommandResult SetMessageText(Machine& m) {
     return Advance(InlineAdvance(text));
 }
 
+// A box of the game's own also speaks on the terminal: which task and script
+// position opened it, and its words (in the game's code page; the terminal
+// side converts them).
+static void SayScriptBox(Machine& m, const char* verb, std::string_view caption, std::string_view text) {
+    std::string flat(text);
+    for (char& c : flat)
+        if (c == '\n' || c == '\r') c = ' ';
+    m.Say("the game " + std::string(verb) + " in a box (task " + std::to_string(m.currentIndex) +
+          ", " + m.DescribeBlock(m.Current().block) + " at offset " +
+          std::to_string(m.commandOffset) + "): \"" + std::string(caption) + "\": \"" + flat +
+          "\"");
+}
+
 // 0x0584 AskMessageBox: the pressed button's index; the text is emptied afterwards.
 CommandResult AskMessageBox(Machine& m) {
     Operand result = m.NextOperand();
@@ -175,6 +188,7 @@ CommandResult AskMessageBox(Machine& m) {
     int32_t buttons = m.NextValue();
     int32_t defaultButton = m.NextValue();
     AppState& app = App(m);
+    SayScriptBox(m, "asks", View(app.messageCaption), View(app.messageText));
     int id = m.ShowBox(View(app.messageCaption), View(app.messageText),
                        AskBoxFlags(icon, buttons, defaultButton), m.platform.codepage);
     StoreIgnoringFailure(m, result, AskBoxResult(id));
@@ -189,6 +203,7 @@ CommandResult ShowMessageBox(Machine& m) {
     AppState& app = App(m);
     CopyLimited(app.messageCaption, caption);
     CopyLimited(app.messageText, text);
+    SayScriptBox(m, "shows", View(app.messageCaption), View(app.messageText));
     m.ShowBox(View(app.messageCaption), View(app.messageText), win32::MB_OK, m.platform.codepage);
     return Advance(InlineAdvance(caption) + InlineAdvance(text));
 }

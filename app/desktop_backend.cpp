@@ -82,6 +82,7 @@ public:
     uint64_t ElapsedMs() override { return uint32_t(clock_.NowMs() - startMs_); }
 
     void Attach(Machine& m) override {
+        audio_->diagnostics = m.platform.diagnostics;
         audio_->cd.onComplete = [&m](uint32_t deviceId) {
             MainWindow::PostCdCompletion(m, deviceId);
         };

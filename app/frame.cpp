@@ -30,6 +30,8 @@ bool RunFrame(Machine& m) {
     BeginFrame(m);
     UpdateSoundChannels(m);
     if (!PresentOrFallBack(m)) {
+        m.Say("the display lost its picture and cannot present in a window either; the game "
+              "stops");
         m.errorFlag = 2;
         return false;
     }

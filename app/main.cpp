@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/backend.h"
+#include "app/codepage_choice.h"
+#include "app/console_diagnostics.h"
 #include "app/game_location.h"
 #include "app/option_checks.h"
 #include "app/options.h"
@@ -12,11 +14,6 @@
 #include "platform/shared/posix_host.h"
 
 namespace {
-
-int Fail(const std::string& error) {
-    std::fprintf(stderr, "vomarin: %s\n", error.c_str());
-    return 1;
-}
 
 // --list-tracks: what the CD search finds for this game, then exit.
 int ListTracks(const Options& options, const GameLocation& game) {
@@ -28,22 +25,41 @@ int ListTracks(const Options& options, const GameLocation& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ConsoleDiagnostics diagnostics;
+    auto fail = [&diagnostics](const std::string& error) {
+        diagnostics.SayUtf8(error);
+        return 1;
+    };
     std::string error;
     std::optional<Options> options = ParseOptions(argc, argv, error);
-    if (!options) return Fail(error);
+    if (!options) return fail(error);
     if (options->help) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-    if (!CheckOptionFiles(*options, error)) return Fail(error);
+    if (!CheckOptionFiles(*options, error)) return fail(error);
+    if (!options->logFile.empty() && !diagnostics.OpenLog(options->logFile, error))
+        return fail(error);
+    diagnostics.SetTracing(options->trace);
     PosixHost host;
     std::optional<GameLocation> game = LocateGame(host.ExecutablePath(), options->game, error);
-    if (!game) return Fail(error);
+    if (!game) return fail(error);
     if (options->listTracks) return ListTracks(*options, *game);
+    diagnostics.FactUtf8("game folder: " + game->baseDirectory);
+    diagnostics.FactUtf8(".ini: " + game->iniPath);
+    if (options->codepageGiven) {
+        diagnostics.FactUtf8("code page " + std::to_string(options->codepage) +
+                             " (given by --codepage)");
+    } else {
+        std::string note;
+        options->codepage = DetectGameCodepage(*game, note);
+        if (!note.empty()) diagnostics.SayUtf8(note);
+    }
+    diagnostics.SetCodepage(options->codepage);
 
     std::unique_ptr<Backend> backend = options->headless
                                            ? CreateHeadlessBackend(*options, *game, error)
                                            : CreateDesktopBackend(*options, *game, error);
-    if (!backend) return Fail(error);
-    return RunGame(*options, *game, *backend);
+    if (!backend) return fail(error);
+    return RunGame(*options, *game, *backend, diagnostics);
 }

@@ -28,12 +28,19 @@ it the game lives beside the executable and the .ini has its base name.
   --headless               run without window and audio device, on a virtual clock
   --config-dir DIR         where the settings store lives
                            (default $XDG_CONFIG_HOME/vomarin, else ~/.config/vomarin)
-  --codepage N             code page of the game's titles and message boxes: 932 or 936
-                           (default 936)
+  --codepage N             code page of the game's texts: 932 (Japanese) or 936
+                           (Chinese); it also sets the fonts' character set (932:
+                           Shift-JIS, 936: GB2312). Without it the texts of the
+                           script archive decide, 936 when they do not
   --font-dir DIR           extra folder searched for fonts before the system's fonts
   --cd-dir DIR             folder holding the music CD's tracks as audio files
   --list-tracks            print the CD tracks that were found, one per line, and exit
   --texthook FILE          write every message as it is shown, one JSON line (- = stdout)
+  --log FILE               write the lines said on stderr and the start-up facts
+                           (game folder, .ini, code page, fonts, audio device, CD
+                           tracks) to FILE
+  --trace                  print every command as it runs on stderr: task,
+                           block:offset, command name and operands
   --import-reg FILE        take the game's settings from a Wine user.reg file
                            (the values below Software\Ovra\) before it starts
   --help                   this text
@@ -50,6 +57,13 @@ played in the real window on the virtual clock, screenshots read from it):
   --screenshot-at MS:FILE  write the picture once MS virtual ms have passed (repeatable)
   --audio-out FILE         write the mixed sound as a 16-bit stereo 44100 Hz WAV file
   --now "YYYY-MM-DD HH:MM:SS"  local date and time at the start of the run
+
+Every box the engine shows is also one English line on stderr that names the
+facts (file and folder, task, command, block and offset).
+
+Exit codes: 0 a normal end (window closed, the scripts ended, --max-frames or
+--max-time reached); 1 a start-up failure or a bad command line; 2 the game was
+ended by a script error.
 )";
 }
 
@@ -131,6 +145,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = text(arg, o.configDir);
         } else if (arg == "--codepage") {
             ok = number(arg, o.codepage);
+            o.codepageGiven = ok;
             if (ok && o.codepage != 932 && o.codepage != 936) {
                 error = "--codepage must be 932 or 936";
                 ok = false;
@@ -141,6 +156,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = text(arg, o.cdDir);
         } else if (arg == "--texthook") {
             ok = text(arg, o.textHook);
+        } else if (arg == "--log") {
+            ok = text(arg, o.logFile);
+        } else if (arg == "--trace") {
+            o.trace = true;
         } else if (arg == "--import-reg") {
             ok = text(arg, o.importReg);
         } else if (arg.size() > 1 && arg[0] == '-') {

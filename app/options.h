@@ -30,6 +30,9 @@ struct Options {
     // Both backends.
     std::string configDir;
     int codepage = 936;
+    bool codepageGiven = false;  // else the script archive's texts decide
+    std::string logFile;         // --log: the stderr lines and the start-up facts
+    bool trace = false;          // --trace: every command as it runs, on stderr
     std::string fontDir;
     std::string cdDir;
     std::string textHook;

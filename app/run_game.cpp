@@ -47,8 +47,10 @@ std::string SettingsPath(const Options& options, const GameLocation& game) {
 
 }  // namespace
 
-int RunGame(const Options& options, const GameLocation& game, Backend& backend) {
+int RunGame(const Options& options, const GameLocation& game, Backend& backend,
+            ConsoleDiagnostics& diagnostics) {
     Platform& platform = backend.GetPlatform();
+    platform.diagnostics = &diagnostics;
     std::string error;
     CatchStopSignals();
     const std::string settingsPath = SettingsPath(options, game);
@@ -63,11 +65,11 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
     if (!options.importReg.empty()) {
         int n = ImportWineRegistryFile(options.importReg, settings, options.codepage, error);
         if (n < 0) {
-            std::fprintf(stderr, "vomarin: %s\n", error.c_str());
+            diagnostics.SayUtf8(error);
             return 1;
         }
-        std::fprintf(stderr, "vomarin: imported %d settings from %s\n", n,
-                     options.importReg.c_str());
+        diagnostics.SayUtf8("imported " + std::to_string(n) + " settings from " +
+                            options.importReg);
     }
     Machine m(platform);
     SetUpEngine(m);
@@ -75,7 +77,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
     if (!options.textHook.empty()) {
         hook = TextHookWriter::Open(options.textHook, error);
         if (!hook) {
-            std::fprintf(stderr, "vomarin: %s\n", error.c_str());
+            diagnostics.SayUtf8(error);
             return 1;
         }
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
@@ -85,10 +87,12 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend) 
     RunMessageLoop(m, backend);
     backend.LoopEnded(m);
     SystemClose(m);
-    int code = 0;
+    // A game that a script error ended did not end normally: its exit code
+    // says so, and the exit event carries the same code.
+    int code = m.endedByScriptError ? 2 : 0;
     if (hook && !hook->Close(error)) {
-        std::fprintf(stderr, "vomarin: %s\n", error.c_str());
-        code = 1;
+        diagnostics.SayUtf8(error);
+        code = code == 0 ? 1 : code;
     }
     return backend.Finish(m, code);
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include "app/backend.h"
+#include "app/console_diagnostics.h"
 #include "app/game_location.h"
 #include "app/options.h"
 
 // The process after the command line: start the game, run the message loop,
 // close the system. Returns the exit code: 0 after a normal end, 1 after
-// a start-up failure.
-int RunGame(const Options& options, const GameLocation& game, Backend& backend);
+// a start-up failure, 2 after a script error ended the game. `diagnostics`
+// takes the English lines of every box and failure.
+int RunGame(const Options& options, const GameLocation& game, Backend& backend,
+            ConsoleDiagnostics& diagnostics);

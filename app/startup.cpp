@@ -41,11 +41,31 @@ void ShowNotFound(Machine& m, const std::string& nameUtf8) {
     m.ShowBox(texts::kStartupErrorCaption, text, win32::MB_OK, texts::kEngineCodepage);
 }
 
+// Why the script archive could not give block 0, in the player's words.
+std::string ArchiveFailure(Machine& m, const GameLocation& game, const std::string& archiveName) {
+    std::string ini = game.iniPath;
+    if (archiveName.empty())
+        return "cannot start: the first line of " + ini +
+               " names no script archive (it should name a file in the game folder " +
+               game.baseDirectory + ")";
+    std::string named = "the script archive " + archiveName + " (the first line of " + ini + ")";
+    if (!m.GamePath(archiveName) || !m.dataArchives[0].IsOpen())
+        return "cannot start: " + named + " was not found or cannot be read in the game folder " +
+               game.baseDirectory;
+    return "cannot start: " + named + " in the game folder " + game.baseDirectory +
+           " has no readable entry 0 (the archive is damaged or not a script archive)";
+}
+
 }  // namespace
 
 bool Startup(Machine& m, const GameLocation& game) {
-    // Another copy with a window is brought to the front; this one ends quietly.
-    if (m.platform.host->RaiseOtherInstance()) return false;
+    // Another copy with a window is brought to the front; this one ends (the
+    // box-less start-up failure of a second copy).
+    if (m.platform.host->RaiseOtherInstance()) {
+        m.Say("this game is already running: its window was brought to the front, and this copy "
+              "ends");
+        return false;
+    }
 
     m.baseDirectory = game.baseDirectory;
     m.randomState = m.platform.clock->NowMs();
@@ -58,15 +78,19 @@ bool Startup(Machine& m, const GameLocation& game) {
     std::unique_ptr<ReadableFile> iniFile =
         m.platform.host->ReadFile(game.iniPath, game.baseName + ".ini");
     if (!ini.Open(std::move(iniFile))) {
+        m.Say("cannot start: the game's .ini file " + game.iniPath +
+              " is missing, empty or unreadable (give the game's folder or its .ini file)");
         ShowNotFound(m, game.iniPath);
         return false;
     }
     std::string archiveName = ini.NextLine().value_or("");
     bool loaded = OpenDataArchive(m, 0, archiveName) && LoadBlock(m, 0, 0, 0);
     if (!loaded) {
+        m.Say(ArchiveFailure(m, game, archiveName));
         ShowNotFound(m, game.baseName);
         return false;
     }
+    m.platform.diagnostics->Fact("script archive: " + archiveName);
     StartTask(m, 0, 0, 0);
     return true;
 }

@@ -10,7 +10,9 @@ bool OpenSoundDevice(Machine& m) {
     SoundDevice* device = m.platform.sound;
     if (device == nullptr) return false;  // a backend without sound: silent clips
     if (!device->Open()) {
-        ShowSoundError(m, texts::kDsCreateFailed);
+        ShowSoundError(m, texts::kDsCreateFailed,
+                       "the sound device (the software mixer's audio output) cannot be "
+                       "opened; the game's sounds stay silent");
         return false;
     }
     a.deviceOpen = true;

@@ -33,6 +33,21 @@ void CdAudio::CloseCd() {
     trackCount = 0;
 }
 
+std::string CdAudio::CdFailureLine(Command kind) const {
+    std::string what = kind == Command::Open   ? "cannot open the disc" +
+                                                   (label.empty() ? std::string()
+                                                                  : " labelled \"" + label + "\"")
+                       : kind == Command::Play ? "cannot play track " + std::to_string(track)
+                       : kind == Command::Stop ? std::string("cannot stop")
+                                               : std::string("cannot close");
+    std::string why = player_->TrackCount() <= 0
+                          ? "no CD tracks were found (give their folder with --cd-dir, or put "
+                            "them in the game folder's cd/)"
+                          : "the device refused";
+    return "CD audio (the music CD's tracks as audio files) " + what + ": " + why +
+           "; CD music stays off for the rest of the run";
+}
+
 bool CdAudio::SendCdCommand(Command kind) {
     if (player_ == nullptr) return false;
     if (kind != Command::Open && !isOpen) return false;
@@ -60,6 +75,7 @@ bool CdAudio::SendCdCommand(Command kind) {
             break;
     }
     if (ok) return true;
+    m_.Say(CdFailureLine(kind));
     m_.ShowBox(texts::kCdErrorCaption, texts::kCdUnavailableText, win32::MB_OK,
                texts::kEngineCodepage);
     // CD audio is off for the rest of the run. The device is closed once, here,

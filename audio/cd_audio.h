@@ -33,6 +33,8 @@ public:
     std::string label;
 
 private:
+    // The English line of a failed device command: what was asked and why it failed.
+    std::string CdFailureLine(Command kind) const;
     Machine& m_;
     CdPlayer* player_;
 };

@@ -51,7 +51,9 @@ bool FillPending(Machine& m, SoundClip& clip) {
         clip.filled = 0;
         return true;
     }
-    ShowSoundError(m, texts::kDsLockFailed);
+    ShowSoundError(m, texts::kDsLockFailed,
+                   "a sound's samples could not be written into its sound device buffer "
+                   "(tried twice); that sound stays silent");
     return false;
 }
 

@@ -41,7 +41,8 @@ SoundEntryError ParseSoundEntry(std::span<const uint8_t> entry, SoundEntryHeader
     return SoundEntryError::None;
 }
 
-void ShowSoundError(Machine& m, const char* text) {
+void ShowSoundError(Machine& m, const char* text, std::string_view english) {
+    m.Say(english);
     m.platform.boxes->Show("Error", text, win32::MB_OK, texts::kEngineCodepage, false);
 }
 
@@ -57,7 +58,13 @@ bool SoundClip::AfterLoad() {
     SoundDevice* device = m_.platform.sound;
     if (device == nullptr) return true;
     buffer = device->CreateBuffer(header.format, header.dataLength);
-    if (!buffer) ShowSoundError(m_, texts::kDsSecondaryFailed);
+    if (!buffer)
+        ShowSoundError(m_, texts::kDsSecondaryFailed,
+                       "the sound device refused a buffer for a sound entry (" +
+                           std::to_string(header.format.channels) + " channels, " +
+                           std::to_string(header.format.samplesPerSec) + " Hz, " +
+                           std::to_string(header.format.bitsPerSample) +
+                           " bits); that sound stays silent");
     return true;
 }
 

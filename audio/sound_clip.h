@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <span>
 
 #include "platform/sound_device.h"
@@ -69,4 +71,4 @@ private:
 std::unique_ptr<SoundClip> LoadSoundClip(Machine& m, Archive& archive, uint16_t entry);
 
 // The device boxes: caption "Error", no owner window.
-void ShowSoundError(Machine& m, const char* text);
+void ShowSoundError(Machine& m, const char* text, std::string_view english);

@@ -60,6 +60,9 @@ bool OpenDisplay(Machine& m, bool fullScreen, uint16_t width, uint16_t height) {
         d->mode = 0;
     }
     if (!opened) {
+        m.Say("the display cannot show a " + std::to_string(width) + "x" + std::to_string(height) +
+              " picture " + (fullScreen ? "in full screen or in a window" : "in a window") +
+              ": the window's renderer could not be made; the game runs without a picture");
         // The original released DirectDraw here; the display stays dead.
         d->usable = false;
         d->mode = -1;

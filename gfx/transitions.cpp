@@ -270,6 +270,10 @@ void SetWipeSpeed(Machine& m, uint8_t slot, uint16_t milliseconds) {
     if (!b) {
         char text[256];
         std::snprintf(text, sizeof text, texts::kWipeSpeedNoBitmapFormat, int(slot));
+        m.Say("SetWipeSpeed: bitmap slot " + std::to_string(slot) +
+              " holds no bitmap; the wipe speed is not set (task " +
+              std::to_string(m.currentIndex) + ", " + m.DescribeBlock(m.Current().block) +
+              " at offset " + std::to_string(m.commandOffset) + ")");
         m.ShowBox(texts::kLatinErrorCaption, text, win32::MB_OK, texts::kEngineCodepage);
         return;
     }

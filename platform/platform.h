@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "platform/sound_device.h"
+#include "platform/diagnostics.h"
 #include "platform/text_input.h"
 #include "platform/window.h"
 
@@ -30,5 +31,6 @@ struct Platform {
     Mixer* mixer = &NullDevices::mixer;
     SettingsStore* settings = &NullDevices::settings;
     TextInput* textInput = &NullDevices::textInput;
-    int codepage = 936;  // the game's texts in titles and message boxes
+    int codepage = 936;  // the game's texts: fonts' character set, lead bytes, titles, boxes
+    Diagnostics* diagnostics = &Diagnostics::Silent();  // never null
 };

@@ -104,9 +104,14 @@ CommandResult WriteBlockFile(Machine& m) {
     if (m.operandOverrun) return Advance(0);
     bool ok = SaveBlockToFile(m, block, name);
     StoreResult(m, result, ok);
-    if (!ok)
+    if (!ok) {
+        m.Say("the game could not be saved: the file " + std::string(name) +
+              " could not be written in the game folder " + m.baseDirectory + " (block " +
+              std::to_string(block) + (m.Block(block) ? "" : ", which is empty") +
+              "); the previous save is kept");
         m.ShowBox(texts::kErrorCaption, texts::kSaveFailedText, win32::MB_ICONWARNING,
                   texts::kEngineCodepage);
+    }
     return AdvanceWithName(name);
 }
 

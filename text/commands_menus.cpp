@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/codepage_bytes.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 #include "text/font_slots.h"
@@ -248,7 +249,7 @@ CommandResult AddChoice(Machine& m) {
         size_t i = 0;
         while (i < n) {
             auto b = static_cast<unsigned char>(s[i]);
-            size_t len = (b >= 0x81 && b <= 0xFE) ? 2 : 1;
+            size_t len = IsLeadByte(b, m.platform.codepage) ? 2 : 1;
             if (i + len > n) break;
             i += len;
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/codepage_bytes.h"
 #include "gfx/gfx_state.h"
 #include "text/font_slots.h"
 #include "text/input_box.h"
@@ -165,7 +166,7 @@ CommandResult StartCursorClickWait(Machine& m) {
         uint8_t b = p[bytes];
         cell[0] = char(b);
         ++bytes;
-        if (b >= 0x81 && b <= 0xFE) {
+        if (IsLeadByte(b, m.platform.codepage)) {
             if (p + bytes >= end) {
                 m.operandOverrun = true;
                 break;

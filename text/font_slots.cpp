@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/codepage_bytes.h"
+
 namespace {
 
 // Index 0 is the default weight; 1-10 are GDI's steps from FW_DONTCARE to FW_HEAVY.
@@ -20,7 +22,12 @@ void ChangeFont(Machine& m, uint8_t slot, Change change) {
 }  // namespace
 
 void CreateFontSlots(Machine& m) {
-    for (auto& slot : Text(m).fontSlots) slot = std::make_unique<FontSlot>();
+    // The slots ask for faces of the game's own character set: a Japanese game's
+    // text decodes as Shift-JIS from the first glyph on.
+    for (auto& slot : Text(m).fontSlots) {
+        slot = std::make_unique<FontSlot>();
+        slot->charSet = CharsetOfCodepage(m.platform.codepage);
+    }
 }
 
 void DestroyFontSlots(Machine& m) {

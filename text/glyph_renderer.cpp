@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage_bytes.h"
 #include "text/font_slots.h"
 
 namespace {
@@ -172,7 +173,7 @@ void FillBack(Bitmap& b, int x, int y, int cx, int cy, uint32_t back) {
 }  // namespace
 
 void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::string_view text, int x,
-                  int y, int64_t back, bool tint) {
+                  int y, int64_t back, bool tint, int codepage) {
     if (!bitmap.HasPixels()) return;
     text = UntilZero(text);
     if (!bitmap.glyphFlag) tint = false;
@@ -185,7 +186,7 @@ void RenderGlyphs(Bitmap& bitmap, RealizedFont& font, uint32_t colour, std::stri
     for (size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
         uint32_t code = lead;
-        if (lead >= 0x81 && lead <= 0xFE) {
+        if (IsLeadByte(lead, codepage)) {
             // A lone lead byte before the terminator is no character at all.
             if (i + 1 >= text.size()) break;
             code = uint32_t(lead) << 8 | static_cast<unsigned char>(text[i + 1]);
@@ -220,21 +221,26 @@ void DrawBitmapText(Machine& m, Bitmap& bitmap, uint8_t fontSlot, std::string_vi
     if (!font) return;
     int x = uint16_t(bitmap.cursorX), y = uint16_t(bitmap.cursorY);
     int sx = x + bitmap.shadowDx, sy = y + bitmap.shadowDy;
+    const FontSlot* slot = GetFontSlot(m, fontSlot);
+    int cp = CodepageOfCharset(slot ? slot->charSet : kGb2312CharSet);
+    auto pass = [&](uint32_t colour, int px, int py, int64_t back, bool tint) {
+        RenderGlyphs(bitmap, *font, colour, text, px, py, back, tint, cp);
+    };
     switch (bitmap.textStyle & 3) {
         case kTransparent:
-            RenderGlyphs(bitmap, *font, bitmap.textColor, text, x, y, -1, true);
+            pass(bitmap.textColor, x, y, -1, true);
             break;
         case kOpaque:
-            RenderGlyphs(bitmap, *font, bitmap.textColor, text, x, y, bitmap.backColor, false);
+            pass(bitmap.textColor, x, y, bitmap.backColor, false);
             break;
         case kShadow:
-            RenderGlyphs(bitmap, *font, bitmap.shadowColor, text, sx, sy, -1, false);
-            RenderGlyphs(bitmap, *font, bitmap.textColor, text, x, y, -1, true);
+            pass(bitmap.shadowColor, sx, sy, -1, false);
+            pass(bitmap.textColor, x, y, -1, true);
             break;
         case kOpaqueShadow:
-            RenderGlyphs(bitmap, *font, bitmap.textColor, text, x, y, bitmap.backColor, false);
-            RenderGlyphs(bitmap, *font, bitmap.shadowColor, text, sx, sy, -1, false);
-            RenderGlyphs(bitmap, *font, bitmap.textColor, text, x, y, -1, true);
+            pass(bitmap.textColor, x, y, bitmap.backColor, false);
+            pass(bitmap.shadowColor, sx, sy, -1, false);
+            pass(bitmap.textColor, x, y, -1, true);
             break;
     }
     bitmap.cursorX = int16_t(uint16_t(bitmap.cursorX + font->TextExtent(std::string(text))));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gfx/present.h"
+#include "platform/codepage_bytes.h"
 #include "gfx/gfx_state.h"
 #include "platform/win32_ids.h"
 #include "text/font_slots.h"
@@ -93,7 +94,7 @@ void DrawPlainText(Machine& m, Bitmap& bm, InputBox& b) {
     for (size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
         uint32_t code = lead;
-        if (lead >= 0x81 && lead <= 0xFE && i + 1 < text.size()) {
+        if (IsLeadByte(lead, m.platform.codepage) && i + 1 < text.size()) {
             code = uint32_t(lead) << 8 | static_cast<unsigned char>(text[i + 1]);
             i += 2;
         } else {
@@ -134,12 +135,12 @@ void HideCaret(Machine& m, InputBox& b) {
 
 // Byte classes from the start of the line: a byte after a lead byte is a trail byte.
 enum ByteClass { kSingle, kLead, kTrail };
-ByteClass ClassAt(const InputBox& b, int index) {
+ByteClass ClassAt(const InputBox& b, int index, int codepage) {
     ByteClass c = kSingle;
     for (int i = 0; i <= index; ++i) {
         auto v = static_cast<unsigned char>(b.text[size_t(i)]);
         if (v == 0) return kSingle;
-        c = c == kLead ? kTrail : (v >= 0x81 && v <= 0xFE) ? kLead : kSingle;
+        c = c == kLead ? kTrail : IsLeadByte(v, codepage) ? kLead : kSingle;
     }
     return c;
 }
@@ -202,7 +203,7 @@ bool OpenInputBox(Machine& m, uint8_t slot, uint8_t fontSlot, uint16_t x, uint16
     initial = initial.substr(0, std::min(initial.find('\0'), initial.size()));
     while (keep < initial.size()) {
         auto v = static_cast<unsigned char>(initial[keep]);
-        size_t n = (v >= 0x81 && v <= 0xFE) ? 2 : 1;
+        size_t n = IsLeadByte(v, m.platform.codepage) ? 2 : 1;
         if (keep + n > kInputBoxLimit || keep + n > initial.size()) break;
         keep += n;
     }
@@ -269,19 +270,19 @@ bool StepInputBox(Machine& m) {
         case 3:
             if (b.caret > 0) {
                 HideCaret(m, b);
-                b.caret -= (b.caret >= 2 && ClassAt(b, b.caret - 1) == kTrail) ? 2 : 1;
+                b.caret -= (b.caret >= 2 && ClassAt(b, b.caret - 1, m.platform.codepage) == kTrail) ? 2 : 1;
             }
             break;
         case 5:
             if (b.caret < len) {
                 HideCaret(m, b);
-                b.caret += (ClassAt(b, b.caret) == kLead && b.caret + 1 < len) ? 2 : 1;
+                b.caret += (ClassAt(b, b.caret, m.platform.codepage) == kLead && b.caret + 1 < len) ? 2 : 1;
             }
             break;
         case 8:
             if (b.caret > 0) {
                 HideCaret(m, b);
-                int n = (b.caret >= 2 && ClassAt(b, b.caret - 1) == kTrail) ? 2 : 1;
+                int n = (b.caret >= 2 && ClassAt(b, b.caret - 1, m.platform.codepage) == kTrail) ? 2 : 1;
                 Remove(b, b.caret - n, n);
                 b.caret -= n;
                 b.redraw = true;
@@ -295,7 +296,7 @@ bool StepInputBox(Machine& m) {
         case 12:
             if (b.caret < len) {
                 HideCaret(m, b);
-                Remove(b, b.caret, (ClassAt(b, b.caret) == kLead && b.caret + 1 < len) ? 2 : 1);
+                Remove(b, b.caret, (ClassAt(b, b.caret, m.platform.codepage) == kLead && b.caret + 1 < len) ? 2 : 1);
                 b.redraw = true;
             }
             break;
@@ -369,7 +370,7 @@ bool InputBoxHandleMessage(Machine& m, const WindowMessage& msg, int32_t& result
             if (b.pendingCode >> 8) {
                 b.pendingCode = uint16_t((b.pendingCode & 0xFF00) | ch);
                 Insert(m, b);  // the two-byte character goes in as its trail arrives
-            } else if (ch >= 0x81 && ch <= 0xFE) {
+            } else if (IsLeadByte(ch, m.platform.codepage)) {
                 b.pendingCode = uint16_t(ch << 8);
             } else {
                 b.pendingCode = ch;

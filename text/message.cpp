@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gfx/present.h"
+#include "platform/codepage_bytes.h"
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
 #include "text/font_slots.h"
@@ -143,7 +144,7 @@ void MessageReveal(Machine& m) {
             return;
         }
         char piece[3] = {char(b), 0, 0};
-        if (b >= 0x81) {
+        if (IsRevealLeadByte(b, m.platform.codepage)) {
             // A lead byte right before the terminator is dropped: the reveal
             // stops at the zero instead of stepping over it.
             char trail = r.textPointer < r.textBuffer.size() ? r.textBuffer[r.textPointer] : 0;

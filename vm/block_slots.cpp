@@ -31,6 +31,7 @@ bool ReadWholeFile(Machine& m, const std::string& path, std::string_view name,
 bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name) {
     if (slot >= kDataArchiveCount) return false;
     Archive& archive = m.dataArchives[slot];
+    m.archiveNames[slot] = std::string(name);
     std::optional<std::string> path = m.GamePath(name);
     if (!path) {
         archive.Close();  // as an open of a missing file: the old archive is gone
@@ -42,6 +43,7 @@ bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name) {
 bool FreeBlock(Machine& m, uint8_t slot) {
     if (slot >= kBlockSlotCount) return false;
     m.blocks[slot].reset();
+    m.blockOrigins[slot] = {};
     return true;
 }
 
@@ -49,6 +51,7 @@ bool LoadBlock(Machine& m, uint8_t block, uint8_t archive, uint16_t entry) {
     if (!FreeBlock(m, block)) return false;
     if (archive >= kDataArchiveCount) return false;
     m.blocks[block] = m.dataArchives[archive].LoadEntry(entry);
+    if (m.blocks[block]) m.blockOrigins[block] = {m.archiveNames[archive], int(entry), {}};
     return m.blocks[block] != nullptr;
 }
 
@@ -77,6 +80,7 @@ bool LoadBlockFromFile(Machine& m, uint8_t slot, std::string_view name) {
     auto block = std::make_unique<PackedBlock>();
     block->Adopt(std::move(bytes));
     m.blocks[slot] = std::move(block);
+    m.blockOrigins[slot] = {{}, -1, std::string(name)};
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "vm/command_trace.h"
 #include "vm/machine.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 // it. The block is looked up again for every command: the command before may
 // have moved the task to another block or replaced the block in its slot.
 bool FetchOpcode(Machine& m, TaskRecord& task) {
+    m.commandOffset = task.offset;
     DataBlock* block = m.Block(task.block);
     const uint8_t* data = block ? block->Data() : nullptr;
     if (data == nullptr || !RangeInside(task.offset, 2, block->Size())) {
@@ -38,6 +40,8 @@ CommandResult Interpret(Machine& m) {
     for (;;) {
         if (!FetchOpcode(m, task)) return 0;
         m.ranCommand = true;
+        if (m.platform.diagnostics->Tracing())
+            m.platform.diagnostics->Trace(DescribeCurrentCommand(m));
         CommandResult result = Dispatch(m, m.currentOpcode);
         if (++count == 0) {
             // 65536 commands without a yield: the script hogs the machine.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/win32_ids.h"
+#include "vm/command_table.h"
+#include "vm/command_trace.h"
 #include "vm/engine_texts.h"
 
 Machine::Machine(Platform& p) : platform(p) {}
@@ -135,6 +137,12 @@ std::string Hex(uint32_t v) {
     return buf;
 }
 
+std::string Hex4(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X", v);
+    return buf;
+}
+
 }  // namespace
 
 void Machine::ReportError(ErrorCode code) {
@@ -155,10 +163,31 @@ void Machine::ReportError(ErrorCode code) {
         AppendWithin(text, Hex(previousOpcode), kLimit);
         AppendWithin(text, "\n", kLimit);
         AppendWithin(text, texts::kErrorMessages[uint8_t(code) % 20], kLimit);
+        Say(ScriptErrorLine(code));
         ShowBox(texts::kSciErrorCaption, text, win32::MB_ICONERROR, texts::kEngineCodepage);
     }
     activeMask = 0;
     errorFlag = 2;
+    endedByScriptError = true;
+}
+
+std::string Machine::DescribeBlock(uint8_t slot) const {
+    if (slot >= kBlockSlotCount || !blocks[slot]) return "empty block " + std::to_string(slot);
+    const BlockOrigin& o = blockOrigins[slot];
+    if (!o.archive.empty()) return o.archive + " entry " + std::to_string(o.entry);
+    if (!o.file.empty()) return "block " + std::to_string(slot) + " from the file " + o.file;
+    return "work block " + std::to_string(slot);
+}
+
+std::string Machine::ScriptErrorLine(ErrorCode code) {
+    const CommandInfo* info = FindCommand(currentOpcode);
+    std::string line = "script error in task " + std::to_string(currentIndex) + ": command " +
+                       (info ? std::string(info->name) : std::string("(none)")) + " (0x" +
+                       Hex4(currentOpcode) + ") in " + DescribeBlock(Current().block) +
+                       " at offset " + std::to_string(commandOffset) + " (0x" +
+                       Hex(commandOffset) + "): " + ErrorMeaning(uint8_t(code));
+    if (code == ErrorCode::File && !lastFileName.empty()) line += "; the file: " + lastFileName;
+    return line + "; the previous command was 0x" + Hex4(previousOpcode);
 }
 
 CommandResult Machine::Fail(ErrorCode code) {
@@ -172,6 +201,7 @@ uint8_t* Machine::BlockData(uint8_t slot) {
 }
 
 std::optional<std::string> Machine::GamePath(std::string_view name) {
+    lastFileName = std::string(name);
     return platform.host->ResolveName(baseDirectory, name);
 }
 

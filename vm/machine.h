@@ -70,6 +70,7 @@ struct Machine {
     // Interpreter.
     uint16_t currentOpcode = 0;
     uint16_t previousOpcode = 0;
+    uint32_t commandOffset = 0;  // where the current command starts in its block
     const uint8_t* operandPointer = nullptr;  // next operand byte of the current command
     const uint8_t* operandEnd = nullptr;      // end of the current block's data
     bool operandOverrun = false;              // a command read past its block
@@ -83,6 +84,19 @@ struct Machine {
     std::string baseDirectory;  // the game folder, ending in '/'
     std::array<Archive, kDataArchiveCount> dataArchives;
     std::array<std::unique_ptr<DataBlock>, kBlockSlotCount> blocks;
+    // What the words for a script position name: each archive's file name as
+    // the script or the .ini gave it, and where each block's bytes came from.
+    std::array<std::string, kDataArchiveCount> archiveNames;
+    struct BlockOrigin {
+        std::string archive;  // the archive's file name; empty for a work block or a file
+        int entry = -1;       // the entry of that archive
+        std::string file;     // a block read from a file: its name
+    };
+    std::array<BlockOrigin, kBlockSlotCount> blockOrigins;
+    // The game file the last file command named (the words of a file error name it).
+    std::string lastFileName;
+    // A script error stopped the machine (the process then ends with exit code 2).
+    bool endedByScriptError = false;
 
     // Subsystems (null until the process entry, or a test, creates them).
     std::shared_ptr<AppState> app;
@@ -129,6 +143,13 @@ struct Machine {
     // ReportError(code), then advance 0: the usual way a command fails.
     CommandResult Fail(ErrorCode code);
     void ReportError(ErrorCode code);
+    // The English line of a script error: task, command name and opcode, block, offset, meaning.
+    std::string ScriptErrorLine(ErrorCode code);
+
+    // "scripts.arc entry 3", "work block 5", "block 2 from the file save1.dat".
+    std::string DescribeBlock(uint8_t slot) const;
+    // One English line for the player's terminal and the log (Diagnostics::Say).
+    void Say(std::string_view line) { platform.diagnostics->Say(line); }
 
     // ---- Blocks ----
     DataBlock* Block(uint8_t slot) { return slot < kBlockSlotCount ? blocks[slot].get() : nullptr; }

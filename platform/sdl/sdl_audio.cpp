@@ -1,11 +1,32 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
+
+// ALSA's own complaints ("ALSA lib confmisc.c:... cannot find card '0'") go to
+// the terminal before SDL gives up on a machine without a sound card; the
+// player is better served by the one line below that says what happens.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Sets ALSA's error handler in the library SDL is about to load (the same
+// loaded copy), once. Without ALSA there is nothing to quiet.
+void SilenceAlsaWarnings() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&QuietAlsa);
+    // The library stays loaded for the process, so the handler stays set.
+}
 
 void Callback(void* user, Uint8* stream, int len) {
     auto* mixer = static_cast<SoundMixer*>(user);
@@ -26,7 +47,10 @@ SdlAudio::~SdlAudio() {
 }
 
 bool SdlAudio::OpenDevice() {
-    if (OpenOutput()) return true;
+    if (OpenOutput()) {
+        diagnostics->Fact(deviceName_);
+        return true;
+    }
     // No sound card, no sound server: the game runs silent on SDL's dummy
     // output, which keeps the clips' timing (scripts wait for sounds to end)
     // instead of stopping at the engine's device-error box.
@@ -34,11 +58,14 @@ bool SdlAudio::OpenDevice() {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!OpenOutput()) return false;
-    std::fprintf(stderr, "vomarin: no audio device (%s); the game runs silent\n", why.c_str());
+    deviceName_ = "audio device: none (" + why + "), silent output";
+    diagnostics->Fact(deviceName_);
+    diagnostics->Say("no audio device (" + why + "); the game runs silent");
     return true;
 }
 
 bool SdlAudio::OpenOutput() {
+    SilenceAlsaWarnings();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = int(SoundMixer::kOutputRate);
@@ -50,6 +77,10 @@ bool SdlAudio::OpenOutput() {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    deviceName_ = std::string("audio device: SDL driver ") + (driver ? driver : "(unknown)") +
+                  ", " + std::to_string(have.freq) + " Hz, " + std::to_string(int(have.channels)) +
+                  " channels";
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }

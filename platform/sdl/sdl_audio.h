@@ -5,6 +5,7 @@
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/mixer_lines.h"
 #include "platform/shared/sound_mixer.h"
+#include "platform/diagnostics.h"
 
 // The desktop sound: the software mixer fed to an SDL audio device from its
 // callback (one short lock per period), CD tracks decoded on a worker thread.
@@ -23,10 +24,13 @@ public:
     SoundMixer mixer;
     MixerLines lines;
     CdTracks cd;
+    // Where the device's fact (driver, rate) and its failure line go.
+    Diagnostics* diagnostics = &Diagnostics::Silent();
 
 private:
     bool OpenDevice();
     bool OpenOutput();
     void CloseDevice();
     uint32_t device_ = 0;
+    std::string deviceName_;
 };

@@ -147,19 +147,6 @@ char32_t DecodeUtf8(std::string_view s, size_t& len) {
 
 }  // namespace
 
-bool IsLeadByte(unsigned char b, int codepage) {
-    switch (codepage) {
-        case 932:
-            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        case 936:
-        case 949:
-        case 950:
-            return b >= 0x81 && b <= 0xFE;
-        default:
-            return false;
-    }
-}
-
 std::string ToUtf8(std::string_view bytes, int codepage) {
     Converter* conv = CachedConverter(codepage, true);
     if (!conv) return Latin1ToUtf8(bytes);

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/codepage_bytes.h"
+
 // Conversions between the engine's double-byte code pages and UTF-8, at the
 // platform boundary only. Invalid or unmapped bytes become U+FFFD.
 std::string ToUtf8(std::string_view bytes, int codepage);
@@ -11,7 +13,5 @@ std::string FromUtf8(std::string_view utf8, int codepage);
 // One character code of a font's code page (a byte, or lead byte << 8 | trail)
 // to its Unicode scalar; 0xFFFD when it does not decode.
 char32_t CodeToUnicode(uint32_t code, int codepage);
-// The lead-byte table of a double-byte code page (932, 936, 949, 950); none for 1252.
-bool IsLeadByte(unsigned char b, int codepage);
 // Appends one Unicode scalar as UTF-8 (1 to 4 bytes).
 void AppendUtf8(std::string& out, char32_t c);

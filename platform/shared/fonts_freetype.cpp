@@ -20,21 +20,6 @@
 #include "platform/shared/codepage.h"
 #include "platform/shared/font_substitutes.h"
 
-int CodepageOfCharset(uint8_t charset) {
-    switch (charset) {
-        case 128:
-            return 932;  // SHIFTJIS_CHARSET
-        case 129:
-            return 949;  // HANGUL_CHARSET
-        case 134:
-            return 936;  // GB2312_CHARSET
-        case 136:
-            return 950;  // CHINESEBIG5_CHARSET
-        default:
-            return 1252;  // ANSI_CHARSET and the rest
-    }
-}
-
 namespace {
 
 // A player without the CJK fonts sees empty message windows; say once per

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage_bytes.h"  // CodepageOfCharset
 #include "platform/fonts.h"
 
 // The glyph source of both backends: FreeType rasterises, fontconfig finds the
@@ -55,5 +56,3 @@ constexpr uint8_t CoverageLevel(uint8_t v) {
     return uint8_t((v * 64 + 127) / 255);
 }
 
-// The code page of a font slot's character set (GB2312 -> 936, Shift-JIS -> 932, ...).
-int CodepageOfCharset(uint8_t charset);
