@@ -25,11 +25,15 @@ int DetectGameCodepage(const GameLocation& game, std::string& note) {
         for (const std::string& t : texts) WeighText(t, evidence);
     }
     int codepage = ChooseCodepage(evidence);
+    if (evidence.shiftJis == 0 && evidence.gbk == 0) {
+        note = "code page 936 (Chinese, GBK), the default: the texts of " + archiveName +
+               " do not tell; --codepage 932 for a Japanese game";
+        return codepage;
+    }
     note = "code page " + std::to_string(codepage) +
            (codepage == 932 ? " (Japanese, Shift-JIS)" : " (Chinese, GBK)") + " chosen from the " +
            std::to_string(evidence.texts) + " texts of " + archiveName + " (" +
            std::to_string(evidence.shiftJis) + " kana against " + std::to_string(evidence.gbk) +
-           " GB2312 characters); --codepage " + (codepage == 932 ? "936" : "932") +
-           " overrides it";
+           " GB2312 characters); --codepage " + (codepage == 932 ? "936" : "932") + " overrides it";
     return codepage;
 }

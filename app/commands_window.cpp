@@ -171,7 +171,8 @@ CommandResult SetMessageText(Machine& m) {
 // A box of the game's own also speaks on the terminal: which task and script
 // position opened it, and its words (in the game's code page; the terminal
 // side converts them).
-static void SayScriptBox(Machine& m, const char* verb, std::string_view caption, std::string_view text) {
+static void SayScriptBox(Machine& m, const char* verb, std::string_view caption,
+                         std::string_view text) {
     std::string flat(text);
     for (char& c : flat)
         if (c == '\n' || c == '\r') c = ' ';

@@ -25,7 +25,10 @@ namespace {
 // the bytes there are not one.
 size_t Utf8SequenceAt(std::string_view s, size_t at) {
     auto b = static_cast<unsigned char>(s[at]);
-    size_t n = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    size_t n = (b >= 0xC2 && b <= 0xDF)   ? 2
+               : (b >= 0xE0 && b <= 0xEF) ? 3
+               : (b >= 0xF0 && b <= 0xF4) ? 4
+                                          : 0;
     if (n == 0 || at + n > s.size()) return 0;
     for (size_t i = 1; i < n; ++i)
         if ((static_cast<unsigned char>(s[at + i]) & 0xC0) != 0x80) return 0;
@@ -51,7 +54,8 @@ std::string ConsoleDiagnostics::ToTerminal(std::string_view line) const {
             size_t end = i;
             while (end < line.size() && static_cast<unsigned char>(line[end]) >= 0x80 &&
                    (end == i || !Utf8SequenceAt(line, end)))
-                end += static_cast<unsigned char>(line[end]) >= 0x80 && end + 1 < line.size() ? 2 : 1;
+                end +=
+                    static_cast<unsigned char>(line[end]) >= 0x80 && end + 1 < line.size() ? 2 : 1;
             end = std::min(end, line.size());
             out += ToUtf8(line.substr(i, end - i), codepage_);
             i = end;

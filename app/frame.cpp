@@ -30,8 +30,9 @@ bool RunFrame(Machine& m) {
     BeginFrame(m);
     UpdateSoundChannels(m);
     if (!PresentOrFallBack(m)) {
-        m.Say("the display lost its picture and cannot present in a window either; the game "
-              "stops");
+        m.Say(
+            "the display lost its picture and cannot present in a window either; the game "
+            "stops");
         m.errorFlag = 2;
         return false;
     }

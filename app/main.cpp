@@ -47,13 +47,12 @@ int main(int argc, char** argv) {
     if (options->listTracks) return ListTracks(*options, *game);
     diagnostics.FactUtf8("game folder: " + game->baseDirectory);
     diagnostics.FactUtf8(".ini: " + game->iniPath);
+    std::string codepageNote;
     if (options->codepageGiven) {
         diagnostics.FactUtf8("code page " + std::to_string(options->codepage) +
                              " (given by --codepage)");
     } else {
-        std::string note;
-        options->codepage = DetectGameCodepage(*game, note);
-        if (!note.empty()) diagnostics.SayUtf8(note);
+        options->codepage = DetectGameCodepage(*game, codepageNote);
     }
     diagnostics.SetCodepage(options->codepage);
 
@@ -61,5 +60,5 @@ int main(int argc, char** argv) {
                                            ? CreateHeadlessBackend(*options, *game, error)
                                            : CreateDesktopBackend(*options, *game, error);
     if (!backend) return fail(error);
-    return RunGame(*options, *game, *backend, diagnostics);
+    return RunGame(*options, *game, *backend, diagnostics, codepageNote);
 }

@@ -48,7 +48,7 @@ std::string SettingsPath(const Options& options, const GameLocation& game) {
 }  // namespace
 
 int RunGame(const Options& options, const GameLocation& game, Backend& backend,
-            ConsoleDiagnostics& diagnostics) {
+            ConsoleDiagnostics& diagnostics, const std::string& codepageNote) {
     Platform& platform = backend.GetPlatform();
     platform.diagnostics = &diagnostics;
     std::string error;
@@ -83,7 +83,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
     backend.Attach(m);
-    if (!Startup(m, game)) return backend.Finish(m, 1);
+    if (!Startup(m, game, codepageNote)) return backend.Finish(m, 1);
     RunMessageLoop(m, backend);
     backend.LoopEnded(m);
     SystemClose(m);

@@ -7,6 +7,7 @@
 // The process after the command line: start the game, run the message loop,
 // close the system. Returns the exit code: 0 after a normal end, 1 after
 // a start-up failure, 2 after a script error ended the game. `diagnostics`
-// takes the English lines of every box and failure.
+// takes the English lines of every box and failure; `codepageNote` is said at
+// start-up (see Startup).
 int RunGame(const Options& options, const GameLocation& game, Backend& backend,
-            ConsoleDiagnostics& diagnostics);
+            ConsoleDiagnostics& diagnostics, const std::string& codepageNote = {});

@@ -58,7 +58,7 @@ std::string ArchiveFailure(Machine& m, const GameLocation& game, const std::stri
 
 }  // namespace
 
-bool Startup(Machine& m, const GameLocation& game) {
+bool Startup(Machine& m, const GameLocation& game, std::string_view note) {
     // Another copy with a window is brought to the front; this one ends (the
     // box-less start-up failure of a second copy).
     if (m.platform.host->RaiseOtherInstance()) {
@@ -66,6 +66,7 @@ bool Startup(Machine& m, const GameLocation& game) {
               "ends");
         return false;
     }
+    if (!note.empty()) m.Say(note);
 
     m.baseDirectory = game.baseDirectory;
     m.randomState = m.platform.clock->NowMs();

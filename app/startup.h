@@ -9,7 +9,9 @@
 // random seed, cleared variables, the .ini's first line as the script archive,
 // its entry 0 as block 0 and task 0 started there. On failure the start-up box
 // has been shown and the process ends with exit code 1.
-bool Startup(Machine& m, const GameLocation& game);
+// `note` (the code page chosen from the game's texts) is said once this copy
+// knows it is the one that runs.
+bool Startup(Machine& m, const GameLocation& game, std::string_view note = {});
 
 // The .ini as the engine reads it: the whole file and a read position.
 class TextFile : public DataBlock {

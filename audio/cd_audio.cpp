@@ -34,9 +34,9 @@ void CdAudio::CloseCd() {
 }
 
 std::string CdAudio::CdFailureLine(Command kind) const {
-    std::string what = kind == Command::Open   ? "cannot open the disc" +
-                                                   (label.empty() ? std::string()
-                                                                  : " labelled \"" + label + "\"")
+    std::string what = kind == Command::Open
+                           ? "cannot open the disc" +
+                                 (label.empty() ? std::string() : " labelled \"" + label + "\"")
                        : kind == Command::Play ? "cannot play track " + std::to_string(track)
                        : kind == Command::Stop ? std::string("cannot stop")
                                                : std::string("cannot close");

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 
 #include "platform/sound_device.h"
 #include "vm/data_block.h"

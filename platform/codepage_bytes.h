@@ -41,7 +41,7 @@ constexpr bool IsRevealLeadByte(unsigned char b, int codepage) {
 constexpr size_t CharacterLength(std::string_view text, size_t at, int codepage) {
     if (at >= text.size()) return 0;
     return IsLeadByte(static_cast<unsigned char>(text[at]), codepage) && at + 1 < text.size() ? 2
-                                                                                             : 1;
+                                                                                              : 1;
 }
 
 // The code page of a font character set; ANSI (1252) for the rest.

@@ -1,16 +1,17 @@
 #pragma once
 #include "platform/cd_player.h"
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "platform/event_log.h"
 #include "platform/fonts.h"
 #include "platform/host.h"
 #include "platform/message_boxes.h"
 #include "platform/mixer.h"
+#include "platform/diagnostics.h"
 #include "platform/null_devices.h"
 #include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "platform/sound_device.h"
-#include "platform/diagnostics.h"
 #include "platform/text_input.h"
 #include "platform/window.h"
 

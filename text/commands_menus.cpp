@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/codepage_bytes.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
+#include "platform/codepage_bytes.h"
 #include "text/font_slots.h"
 #include "text/message.h"
 #include "text/text_commands.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/codepage_bytes.h"
 #include "gfx/gfx_state.h"
+#include "platform/codepage_bytes.h"
 #include "text/font_slots.h"
 #include "text/input_box.h"
 #include "text/message.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gfx/present.h"
-#include "platform/codepage_bytes.h"
 #include "gfx/gfx_state.h"
+#include "platform/codepage_bytes.h"
 #include "platform/win32_ids.h"
 #include "text/font_slots.h"
 
@@ -270,19 +270,25 @@ bool StepInputBox(Machine& m) {
         case 3:
             if (b.caret > 0) {
                 HideCaret(m, b);
-                b.caret -= (b.caret >= 2 && ClassAt(b, b.caret - 1, m.platform.codepage) == kTrail) ? 2 : 1;
+                b.caret -= (b.caret >= 2 && ClassAt(b, b.caret - 1, m.platform.codepage) == kTrail)
+                               ? 2
+                               : 1;
             }
             break;
         case 5:
             if (b.caret < len) {
                 HideCaret(m, b);
-                b.caret += (ClassAt(b, b.caret, m.platform.codepage) == kLead && b.caret + 1 < len) ? 2 : 1;
+                b.caret += (ClassAt(b, b.caret, m.platform.codepage) == kLead && b.caret + 1 < len)
+                               ? 2
+                               : 1;
             }
             break;
         case 8:
             if (b.caret > 0) {
                 HideCaret(m, b);
-                int n = (b.caret >= 2 && ClassAt(b, b.caret - 1, m.platform.codepage) == kTrail) ? 2 : 1;
+                int n = (b.caret >= 2 && ClassAt(b, b.caret - 1, m.platform.codepage) == kTrail)
+                            ? 2
+                            : 1;
                 Remove(b, b.caret - n, n);
                 b.caret -= n;
                 b.redraw = true;
@@ -296,7 +302,10 @@ bool StepInputBox(Machine& m) {
         case 12:
             if (b.caret < len) {
                 HideCaret(m, b);
-                Remove(b, b.caret, (ClassAt(b, b.caret, m.platform.codepage) == kLead && b.caret + 1 < len) ? 2 : 1);
+                Remove(b, b.caret,
+                       (ClassAt(b, b.caret, m.platform.codepage) == kLead && b.caret + 1 < len)
+                           ? 2
+                           : 1);
                 b.redraw = true;
             }
             break;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "gfx/present.h"
-#include "platform/codepage_bytes.h"
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
+#include "platform/codepage_bytes.h"
 #include "text/font_slots.h"
 #include "text/glyph_renderer.h"
 

@@ -80,9 +80,9 @@ size_t CommandAt(std::span<const uint8_t> b, size_t at, std::vector<std::string>
     size_t p = at + 2;
     size_t found = out.size();
     for (OperandLayout layout : info->operands) {
-        bool inlineText = layout == OperandLayout::STR ||
-                          (layout == OperandLayout::TEXT && p < b.size() && b[p] >= 0x20 &&
-                           b[p] <= 0xEA);
+        bool inlineText =
+            layout == OperandLayout::STR ||
+            (layout == OperandLayout::TEXT && p < b.size() && b[p] >= 0x20 && b[p] <= 0xEA);
         if (layout == OperandLayout::MARK) {
             // Two characters that carry no language worth weighing; their
             // length is the same in both candidate code pages but for

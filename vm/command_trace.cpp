@@ -23,7 +23,8 @@ std::string DescribeWord(Machine& m, Operand op) {
         case kGlobal:
         case kTaskVar: {
             int32_t* v = m.NumberVariable(op);
-            std::string name = (KindOf(op) == kGlobal ? "g" : "t") + std::to_string(VariableIndex(op));
+            std::string name =
+                (KindOf(op) == kGlobal ? "g" : "t") + std::to_string(VariableIndex(op));
             return v ? name + "=" + std::to_string(*v) : name;
         }
         case kStringVar: {

@@ -254,6 +254,9 @@ CommandResult ShowValueBox(Machine& m) {
         text = std::string(s->View());
     else
         text = DecimalText(m.ReadValue(value));
+    m.Say("the game shows a value box (task " + std::to_string(m.currentIndex) + ", " +
+          m.DescribeBlock(m.Current().block) + " at offset " + std::to_string(m.commandOffset) +
+          "): \"" + std::string(caption) + "\": " + text);
     m.ShowBox(caption, text, win32::MB_OK, m.platform.codepage);
     return Advance(uint32_t(caption.size()) + 1 + 4);
 }

@@ -9,6 +9,7 @@ namespace {
 // have moved the task to another block or replaced the block in its slot.
 bool FetchOpcode(Machine& m, TaskRecord& task) {
     m.commandOffset = task.offset;
+    m.commandFetched = false;
     DataBlock* block = m.Block(task.block);
     const uint8_t* data = block ? block->Data() : nullptr;
     if (data == nullptr || !RangeInside(task.offset, 2, block->Size())) {
@@ -18,6 +19,7 @@ bool FetchOpcode(Machine& m, TaskRecord& task) {
     const uint8_t* address = data + task.offset;
     m.previousOpcode = m.currentOpcode;
     m.currentOpcode = uint16_t(address[0] | address[1] << 8);
+    m.commandFetched = true;
     task.offset += 2;
     m.operandPointer = address + 2;
     m.operandEnd = data + block->Size();

@@ -180,14 +180,20 @@ std::string Machine::DescribeBlock(uint8_t slot) const {
 }
 
 std::string Machine::ScriptErrorLine(ErrorCode code) {
-    const CommandInfo* info = FindCommand(currentOpcode);
-    std::string line = "script error in task " + std::to_string(currentIndex) + ": command " +
-                       (info ? std::string(info->name) : std::string("(none)")) + " (0x" +
-                       Hex4(currentOpcode) + ") in " + DescribeBlock(Current().block) +
-                       " at offset " + std::to_string(commandOffset) + " (0x" +
-                       Hex(commandOffset) + "): " + ErrorMeaning(uint8_t(code));
+    auto command = [](uint16_t opcode) {
+        const CommandInfo* info = FindCommand(opcode);
+        return (info ? "command " + std::string(info->name) : std::string("an unknown command")) +
+               " (0x" + Hex4(opcode) + ")";
+    };
+    std::string task = "script error in task " + std::to_string(currentIndex) + ": ";
+    std::string where = DescribeBlock(Current().block) + " at offset " +
+                        std::to_string(commandOffset) + " (0x" + Hex(commandOffset) + ")";
+    std::string line = commandFetched ? task + command(currentOpcode) + " in " + where
+                                      : task + "no command can be read in " + where +
+                                            ", reached after " + command(currentOpcode);
+    line += std::string(": ") + ErrorMeaning(uint8_t(code));
     if (code == ErrorCode::File && !lastFileName.empty()) line += "; the file: " + lastFileName;
-    return line + "; the previous command was 0x" + Hex4(previousOpcode);
+    return line;
 }
 
 CommandResult Machine::Fail(ErrorCode code) {

@@ -70,7 +70,8 @@ struct Machine {
     // Interpreter.
     uint16_t currentOpcode = 0;
     uint16_t previousOpcode = 0;
-    uint32_t commandOffset = 0;  // where the current command starts in its block
+    uint32_t commandOffset = 0;               // where the current command starts in its block
+    bool commandFetched = false;              // false: no command could be read at commandOffset
     const uint8_t* operandPointer = nullptr;  // next operand byte of the current command
     const uint8_t* operandEnd = nullptr;      // end of the current block's data
     bool operandOverrun = false;              // a command read past its block
@@ -115,7 +116,8 @@ struct Machine {
         }
         const uint8_t* p = operandPointer;
         operandPointer += 4;
-        return Operand(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        return Operand(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                       uint32_t(p[3]) << 24);
     }
     uint32_t NextWord() { return uint32_t(NextOperand()); }
     // The next operand read as a number, and its low 8 or 16 bits (slots, sizes).

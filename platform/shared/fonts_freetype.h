@@ -55,4 +55,3 @@ private:
 constexpr uint8_t CoverageLevel(uint8_t v) {
     return uint8_t((v * 64 + 127) / 255);
 }
-

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <filesystem>
@@ -237,7 +238,11 @@ TEST_F(Desktop, ASecondCopyEndsWhileTheFirstHasItsWindow) {
     int second = RunCommand(DesktopCommand(game, ""), &out, &err);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(out + err, "") << "the second copy ends without a message";
+    // No box, and one line on the terminal that says what happened.
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("already running: its window was brought to the front"), std::string::npos)
+        << err;
     EXPECT_LT(took, std::chrono::seconds(3)) << "the second copy ran the game";
 
     std::string firstCode;

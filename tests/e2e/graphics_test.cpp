@@ -175,7 +175,7 @@ TEST(Graphics, ImagesFromAnArchiveAndABrokenEntry) {
 )"});
     RunResult r =
         game.Run({"--max-time", "600", "--screenshot-at", "100:" + game.Path("shot.png").string()});
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_EQ(r.exitCode, 2) << r.stderrText;  // the broken entry's script error
     auto boxes = r.All("messagebox");
     ASSERT_EQ(boxes.size(), 5u);
     for (int i = 0; i < 4; ++i)

@@ -1,8 +1,10 @@
 // Damaged and hostile inputs, one row each, run by the real engine: broken
 // archives, damaged packed data, impossible images and sounds, scripts that
 // reach outside their blocks, names that try to leave the game folder, and bad
-// input files. Every row ends cleanly (exit code 0 or 1, never a signal) with
-// the boxes a player would see, and nothing outside the game folder changes.
+// input files. Every row ends cleanly (exit code 0, 1 after a start-up failure
+// or 2 after a script error, never a signal) with the boxes a player would
+// see and, for every failure box, its English line on stderr, and nothing
+// outside the game folder changes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,7 +26,9 @@ using Bytes = std::vector<uint8_t>;
 
 struct Box {
     std::string caption, text;
-    bool operator==(const Box&) const = default;
+    // A failure box's English line on stderr: pieces it must hold (not compared).
+    std::vector<std::string> said = {};
+    bool operator==(const Box& o) const { return caption == o.caption && text == o.text; }
 };
 
 std::ostream& operator<<(std::ostream& out, const Box& b) {
@@ -39,10 +43,12 @@ Box Value(const std::string& text) {
 const char* const kSaveFailed = "ゲーム情報の保存に失敗しました。";
 
 Box SaveFailed() {
-    return {"エラー", kSaveFailed};
+    return {"エラー", kSaveFailed, {"the game could not be saved: the file "}};
 }
+// The box names the program; the line names the file the .ini gives (the row
+// adds it) and the folder searched.
 Box NotFound(const std::string& name) {
-    return {"起動エラー", name + " が見つかりません"};
+    return {"起動エラー", name + " が見つかりません", {"cannot start: ", "game folder"}};
 }
 
 enum Code {
@@ -57,6 +63,29 @@ enum Code {
 std::string Hex(uint32_t n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%x", n);
+    return buf;
+}
+
+// The command table's names of the opcodes the rows fail in.
+std::string CommandName(uint32_t opcode) {
+    static const std::map<uint32_t, std::string> kNames = {
+        {0x0000, "EndAllTasks"},    {0x0002, "Wait"},
+        {0x0005, "Yield"},          {0x0010, "Jump"},
+        {0x0020, "Call"},           {0x0050, "JumpBlock"},
+        {0x0080, "JumpIfEqual"},    {0x00FF, "ShowValueBox"},
+        {0x0100, "Assign"},         {0x0106, "AddTo"},
+        {0x0160, "ReadTableEntry"}, {0x0161, "WriteTableEntry"},
+        {0x0162, "ReadBlockByte"},  {0x0165, "WriteBlockWord"},
+        {0x0166, "ReadBlockDword"}, {0x0710, "OpenScriptArchive"},
+        {0x0712, "LoadDataBlock"},  {0x5054, "unknown command"},
+    };
+    auto it = kNames.find(opcode);
+    return it == kNames.end() ? "?" : it->second;
+}
+
+std::string Hex4(uint32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X", n);
     return buf;
 }
 
@@ -98,7 +127,16 @@ Box SciError(uint32_t command, uint32_t offset, uint32_t old, Code code, uint32_
             break;
         }
     }
-    return {"SCI System Data Error", head + message};
+    const char* meaning = code == kCommand     ? "command error"
+                          : code == kVariable  ? "variable specification error"
+                          : code == kParameter ? "parameter value error"
+                          : code == kFile      ? "file error"
+                          : code == kBuffer    ? "no buffer allocated"
+                                               : "command pointer NULL";
+    return {"SCI System Data Error",
+            head + message,
+            {"script error in task " + std::to_string(task) + ": ",
+             CommandName(command) + " (0x" + Hex4(command) + ")", meaning}};
 }
 
 void Put16(Bytes& b, uint32_t v) {
@@ -260,7 +298,11 @@ struct Row {
           boxes(std::move(b)),
           exitCode(code),
           input(std::move(in)),
-          stderrHas(std::move(err)) {}
+          stderrHas(std::move(err)) {
+        // A game that a script error ends exits with code 2.
+        for (const Box& box : boxes)
+            if (box.caption == "SCI System Data Error" && exitCode == 0) exitCode = 2;
+    }
     std::string name;
     Setup setup;
     std::vector<Box> boxes;  // every box, in order
@@ -605,6 +647,18 @@ TEST(MalformedInputs, EveryRowEndsCleanlyWithItsBoxesAndTouchesNothingOutside) {
         // 128 + n is a signal: a crash, never a clean end.
         EXPECT_EQ(r.exitCode, row.exitCode) << row.name << ": " << r.stderrText;
         EXPECT_EQ(Boxes(r), row.boxes) << row.name;
+        // Every failure box also speaks on stderr, in English, with the facts.
+        for (const Box& box : row.boxes)
+            for (const std::string& piece : box.said)
+                EXPECT_NE(r.stderrText.find(piece), std::string::npos)
+                    << row.name << ": no \"" << piece << "\" in: " << r.stderrText;
+        // A start-up failure names the file the .ini's first line gives.
+        std::string named = row.setup.ini.substr(0, row.setup.ini.find_first_of("\r\n"));
+        named = named.substr(0, named.find('\0'));
+        if (row.exitCode == 1 && !row.boxes.empty() && !named.empty()) {
+            EXPECT_NE(r.stderrText.find(named), std::string::npos)
+                << row.name << ": " << r.stderrText;
+        }
         if (!row.stderrHas.empty()) {
             EXPECT_NE(r.stderrText.find(row.stderrHas), std::string::npos)
                 << row.name << ": " << r.stderrText;

@@ -36,7 +36,8 @@ TEST(Scripts, ArithmeticEdgesReachThePlayerClamped) {
 )"});
     RunResult r = game.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"268435455", "268435455", "-3", "-1", "268435455", "65535"}));
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"268435455", "268435455", "-3", "-1",
+                                                     "268435455", "65535"}));
 }
 
 TEST(Scripts, TextsAndVariableExpansion) {
@@ -66,7 +67,8 @@ numbers_after:
     // The engine's own date formats are Shift-JIS, as a game on code page 932 shows them.
     RunResult r = game.Run({"--now", "2001-03-05 07:08:09", "--codepage", "932"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"Day 12, 100# and #20", "cde", "2001/ 3/ 5", " 7時 8分 9秒"}));
+    EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"Day 12, 100# and #20", "cde", "2001/ 3/ 5",
+                                                     " 7時 8分 9秒"}));
 }
 
 TEST(Scripts, AnUnknownCommandStopsEverythingWithTheErrorBox) {
@@ -77,7 +79,14 @@ TEST(Scripts, AnUnknownCommandStopsEverythingWithTheErrorBox) {
         ShowValueBox "never", 0
 )"});
     RunResult r = game.Run();
-    EXPECT_EQ(r.exitCode, 0);  // the machine stops, the process ends normally
+    // The machine stops and the process says so: exit code 2, in the exit event too.
+    EXPECT_EQ(r.exitCode, 2);
+    ASSERT_FALSE(r.All("exit").empty());
+    EXPECT_EQ(r.All("exit").back().Num("code"), 2);
+    EXPECT_NE(r.stderrText.find("script error in task 0: an unknown command (0x0A00) in "
+                                "scripts.arc entry 0 at offset 10 (0xa): command error"),
+              std::string::npos)
+        << r.stderrText;
     auto boxes = r.All("messagebox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Str("caption"), "SCI System Data Error");
@@ -91,11 +100,18 @@ TEST(Scripts, AJumpPastTheBlockIsRefusedNotFollowed) {
         Jump 100000
 )"});
     RunResult r = game.Run();
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.stderrText.find("script error in task 0: no command can be read in scripts.arc "
+                                "entry 0 at offset 100000 (0x186a0), reached after command Jump "
+                                "(0x0010): system error: command pointer NULL"),
+              std::string::npos)
+        << r.stderrText;
     auto boxes = r.All("messagebox");
     ASSERT_EQ(boxes.size(), 1u);
     // Five lines cut at 79 bytes, in the middle of the message's last word.
-    EXPECT_EQ(boxes[0].Str("text"), "Task:0\nCommand:$10\nOffset:$186a0\nOldCmd:$0\nシステムエラー・コマンドポインターNU");
+    EXPECT_EQ(
+        boxes[0].Str("text"),
+        "Task:0\nCommand:$10\nOffset:$186a0\nOldCmd:$0\nシステムエラー・コマンドポインターNU");
 }
 
 TEST(Scripts, SaveFilesRoundTripAndAFailedSaveKeepsThePreviousOne) {

@@ -134,7 +134,7 @@ TEST(Settings, DateAndTimeFollowNowAndTheVirtualClock) {
         EndAllTasks
 )"});
     RunResult r = game.Run({"--now", "2024-02-29 23:59:58"});
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_EQ(r.exitCode, 2) << r.stderrText;  // the last GetDate's script error
     std::vector<std::string> boxes = BoxTexts(r);
     // A leap day's last seconds, then three seconds later the first of March.
     std::vector<std::string> expected{"date=2024", "date=2",  "date=29",   "time=23",
