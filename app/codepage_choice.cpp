@@ -3,18 +3,17 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "platform/shared/host_files.h"
 #include "vm/archive.h"
 #include "vm/codepage_detection.h"
 
-int DetectGameCodepage(const GameLocation& game, std::string& note) {
+int DetectGameCodepage(const GameLocation& game, Host& host, std::string& note) {
     note.clear();
     TextFile ini;
     if (!ini.Open(game.iniPath)) return 936;
     std::string archiveName = ini.NextLine().value_or("");
-    std::optional<std::string> path = ResolveGameName(game.baseDirectory, archiveName);
+    std::optional<std::string> path = host.ResolveName(game.baseDirectory, archiveName);
     Archive archive;
-    if (!path || !archive.Open(*path)) return 936;
+    if (!path || !archive.Open(host.ReadFile(*path, archiveName))) return 936;
     CodepageEvidence evidence;
     std::vector<std::string> texts;
     for (uint32_t i = 0; i + 1 < archive.OffsetCount(); ++i) {

@@ -2,10 +2,12 @@
 #include <string>
 
 #include "app/game_location.h"
+#include "platform/host.h"
 
 // The code page of a game started without --codepage: the one the inline
 // texts of its script archive (the .ini's first line) are written in, 936
 // when they do not say. `note` gets the one line that tells the player what
 // was chosen and why; it stays empty when the archive cannot be read (the
 // start-up then says which file is missing).
-int DetectGameCodepage(const GameLocation& game, std::string& note);
+// The archive is read through `host`, as the engine reads it.
+int DetectGameCodepage(const GameLocation& game, Host& host, std::string& note);

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         diagnostics.FactUtf8("code page " + std::to_string(options->codepage) +
                              " (given by --codepage)");
     } else {
-        options->codepage = DetectGameCodepage(*game, codepageNote);
+        options->codepage = DetectGameCodepage(*game, host, codepageNote);
     }
     diagnostics.SetCodepage(options->codepage);
 
