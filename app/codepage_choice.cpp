@@ -24,7 +24,7 @@ int DetectGameCodepage(const GameLocation& game, Host& host, std::string& note) 
         for (const std::string& t : texts) WeighText(t, evidence);
     }
     int codepage = ChooseCodepage(evidence);
-    if (evidence.shiftJis == 0 && evidence.gbk == 0) {
+    if (evidence.gbk == 0 && evidence.shiftJis < kLeastKanaForShiftJis) {
         note = "code page 936 (Chinese, GBK), the default: the texts of " + archiveName +
                " do not tell; --codepage 932 for a Japanese game";
         return codepage;

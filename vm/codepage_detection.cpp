@@ -121,5 +121,8 @@ void WeighText(std::string_view text, CodepageEvidence& evidence) {
 }
 
 int ChooseCodepage(const CodepageEvidence& evidence) {
-    return evidence.shiftJis > evidence.gbk ? 932 : 936;
+    // A Chinese or English game may still name a Japanese face ("ＭＳ ゴシック"
+    // is four katakana): a few kana decide nothing, a sentence or two of them do.
+    return evidence.shiftJis >= kLeastKanaForShiftJis && evidence.shiftJis > evidence.gbk ? 932
+                                                                                          : 936;
 }

@@ -24,5 +24,9 @@ void CollectInlineTexts(std::span<const uint8_t> block, std::vector<std::string>
 // Adds one text's weight to `evidence`.
 void WeighText(std::string_view text, CodepageEvidence& evidence);
 
-// 932 when the Shift-JIS evidence is the stronger, else 936 (also when there is none).
+// Kana below this many are a face name or two, not a Japanese game.
+constexpr size_t kLeastKanaForShiftJis = 16;
+
+// 932 when there are at least kLeastKanaForShiftJis kana and they outweigh the
+// GB2312 characters, else 936 (also when there is no evidence).
 int ChooseCodepage(const CodepageEvidence& evidence);
