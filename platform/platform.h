@@ -7,7 +7,6 @@
 #include "platform/host.h"
 #include "platform/message_boxes.h"
 #include "platform/mixer.h"
-#include "platform/diagnostics.h"
 #include "platform/null_devices.h"
 #include "platform/screen.h"
 #include "platform/settings_store.h"
