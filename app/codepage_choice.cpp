@@ -9,7 +9,7 @@
 int DetectGameCodepage(const GameLocation& game, Host& host, std::string& note) {
     note.clear();
     TextFile ini;
-    if (!ini.Open(game.iniPath)) return 936;
+    if (!ini.Open(host.ReadFile(game.iniPath, game.baseName + ".ini"))) return 936;
     std::string archiveName = ini.NextLine().value_or("");
     std::optional<std::string> path = host.ResolveName(game.baseDirectory, archiveName);
     Archive archive;
