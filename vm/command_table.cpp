@@ -7,7 +7,7 @@ namespace {
 using enum OperandLayout;
 
 // One operand list per row, built from the same table the dispatchers use.
-#define COMMAND(op, name, home, flags, ...) \
+#define COMMAND(op, name, home, flags, description, operandNames, ...) \
     constexpr OperandLayout kOps_##name##_##op[] = {__VA_ARGS__ __VA_OPT__(, ) VALUE};
 #include "vm/commands.def"
 #undef COMMAND
@@ -18,9 +18,14 @@ constexpr size_t CountWithoutSentinel(const OperandLayout (&)[N]) {
     return N - 1;
 }
 
-#define COMMAND(op, name, home, flags, ...)                        \
-    CommandInfo{op, #name, #home, CommandFlow::flags,              \
-                std::span<const OperandLayout>(kOps_##name##_##op, \
+#define COMMAND(op, name, home, flags, description, operandNames, ...) \
+    CommandInfo{op,                                                    \
+                #name,                                                 \
+                #home,                                                 \
+                CommandFlow::flags,                                    \
+                description,                                           \
+                operandNames,                                          \
+                std::span<const OperandLayout>(kOps_##name##_##op,     \
                                                CountWithoutSentinel(kOps_##name##_##op))},
 const CommandInfo kCommands[] = {
 #include "vm/commands.def"

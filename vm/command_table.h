@@ -17,6 +17,8 @@ struct CommandInfo {
     std::string_view name;
     std::string_view home;  // the folder that implements the handler
     CommandFlow flow;
+    std::string_view description;   // what the command does, for the command reference
+    std::string_view operandNames;  // one name per operand, separated by spaces
     std::span<const OperandLayout> operands;
 };
 
