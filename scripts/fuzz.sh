@@ -41,6 +41,14 @@ dict_for() {
   esac
 }
 
+# Inputs larger than libFuzzer's default of 4 KB where size itself is the attack.
+max_len_for() {
+  case "$1" in
+    fuzz_settings_file) echo 1048576 ;;
+    *) echo "" ;;
+  esac
+}
+
 mkdir -p "$build/artifacts" "$build/logs"
 pids=()
 for t in "${targets[@]}"; do
@@ -51,6 +59,8 @@ for t in "${targets[@]}"; do
         -artifact_prefix="$build/artifacts/$t-")
   dict=$(dict_for "$t")
   [ -n "$dict" ] && args+=(-dict="$dict")
+  max_len=$(max_len_for "$t")
+  [ -n "$max_len" ] && args+=(-max_len="$max_len")
   [ -n "${FUZZ_RUNS:-}" ] && args+=(-runs="$FUZZ_RUNS")
   if [ "$workers" -gt 1 ]; then
     args+=(-fork="$workers")

@@ -40,8 +40,10 @@ int CompareFolded(std::string_view a, std::string_view b) {
 
 // Splits a key path on '\'. The empty path is HKEY_CURRENT_USER itself; one
 // trailing '\' is allowed (the engine's base key ends in one). An empty
-// component anywhere else makes the path invalid.
-bool SplitKeyPath(std::string_view path, std::vector<std::string_view>& parts) {
+// component anywhere else makes the path invalid, as does a path deeper than
+// the registry allows or a name longer than `longestName`.
+bool SplitKeyPath(std::string_view path, std::vector<std::string_view>& parts,
+                  size_t longestName = kLongestKeyName) {
     parts.clear();
     if (path.empty()) return true;
     if (path.back() == '\\') path.remove_suffix(1);
@@ -49,6 +51,8 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string_view>& parts) {
         size_t cut = path.find('\\');
         std::string_view part = path.substr(0, cut);
         if (part.empty()) return false;
+        // The registry's own limits: no key is deeper, no key name longer.
+        if (parts.size() == kDeepestKey || part.size() > longestName) return false;
         parts.push_back(part);
         if (cut == std::string_view::npos) return true;
         path.remove_prefix(cut + 1);
@@ -216,8 +220,13 @@ void AppendValue(std::string& out, const SettingsValue& v) {
     out += '\n';
 }
 
+// A key's header is written when it has values or no subkeys: a key that only
+// holds subkeys is named by their headers already. Each header therefore
+// stands for a header of the file that was read (or a key a script made), so
+// the written file never grows past a small multiple of what was read and
+// written, however deep the keys.
 void AppendKey(std::string& out, const SettingsKey& key, const std::string& path, bool isRoot) {
-    if (!isRoot || !key.values.empty()) {
+    if ((!isRoot && key.subkeys.empty()) || !key.values.empty()) {
         out += "\n[" + path + "]\n";
         for (const SettingsValue& v : key.values) AppendValue(out, v);
     }
@@ -368,13 +377,19 @@ bool ParseSettingsFile(std::string_view text, SettingsKey& root, std::string& er
         if (line[0] == '[') {
             if (line.back() != ']' || line.size() < 2) return fail("a key line must end in ']'");
             std::string_view inner = line.substr(1, line.size() - 2);
-            if (!SplitKeyPath(inner, parts) || (!inner.empty() && inner.back() == '\\'))
-                return fail("empty key name");
+            if (!inner.empty() && inner.back() == '\\') return fail("empty key name");
+            // Names are still escaped here; their length is judged once unescaped.
+            if (!SplitKeyPath(inner, parts, std::string_view::npos)) {
+                return fail(parts.size() == kDeepestKey ? "a key deeper than 512 levels"
+                                                        : "empty key name");
+            }
             names.clear();
             for (std::string_view p : parts) {
                 names.emplace_back();
                 if (!Unescape(p, names.back())) return fail("bad %XX escape in a key name");
                 if (names.back().empty()) return fail("empty key name");
+                if (names.back().size() > kLongestKeyName)
+                    return fail("a key name longer than 255 bytes");
                 // '\' separates keys: no key can hold one, so "%5C" cannot name one either
                 // (a file with it could be read once and never written back readably).
                 if (names.back().find('\\') != std::string::npos)
@@ -396,6 +411,8 @@ bool ParseSettingsFile(std::string_view text, SettingsKey& root, std::string& er
             if (!Unescape(line.substr(1, close - 1), name))
                 return fail("bad %XX escape in a value name");
             if (name.empty()) return fail("an empty value name is written @");
+            if (name.size() > kLongestValueName)
+                return fail("a value name longer than 16383 bytes");
             pos = close + 1;
         } else {
             return fail("not a key, a value or a comment");

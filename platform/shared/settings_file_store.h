@@ -24,6 +24,14 @@ struct SettingsKey {
     std::vector<SettingsKey> subkeys;
 };
 
+// The registry's own limits, kept by the store and by the file: no key below
+// HKEY_CURRENT_USER deeper than 512 levels, no key name longer than 255 bytes,
+// no value name longer than 16383. A file that breaks one is damaged (it would
+// otherwise cost the engine without bound to copy, write and free).
+constexpr size_t kDeepestKey = 512;
+constexpr size_t kLongestKeyName = 255;
+constexpr size_t kLongestValueName = 16383;
+
 // The text form of a whole store (the file's contents) and back. Parsing fails
 // with a line number and a reason for anything it does not understand.
 std::string FormatSettingsFile(const SettingsKey& root);
