@@ -2,9 +2,15 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
+
+#include "platform/shared/temp_files.h"
 
 namespace {
 
@@ -39,11 +45,26 @@ bool WritePixels(const std::string& path, int width, int height, const uint8_t* 
     for (int y = 0; y < height; ++y)
         rows[size_t(y)] =
             const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * size_t(channels));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // A picture is written whole or not at all: into a temporary file beside
+    // it, renamed over it once on disk. A device or a pipe named as the file
+    // (/dev/stdout) is written directly, and never removed or replaced.
+    struct stat st;
+    const bool special = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    const std::filesystem::path target(path);
+    const std::string temp =
+        special ? path
+                : (target.has_parent_path() ? target.parent_path() / EngineTempName()
+                                            : std::filesystem::path(EngineTempName()))
+                      .string();
+    std::FILE* file = std::fopen(temp.c_str(), special ? "wb" : "wbx");
     if (!file) return false;
     bool ok = WriteRows(file, width, height, colorType, rows.data());
+    ok = std::fflush(file) == 0 && ok;
+    if (!special) ok = ok && ::fsync(::fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::remove(path.c_str());
+    if (special) return ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
     return ok;
 }
 

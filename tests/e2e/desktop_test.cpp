@@ -2,12 +2,14 @@
 // headless display shows, and a second copy of a game with a window ends at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -251,6 +253,83 @@ TEST_F(Desktop, ASecondCopyEndsWhileTheFirstHasItsWindow) {
         firstCode = game.ReadFile("first.exit");
     }
     EXPECT_EQ(firstCode, "0\n");
+}
+
+// Without XDG_RUNTIME_DIR the single-instance socket goes into a folder of our
+// own in the temporary folder. One that another user made, one others may
+// enter, or a link in its place is never used (nor changed): the game says so
+// and starts without the single-instance check.
+TEST_F(Desktop, AForeignSocketFolderIsRefusedAndTheGameStillStarts) {
+    struct Row {
+        std::string name;
+        std::function<void(const fs::path& folder)> make;  // empty: the engine makes it
+        std::string stderrHas;
+    };
+    const std::vector<Row> rows = {
+        {"made_by_the_engine", {}, ""},
+        {"open_to_others",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             ::chmod(f.c_str(), 0777);
+         },
+         "others may enter it"},
+        {"a_link",
+         [](const fs::path& f) {
+             fs::create_directory(f.string() + "-real");
+             ::chmod((f.string() + "-real").c_str(), 0700);
+             fs::create_directory_symlink(f.string() + "-real", f);
+         },
+         "it is not a folder"},
+        {"of_another_user",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             ::chmod(f.c_str(), 0700);
+             if (::chown(f.c_str(), 65534, 65534) != 0) fs::remove(f);
+         },
+         "belongs to another user"},
+    };
+    for (const Row& row : rows) {
+        GameFolder game("desktop_socket_" + row.name);
+        game.AddScripts({R"(
+        OpenSystem 64, 48, 1, 4, s0, g0
+        Wait 300
+        EndAllTasks
+)"});
+        // Short: a socket's path has at most 107 bytes.
+        char pattern[] = "/tmp/vomarin-tmpdir-XXXXXX";
+        const fs::path tmp = ::mkdtemp(pattern);
+        const fs::path folder = tmp / ("vomarin-" + std::to_string(::getuid()));
+        if (row.make) row.make(folder);
+        if (row.make && !fs::exists(fs::symlink_status(folder))) {
+            fs::remove_all(tmp);
+            continue;  // a file system that cannot give a folder to another user
+        }
+        const fs::file_status before = fs::symlink_status(folder);
+        std::string out, err;
+        int code =
+            RunCommand("env -u XDG_RUNTIME_DIR TMPDIR=" + ShellQuote(tmp.string()) +
+                           " DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy " +
+                           ShellQuote(BuildPath("vomarin")) + " " + ShellQuote(game.Dir().string()),
+                       &out, &err);
+        EXPECT_EQ(code, 0) << row.name << ": " << err;
+        if (row.stderrHas.empty()) {
+            EXPECT_EQ(err.find("single-instance"), std::string::npos) << row.name << ": " << err;
+            struct stat st {};
+            ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << row.name;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << row.name;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << row.name;
+        } else {
+            EXPECT_NE(err.find(row.stderrHas), std::string::npos) << row.name << ": " << err;
+            EXPECT_NE(err.find("running without the single-instance check"), std::string::npos)
+                << row.name << ": " << err;
+            // Nothing was changed or created in what is not ours.
+            EXPECT_EQ(fs::symlink_status(folder).permissions(), before.permissions()) << row.name;
+            EXPECT_EQ(fs::symlink_status(folder).type(), before.type()) << row.name;
+            for (const auto& e : fs::recursive_directory_iterator(tmp))
+                EXPECT_NE(e.path().extension(), ".sock") << row.name << ": " << e.path();
+        }
+        fs::remove_all(tmp);
+    }
 }
 
 }  // namespace
