@@ -78,6 +78,15 @@ TEST(Scitext, UnchangedTextsGiveTheSameArchive) {
     for (const char* absent : {"images.arc", "save1.dat", "VomarinDemo", "MusicVolume"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
+    // The same texts as CSV, for a spreadsheet.
+    const std::string csv = game.Path("texts.csv").string();
+    ASSERT_EQ(Scitext("export " + ShellQuote(game.Dir().string()) + " " + ShellQuote(csv), &err), 0)
+        << err;
+    std::string table = ReadAll(csv);
+    EXPECT_EQ(table.rfind("context,command,original,translation\r\n", 0), 0u) << table;
+    EXPECT_NE(table.find(",\"SetMessageText\",\"要退出游戏吗？\",\"\"\r\n"), std::string::npos)
+        << table;
+
     const fs::path out = game.Path("out");
     ASSERT_EQ(Scitext("import " + ShellQuote(game.Path("demo.ini").string()) + " " +
                           ShellQuote(po) + " " + ShellQuote(out.string()),

@@ -28,7 +28,8 @@ constexpr const char* kUsage =
     "      Writes every text a player reads (messages, texts put into string\n"
     "      variables, message boxes, the window title) as a gettext PO file in\n"
     "      UTF-8: msgctxt is the script position (entry:offset:operand), msgid\n"
-    "      the text.\n"
+    "      the text. An OUT name ending in .csv writes the same texts as CSV\n"
+    "      (context, command, original, translation) for spreadsheets.\n"
     "  scitext import [--codepage N] [--target-codepage N] GAME IN.po OUTDIR\n"
     "      Writes a copy of the game folder into OUTDIR whose script archive\n"
     "      carries the msgstr texts, every offset relocated. An empty or fuzzy\n"
@@ -100,6 +101,22 @@ bool ParseCodepage(const std::string& v, int& out) {
     return true;
 }
 
+// One field of RFC 4180 CSV: quoted, with quotes doubled.
+std::string CsvField(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// The texts as a spreadsheet takes them: context, original, translation.
+std::string WriteCsv(const std::vector<PoEntry>& entries) {
+    std::string out = "context,command,original,translation\r\n";
+    for (const PoEntry& e : entries)
+        out += CsvField(e.context) + "," + CsvField(e.comments.empty() ? "" : e.comments[0]) + "," +
+               CsvField(e.id) + "," + CsvField(e.str) + "\r\n";
+    return out;
+}
+
 int Export(const std::vector<std::string>& names, int codepage, std::ostream& err) {
     if (names.size() != 2) {
         err << "scitext export: takes GAME and OUT.po\n" << kUsage;
@@ -117,7 +134,9 @@ int Export(const std::vector<std::string>& names, int codepage, std::ostream& er
         e.id = ToUtf8(t.bytes, codepage);
         entries.push_back(std::move(e));
     }
-    std::string po = WritePo(entries, fs::path(game->archiveName).filename().string());
+    const bool csv = fs::path(names[1]).extension() == ".csv";
+    std::string po =
+        csv ? WriteCsv(entries) : WritePo(entries, fs::path(game->archiveName).filename().string());
     if (!WriteFileBytes(names[1], std::vector<uint8_t>(po.begin(), po.end()))) {
         err << "scitext: cannot write " << names[1] << "\n";
         return 1;

@@ -221,3 +221,23 @@ TEST(ArchiveProject, EditedEntryRelocatesReferencesFromOtherEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script that loads another entry over its own block goes on at that
+// entry's offset 0, and the entry after the load is not reached.
+TEST(ArchiveProject, LoadingOverTheRunningBlockStartsTheNewEntry) {
+    Entries entries = Build({"CheckVersion 0\n    LoadDataBlock 0, 0, 1, g0\n    .byte 0xAA\n",
+                             "Yield\n    Jump 0\n"},
+                            false);
+    DisassembledArchive project = DisassembleArchive(entries);
+    ASSERT_EQ(project.files.size(), 2u);
+    EXPECT_NE(project.files[0].source.find(".byte 0xAA"), std::string::npos)
+        << project.files[0].source;
+    EXPECT_NE(project.files[1].source.find("L_0000:\n    Yield\n    Jump L_0000"),
+              std::string::npos)
+        << project.files[1].source;
+    EXPECT_TRUE(project.warnings.empty()) << project.warnings[0];
+}
+
+}  // namespace
