@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 struct Machine;
+class Preferences;
 
 // A backend as the process entry drives it: its services, and what it does
 // around every frame and at exit. Only app/ knows which backend runs.
@@ -33,4 +34,4 @@ public:
 std::unique_ptr<Backend> CreateHeadlessBackend(const Options& options, const GameLocation& game,
                                                std::string& error);
 std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const GameLocation& game,
-                                              std::string& error);
+                                              Preferences& prefs, std::string& error);

@@ -5,9 +5,9 @@
 #include "app/app_state.h"
 #include "app/backend.h"
 #include "app/frame.h"
+#include "app/preferences.h"
 #include "app/scripted_run.h"
 #include "platform/codec/png_writer.h"
-#include "platform/shared/posix_host.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_boxes.h"
 #include "platform/sdl/sdl_event_loop.h"
@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_replay_loop.h"
 #include "platform/sdl/sdl_screen.h"
 #include "platform/sdl/sdl_text_input.h"
+#include "platform/shared/posix_host.h"
 #include "platform/shared/system_clock.h"
 #include "platform/win32_ids.h"
 #include "vm/machine.h"
@@ -41,7 +42,8 @@ class DesktopBackend final : public Backend {
 public:
     static constexpr uint32_t kLongestIdleSleepMs = 5;
 
-    bool Init(const Options& o, const GameLocation& game, std::string& error) {
+    bool Init(const Options& o, const GameLocation& game, Preferences& prefs, std::string& error) {
+        prefs_ = &prefs;
         // Without a display SDL may still start a console or off-screen driver and
         // run the game where nobody sees it; only an explicit SDL_VIDEODRIVER asks for that.
         bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
@@ -107,7 +109,15 @@ public:
         }
     }
 
-    int Finish(Machine&, int exitCode) override { return screenshotFailed_ ? 1 : exitCode; }
+    int Finish(Machine&, int exitCode) override {
+        if (!prefs_->Save())
+            std::fprintf(stderr,
+                         "vomarin: the preferences could not be written to %s
+                         ",
+                         prefs_->Path()
+                             .c_str());
+        return screenshotFailed_ ? 1 : exitCode;
+    }
 
 private:
     Platform platform_;
@@ -122,6 +132,7 @@ private:
     std::unique_ptr<SdlAudio> audio_;
     std::string screenshot_;
     bool screenshotFailed_ = false;
+    Preferences* prefs_ = nullptr;
 };
 
 // A replayed run (--input without --headless): everything the headless run
@@ -210,13 +221,13 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const GameLocation& game,
-                                              std::string& error) {
+                                              Preferences& prefs, std::string& error) {
     if (!options.inputFile.empty()) {
         auto replay = std::make_unique<DesktopReplayBackend>();
         if (!replay->Init(options, game, error)) return nullptr;
         return replay;
     }
     auto backend = std::make_unique<DesktopBackend>();
-    if (!backend->Init(options, game, error)) return nullptr;
+    if (!backend->Init(options, game, prefs, error)) return nullptr;
     return backend;
 }

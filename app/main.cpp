@@ -9,6 +9,7 @@
 #include "app/game_location.h"
 #include "app/option_checks.h"
 #include "app/options.h"
+#include "app/preferences.h"
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/posix_host.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     std::optional<Options> options = ParseOptions(argc, argv, error);
     if (!options) return fail(error);
     if (options->help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (!CheckOptionFiles(*options, error)) return fail(error);
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
     if (options->listTracks) return ListTracks(*options, *game);
     diagnostics.FactUtf8("game folder: " + game->baseDirectory);
     diagnostics.FactUtf8(".ini: " + game->iniPath);
+    // The player's preferences shape a desktop run; headless and replayed runs
+    // stay as their command line says, so they repeat on any machine.
+    Preferences prefs;
+    if (!options->headless && options->inputFile.empty()) {
+        std::string warning;
+        prefs = Preferences::Load(PreferencesPath(options->configDir), game->iniPath, warning);
+        if (!warning.empty()) diagnostics.SayUtf8(warning);
+        options->ApplyPreferences(prefs);
+    }
     std::string codepageNote;
     if (options->codepageGiven) {
         diagnostics.FactUtf8("code page " + std::to_string(options->codepage) +
@@ -58,7 +68,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Backend> backend = options->headless
                                            ? CreateHeadlessBackend(*options, *game, error)
-                                           : CreateDesktopBackend(*options, *game, error);
+                                           : CreateDesktopBackend(*options, *game, prefs, error);
     if (!backend) return fail(error);
     return RunGame(*options, *game, *backend, diagnostics, codepageNote);
 }

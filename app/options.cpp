@@ -1,8 +1,12 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
+
+#include "app/hotkeys.h"
+#include "app/preferences.h"
 
 namespace {
 
@@ -19,8 +23,8 @@ bool ParseNumber(std::string_view s, T& out) {
 
 }  // namespace
 
-const char* UsageText() {
-    return R"(usage: vomarin [options] [GAME]
+std::string UsageText() {
+    std::string text = R"(usage: vomarin [options] [GAME]
 
 GAME is a game's .ini file or a folder holding exactly one .ini file. Without
 it the game lives beside the executable and the .ini has its base name.
@@ -43,6 +47,11 @@ it the game lives beside the executable and the .ini has its base name.
                            block:offset, command name and operands
   --import-reg FILE        take the game's settings from a Wine user.reg file
                            (the values below Software\Ovra\) before it starts
+  --fullscreen             desktop: start in full screen
+  --window                 desktop: start in a window
+  --scale N                desktop: the first window at N times the game's size (1..16)
+  --scale-mode MODE        desktop: fit (default), integer or stretch
+  --filter F               desktop: nearest (default) or smooth, for scales by a fraction
   --help                   this text
 
 Headless, and the desktop's replay (--input without --headless: the input file
@@ -64,7 +73,31 @@ facts (file and folder, task, command, block and offset).
 Exit codes: 0 a normal end (window closed, the scripts ended, --max-frames or
 --max-time reached); 1 a start-up failure or a bad command line; 2 the game was
 ended by a script error.
+
+The desktop's own keys (never passed to the game):
 )";
+    for (const Hotkey& h : kHotkeys) {
+        std::string line = "  " + std::string(h.keys);
+        line.resize(std::max<size_t>(line.size() + 1, 27), ' ');
+        text += line + std::string(h.action) + "\n";
+    }
+    text += "\nPlayer preferences: $XDG_CONFIG_HOME/vomarin/preferences.ini (see the man page).\n";
+    return text;
+}
+
+void Options::ApplyPreferences(const Preferences& prefs) {
+    if (!fullScreen) fullScreen = prefs.GetBool("fullscreen");
+    if (!scale)
+        if (std::optional<long> n = prefs.GetInt("scale", 1, 16)) scale = int(*n);
+    if (!scaleMode) scaleMode = prefs.GetChoice("scale-mode", {"fit", "integer", "stretch"});
+    if (!filter) filter = prefs.GetChoice("filter", {"nearest", "smooth"});
+    if (!codepageGiven) {
+        if (std::optional<long> cp = prefs.GetInt("codepage", 932, 936);
+            cp && (*cp == 932 || *cp == 936)) {
+            codepage = int(*cp);
+            codepageGiven = true;
+        }
+    }
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -162,6 +195,34 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.trace = true;
         } else if (arg == "--import-reg") {
             ok = text(arg, o.importReg);
+        } else if (arg == "--fullscreen") {
+            o.fullScreen = true;
+        } else if (arg == "--window") {
+            o.fullScreen = false;
+        } else if (arg == "--scale") {
+            int n = 0;
+            ok = number(arg, n);
+            if (ok && (n < 1 || n > 16)) {
+                error = "--scale must be 1 to 16";
+                ok = false;
+            }
+            o.scale = n;
+        } else if (arg == "--scale-mode") {
+            std::string mode;
+            ok = text(arg, mode);
+            if (ok && mode != "fit" && mode != "integer" && mode != "stretch") {
+                error = "--scale-mode must be fit, integer or stretch";
+                ok = false;
+            }
+            o.scaleMode = mode;
+        } else if (arg == "--filter") {
+            std::string f;
+            ok = text(arg, f);
+            if (ok && f != "nearest" && f != "smooth") {
+                error = "--filter must be nearest or smooth";
+                ok = false;
+            }
+            o.filter = f;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg) + " (see --help)";
             ok = false;

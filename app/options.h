@@ -37,6 +37,16 @@ struct Options {
     std::string cdDir;
     std::string textHook;
     std::string importReg;  // a Wine user.reg to take the game's settings from
+
+    // Desktop window (unset: the player's preferences, else the defaults).
+    std::optional<bool> fullScreen;        // --fullscreen / --window
+    std::optional<int> scale;              // --scale N: the first window at N times the game's size
+    std::optional<std::string> scaleMode;  // --scale-mode fit|integer|stretch
+    std::optional<std::string> filter;     // --filter nearest|smooth
+
+    // Fills what the command line left unset from the player's preferences
+    // (the command line wins for this run).
+    void ApplyPreferences(const class Preferences& prefs);
 };
 
 // A frame is at most a minute of virtual time: longer steps only make every
@@ -45,4 +55,4 @@ constexpr uint32_t kLongestClockStep = 60000;
 
 // Parses argv. On an error returns none and sets `error` to a message for the user.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
-const char* UsageText();
+std::string UsageText();

@@ -248,6 +248,12 @@ def main():
         for w in ("[", "]", "\\\\", "@=", "\\\"", "=sz:", "=dword:", "=hex:", "hex(", "):", "%25", "%0A", ",", "\\x0A"):
             f.write("\"%s\"\n" % w)
 
+    # The player's preferences file.
+    write("fuzz_preferences_file", "basic",
+          "# Vomarin player preferences\n[defaults]\nscale-mode = integer\nfilter = smooth\n\n"
+          "[game /home/p/games/a/a.ini]\ntitle = A game\nwindow-size = 1280x960\n"
+          "window-position = 10,20\nfullscreen = no\n")
+
     # The .ini and game names (FuzzedDataProvider strings end at "\" + another byte).
     for name, data in {
         "plain": b"DATA\\Save.dat\\\ntwo\\\nscripts.arc\r\nsecond\r\n",

@@ -1,0 +1,15 @@
+#pragma once
+#include <string_view>
+
+// Every key the engine itself takes before the game sees it, for --help,
+// README and the man page. A player feature adds its rows here.
+struct Hotkey {
+    std::string_view keys;
+    std::string_view action;
+};
+
+inline constexpr Hotkey kHotkeys[] = {
+    {"Alt+Enter", "toggle desktop full screen (the game's own full-screen state follows)"},
+    {"Alt+F4", "close the window (as its close box)"},
+    {"Print Screen", "write the game's picture as PNG into the pictures folder's Vomarin/"},
+};

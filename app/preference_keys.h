@@ -1,0 +1,24 @@
+#pragma once
+#include <string_view>
+
+// Every key the preferences file knows, in the order README and the man page
+// list them. A player feature adds its rows here.
+struct PreferenceKey {
+    std::string_view name;
+    std::string_view values;
+    std::string_view meaning;
+};
+
+inline constexpr PreferenceKey kPreferenceKeys[] = {
+    {"scale-mode", "fit | integer | stretch",
+     "how the picture fills the window (default fit: the largest size of the game's shape)"},
+    {"filter", "nearest | smooth",
+     "how a picture scaled by a fraction is drawn (default nearest; whole multiples are "
+     "always nearest)"},
+    {"scale", "1..16", "the window's first size, in multiples of the game's size"},
+    {"window-size", "WIDTHxHEIGHT", "the window's last size (written at exit)"},
+    {"window-position", "X,Y", "the window's last position (written at exit)"},
+    {"fullscreen", "yes | no", "start in desktop full screen (written at exit)"},
+    {"codepage", "932 | 936", "the game's code page, as --codepage"},
+    {"title", "text", "the game's window title (written for the reader; not read)"},
+};
