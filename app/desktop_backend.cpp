@@ -111,11 +111,8 @@ public:
 
     int Finish(Machine&, int exitCode) override {
         if (!prefs_->Save())
-            std::fprintf(stderr,
-                         "vomarin: the preferences could not be written to %s
-                         ",
-                         prefs_->Path()
-                             .c_str());
+            std::fprintf(stderr, "vomarin: the preferences could not be written to %s\n",
+                         prefs_->Path().c_str());
         return screenshotFailed_ ? 1 : exitCode;
     }
 
