@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config git
   libsdl2-dev libfreetype-dev libfontconfig-dev libsndfile1-dev libpng-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libdeflate-dev liblz4-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wqy-zenhei
   xvfb xauth clang libclang-rt-14-dev python3
 )

@@ -10,9 +10,10 @@ namespace {
 constexpr size_t kPackedHeader = 10;
 // Output the original buffer tolerated past S before it overran its heap block.
 constexpr size_t kOverrunRoom = 1024;
-// Bytes past the output limit that the 8-byte copy loop may scribble on; they
-// are cleared again before the result is handed out.
-constexpr size_t kCopySlack = 16;
+// Bytes past the output limit that the 16-byte steps of copies, literals and
+// pattern fills (at most 32 bytes past their end) may scribble on; whatever of them lies past the
+// output is cleared again before the result is handed out.
+constexpr size_t kCopySlack = 64;
 // No code turns one input byte into more than this many output bytes (0xBF with
 // n = 65535: 6 bytes give 196605). A header that claims more than its stream
 // could ever make is damage, and honouring it would let one bad entry take the
@@ -25,36 +26,40 @@ uint16_t U16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
 }
 
-// Writes `total` bytes of the `period`-byte pattern at `op` (the pattern
-// bytes come from `pattern`; total may cut the last repetition short).
-void FillPattern(uint8_t* op, const uint8_t* pattern, size_t period, size_t total) {
-    if (total == 0) return;
-    size_t first = period < total ? period : total;
-    std::memcpy(op, pattern, first);
-    // Doubling keeps `done` a multiple of the period, so each copy continues it.
-    size_t done = first;
-    while (done < total) {
-        size_t chunk = done < total - done ? done : total - done;
-        std::memcpy(op + done, op, chunk);
-        done += chunk;
-    }
+// 16 bytes loaded, then stored: `to` may lie within 16 bytes after `from`
+// (the stored bytes past the overlap are then overshoot, never read as output).
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+    uint8_t v[16];
+    std::memcpy(v, from, 16);
+    std::memcpy(to, v, 16);
 }
 
-// The copy code: `len` bytes from `distance` bytes back, byte by byte in
+// Writes `total` bytes of the `period`-byte pattern (period 1 to 15) at `op`,
+// 16-byte stores at a time; may write up to 16 bytes past op + total.
+void FillPattern(uint8_t* op, const uint8_t* pattern, size_t period, size_t total) {
+    uint8_t wide[16];
+    for (size_t i = 0, k = 0; i < 16; ++i, k = k + 1 == period ? 0 : k + 1) wide[i] = pattern[k];
+    // Each store starts at a multiple of the period, so all its bytes are right.
+    const size_t step = 16 - 16 % period;
+    for (size_t done = 0; done < total; done += step) Copy16(op + done, wide);
+}
+
+// The copy code: `len` bytes from `distance` bytes back, as if byte by byte in
 // increasing order, so a distance shorter than the length repeats a pattern.
-// `exact` forbids writing past op + len (the copy was cut at the limit).
-void CopyBack(uint8_t* op, size_t distance, size_t len, bool exact) {
+// Written in 16-byte steps (a short distance as a pattern fill); may write up
+// to 16 bytes past op + len.
+void CopyBack(uint8_t* op, size_t distance, size_t len) {
     const uint8_t* src = op - distance;
-    if (distance >= 8 && !exact) {
-        // Each 8-byte step reads only bytes that are already final.
-        for (size_t i = 0; i < len; i += 8) std::memcpy(op + i, src + i, 8);
+    if (distance >= 16) {
+        // Each step reads only bytes that are already final.
+        for (size_t i = 0; i < len; i += 16) Copy16(op + i, src + i);
         return;
     }
-    if (distance >= len) {
-        std::memcpy(op, src, len);
+    if (distance >= len) {  // len < 16: one step, the bytes past len are overshoot
+        Copy16(op, src);
         return;
     }
-    for (size_t i = 0; i < len; ++i) op[i] = src[i];
+    FillPattern(op, src, distance, len);
 }
 
 }  // namespace
@@ -130,11 +135,26 @@ std::optional<std::vector<uint8_t>> UnpackTpw(std::span<const uint8_t> input, Tp
                 damaged = true;
                 break;
             }
+            if (back >= 16 && len <= size_t(limit - op)) {
+                // The common copy: two 16-byte steps whatever the length (most
+                // copies are short, so this branch-free start is the whole copy).
+                const uint8_t* src = op - back;
+                Copy16(op, src);
+                Copy16(op + 16, src + 16);
+                for (size_t i = 32; i < len; i += 16) Copy16(op + i, src + i);
+                op += len;
+                continue;
+            }
+            if (back > 0 && len <= size_t(limit - op)) {
+                CopyBack(op, size_t(back), len);
+                op += len;
+                continue;
+            }
             const bool fits = room(len);
             if (back <= 0)
                 std::memset(op, 0, len);  // it reads bytes not produced yet
             else
-                CopyBack(op, size_t(back), len, !fits);
+                CopyBack(op, size_t(back), len);
             op += len;
             if (!fits) break;
             continue;
@@ -142,6 +162,18 @@ std::optional<std::vector<uint8_t>> UnpackTpw(std::span<const uint8_t> input, Tp
         if (k == 0) break;
         if (k < 0x40) {
             size_t len = k;
+            if (size_t(iend - ip) >= 64 && len <= size_t(limit - op)) {
+                // The common literal: 16-byte steps, the input has them.
+                Copy16(op, ip);
+                Copy16(op + 16, ip + 16);
+                if (len > 32) {
+                    Copy16(op + 32, ip + 32);
+                    Copy16(op + 48, ip + 48);
+                }
+                op += len;
+                ip += len;
+                continue;
+            }
             if (size_t(iend - ip) < len) {
                 damaged = true;
                 break;
@@ -190,11 +222,10 @@ std::optional<std::vector<uint8_t>> UnpackTpw(std::span<const uint8_t> input, Tp
 
     status.damaged = damaged;
     status.produced = uint64_t(op - base);
-    // Bytes past the output may hold the copy loop's overshoot; whatever the
-    // stream did not produce reads as zero.
-    std::memset(
-        op, 0,
-        size_t(base + out.size() - op) < kCopySlack ? size_t(base + out.size() - op) : kCopySlack);
+    // Bytes past the output may hold the steps' overshoot; whatever the
+    // stream did not produce reads as zero (the rest is zero from the start).
+    const size_t after = size_t(base + out.size() - op);
+    std::memset(op, 0, after < kCopySlack ? after : kCopySlack);
     out.resize(size);
     return out;
 }
