@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "app/preferences.h"
 #include "app/scripted_run.h"
+#include "audio/audio.h"
 #include "platform/codec/png_writer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_boxes.h"
@@ -40,7 +41,10 @@ private:
 
 class DesktopBackend final : public Backend {
 public:
-    static constexpr uint32_t kLongestIdleSleepMs = 5;
+    // An idle loop waits for input or the machine's next deadline; at least
+    // this often it looks at what no deadline tells (CD notices, a second
+    // copy asking to be raised).
+    static constexpr uint32_t kLongestIdleSleepMs = 100;
 
     bool Init(const Options& o, const GameLocation& game, Preferences& prefs, std::string& error) {
         prefs_ = &prefs;
@@ -92,8 +96,7 @@ public:
 
     void AfterFrame(Machine& m, bool idle) override {
         audio_->DeliverNotices();
-        // Input, CD notices and sound fades are served at least every few ms.
-        if (idle) loop_->SetIdleSleep(IdleSleepMs(m, kLongestIdleSleepMs));
+        if (idle) loop_->SetIdleSleep(IdleSleepMs(m, SoundChannelsIdleMs(m, kLongestIdleSleepMs)));
         loop_->AfterFrame(idle);
     }
 

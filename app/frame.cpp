@@ -42,16 +42,25 @@ bool RunFrame(Machine& m) {
 
 uint32_t IdleSleepMs(Machine& m, uint32_t cap) {
     if (m.activeMask == 0) return 1;
-    uint32_t now = m.NowMs();
+    const uint32_t now = m.NowMs();
     uint32_t sleep = cap;
+    // Until `at`, or 1 when that is the next turn (or past).
+    auto until = [&](uint32_t at) {
+        const int32_t left = int32_t(at - now);
+        return left <= 1 ? 1u : uint32_t(left);
+    };
     for (int i = 0; i < kTaskCount; ++i) {
-        if ((m.activeMask & (1u << i)) == 0) continue;
+        const uint32_t bit = 1u << i;
+        if ((m.activeMask & bit) == 0) continue;
         const TaskRecord& t = m.tasks[size_t(i)];
-        if (t.state != kTimedWait) return 1;
-        // The wait ends at the first turn strictly later than its deadline.
-        int32_t left = int32_t(t.waitTime - now) + 1;
-        if (left <= 1) return 1;
-        sleep = std::min(sleep, uint32_t(left));
+        if (t.state == kTimedWait) {
+            // The wait ends at the first turn strictly later than its deadline.
+            sleep = std::min(sleep, until(t.waitTime + 1));
+            continue;
+        }
+        // A task that runs, or a wait that told nothing, needs the next turn.
+        if (t.state == kRunning || (m.wakeReported & bit) == 0) return 1;
     }
+    if (m.wakeTimed) sleep = std::min(sleep, until(m.wakeAtMs));
     return std::max<uint32_t>(sleep, 1);
 }

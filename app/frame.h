@@ -10,7 +10,9 @@ struct Machine;
 // the machine stopped or no task is left.
 bool RunFrame(Machine& m);
 
-// How long an idle machine may sleep before a frame can have anything to do:
-// when every active task sits in a timed wait, until the first of them ends
-// (at most `cap` ms); otherwise 1 ms, the step of every other wait.
+// How long an idle machine may sleep before a frame can have anything to do
+// (at most `cap` ms): until the first timed wait ends or the first deadline a
+// wait reported this frame (a blink, a reveal step, a mark's frame, a wipe
+// step) comes; a wait that only input ends reports no deadline. 1 ms while a
+// task runs or a waiting task reported nothing.
 uint32_t IdleSleepMs(Machine& m, uint32_t cap);

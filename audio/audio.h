@@ -32,3 +32,7 @@ uint32_t ChannelStatus(Machine& m, uint32_t channel);
 bool SetChannelVolume(Machine& m, uint32_t channel, int32_t volume);
 bool SetChannelPan(Machine& m, uint32_t channel, int32_t pan);
 void UpdateSoundChannels(Machine& m);
+// How long an idle loop may go before the channels need their next update:
+// until the next fade tick while one fades, a few milliseconds while one plays
+// (its end is noticed by polling), otherwise `cap`.
+uint32_t SoundChannelsIdleMs(Machine& m, uint32_t cap);

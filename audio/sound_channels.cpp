@@ -202,3 +202,22 @@ void UpdateSoundChannels(Machine& m) {
         }
     }
 }
+
+uint32_t SoundChannelsIdleMs(Machine& m, uint32_t cap) {
+    AudioState& a = Audio(m);
+    if (!a.tablesCreated) return cap;
+    // A clip's end (and its next play) is noticed by polling: while one plays,
+    // the channels are updated every few milliseconds.
+    constexpr uint32_t kPlayingPollMs = 5;
+    uint32_t sleep = cap;
+    for (const SoundChannel& c : a.channels) {
+        if (!c.clip) continue;
+        if (c.state == 1) return 1;  // starts at the next update
+        if (c.state == 2) sleep = std::min(sleep, kPlayingPollMs);
+        if (c.fadeMode != 0) {
+            const int32_t left = int32_t(a.fadeDeadline - m.NowMs());
+            sleep = std::min(sleep, uint32_t(std::max(left, 1)));
+        }
+    }
+    return std::max<uint32_t>(sleep, 1);
+}

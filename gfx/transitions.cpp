@@ -260,7 +260,12 @@ bool StepWipe(Machine& m) {
 }
 
 void TransitionWait(Machine& m) {
-    if (StepWipe(m)) m.Current().state = kRunning;
+    if (StepWipe(m)) {
+        m.Current().state = kRunning;
+        return;
+    }
+    GfxState& g = Gfx(m);
+    if (Bitmap* dst = g.SlotBitmap(g.runningWipe)) m.WakeAt(dst->wipeTimer);  // the next step
 }
 
 void SetWipeSpeed(Machine& m, uint8_t slot, uint16_t milliseconds) {

@@ -9,8 +9,10 @@ namespace {
 
 // "now > waitTime + 500" measured as an interval, so a cleared waitTime
 // blinks at once and the clock's wrap changes nothing.
+constexpr uint32_t kBlinkMs = 500;
+
 bool BlinkDue(uint32_t now, uint32_t since) {
-    return uint32_t(now - since) > 500;
+    return uint32_t(now - since) > kBlinkMs;
 }
 
 void EraseCursorMark(Machine& m, const MessageRecord& r) {
@@ -50,7 +52,9 @@ void CursorClickWait(Machine& m) {
         r.animationSlot = 255;
         task.waitCount = 0;
         task.waitTime = 0;
+        return;
     }
+    m.WakeAt(task.waitTime + kBlinkMs + 1);  // the next blink
 }
 
 // 0x030B: the twelve values go to the task's message record, each cut to its
@@ -96,5 +100,7 @@ void AnimatedClickWait(Machine& m) {
         r.animationSlot = 255;
         task.waitCount = 0;
         task.waitTime = 0;
+        return;
     }
+    m.WakeAt(task.waitTime + kBlinkMs + 1);  // the mark's next frame
 }

@@ -355,6 +355,8 @@ CommandResult ReleaseMenuPairWait(Machine& m) {
 }
 
 void HotspotWait(Machine& m) {
+    // Only input moves a menu on: the pointer's hover, a click, a key.
+    m.WakeOnInput();
     HotspotMenu& h = Hotspots(m);
     switch (ActionOf(m.frameEvents)) {
         case MenuAction::Track: {
@@ -379,6 +381,8 @@ void HotspotWait(Machine& m) {
 }
 
 void ChoiceWait(Machine& m) {
+    // Only input moves a menu on: the pointer's hover, a click, a key.
+    m.WakeOnInput();
     ChoiceMenu& c = Choices(m);
     switch (ActionOf(m.frameEvents)) {
         case MenuAction::Track: {
@@ -403,6 +407,8 @@ void ChoiceWait(Machine& m) {
 }
 
 void MenuPairWait(Machine& m) {
+    // Only input moves a menu on: the pointer's hover, a click, a key.
+    m.WakeOnInput();
     HotspotMenu& h = Hotspots(m);
     ChoiceMenu& c = Choices(m);
     switch (ActionOf(m.frameEvents)) {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/present.h"
 #include "gfx/gfx_state.h"
+#include "gfx/present.h"
 #include "platform/codepage_bytes.h"
 #include "platform/win32_ids.h"
 #include "text/font_slots.h"
@@ -398,7 +398,12 @@ bool InputBoxHandleMessage(Machine& m, const WindowMessage& msg, int32_t& result
 
 void InputBoxWait(Machine& m) {
     TextState& t = Text(m);
-    if (t.inputBox) return;
+    if (t.inputBox) {
+        // The caret's next blink; typing wakes the loop as input.
+        const uint32_t since = t.inputBox->blinkTime;
+        m.WakeAt(since == 0 ? m.NowMs() : since + kBlinkMs);
+        return;
+    }
     uint8_t var = CurrentMessage(m).inputVariable;
     if (var < kStringCount)
         m.strings[var].Set(std::string_view(t.inputResult.data(),

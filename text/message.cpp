@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/present.h"
 #include "gfx/gfx_state.h"
+#include "gfx/present.h"
 #include "platform/clock.h"
 #include "platform/codepage_bytes.h"
 #include "text/font_slots.h"
@@ -117,7 +117,22 @@ bool ShowMessage(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view so
     return true;
 }
 
+namespace {
+
+void RevealStep(Machine& m);
+
+}  // namespace
+
 void MessageReveal(Machine& m) {
+    RevealStep(m);
+    TaskRecord& task = m.Current();
+    // Still revealing: the next piece is due at the deadline (one cleared to 0 at once).
+    if (task.state == kMessageReveal) m.WakeAt(task.waitTime == 0 ? m.NowMs() : task.waitTime);
+}
+
+namespace {
+
+void RevealStep(Machine& m) {
     MessageRecord& r = CurrentMessage(m);
     TaskRecord& task = m.Current();
     if ((r.revealFlags & kClickCompletes) && m.frameEvents != 0) r.revealFlags |= kCompleteNow;
@@ -156,6 +171,8 @@ void MessageReveal(Machine& m) {
         if (!complete) return;
     }
 }
+
+}  // namespace
 
 std::string TextHookLine(uint32_t t, int task, int slot, std::string_view utf8) {
     std::string text;

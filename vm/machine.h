@@ -66,6 +66,19 @@ struct Machine {
     TaskRecord& Current() { return tasks[currentIndex]; }
     // Commands ran in this frame (the desktop loop idles only when none did).
     bool ranCommand = false;
+    // What the waits of this frame's turns told the loop: a wait that will act
+    // on its own at a known time reports it (WakeAt), one that only input can
+    // end reports that (WakeOnInput). A waiting task that reported nothing keeps
+    // the idle loop at its millisecond step. Cleared by BeginFrame.
+    uint32_t wakeReported = 0;  // a bit per task
+    bool wakeTimed = false;     // wakeAtMs holds the earliest reported deadline
+    uint32_t wakeAtMs = 0;
+    void WakeAt(uint32_t atMs) {
+        wakeReported |= currentBit;
+        if (!wakeTimed || int32_t(atMs - wakeAtMs) < 0) wakeAtMs = atMs;
+        wakeTimed = true;
+    }
+    void WakeOnInput() { wakeReported |= currentBit; }
 
     // Interpreter.
     uint16_t currentOpcode = 0;

@@ -58,6 +58,8 @@ void FireTrap(Machine& m, TaskRecord& t) {
 
 void BeginFrame(Machine& m) {
     m.ranCommand = false;
+    m.wakeReported = 0;
+    m.wakeTimed = false;
     m.currentBit = 1;
     m.frameEvents = 0;
 }

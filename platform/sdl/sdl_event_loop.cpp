@@ -226,10 +226,12 @@ bool SdlEventLoop::DeliverOne() {
 void SdlEventLoop::AfterFrame(bool idle) {
     idleSkip_ = idle;
     if (!idle) return;
-    // An idle game sleeps about a millisecond, so timed waits and blinks keep
-    // their millisecond steps while the CPU stays almost free, or longer when
-    // the machine knows nothing can happen sooner. (SDL's own event wait pumps
-    // the X connection on every call, which costs more than the sleep.)
-    SDL_Delay(std::max<uint32_t>(idleSleepMs_, 1));
+    // An idle game waits for the next event or until the machine's next
+    // deadline, whichever comes first; the event is kept for the next frame.
+    SDL_Event e;
+    if (video_->ready && SDL_WaitEventTimeout(&e, int(std::max<uint32_t>(idleSleepMs_, 1)))) {
+        Translate(e);
+        lastEmptyPoll_ = SDL_GetTicks() - kIdlePollMs;  // look for more at the next frame
+    }
     idleSleepMs_ = 1;
 }

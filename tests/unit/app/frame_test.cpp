@@ -3,6 +3,10 @@
 // back to windowed before the machine stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "app/frame.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
@@ -108,6 +112,53 @@ TEST(Frame, AnIdleMachineSleepsUntilTheFirstTimedWaitEnds) {
     }
     TestMachine idle;
     EXPECT_EQ(IdleSleepMs(*idle.m, 5), 1u);  // no task at all
+}
+
+// The waits tell the idle loop their deadlines: the loop sleeps until the
+// earliest (at most the cap), through a wait that only input ends, and keeps
+// the millisecond step for a wait that told nothing or a task that runs.
+TEST(Frame, AnIdleMachineSleepsUntilTheEarliestDeadlineItsWaitsReport) {
+    enum Kind { kReports50, kReports20, kInputOnly, kSilent, kTimed30, kRuns };
+    struct Row {
+        const char* name;
+        std::vector<Kind> tasks;
+        uint32_t expected;  // with a cap of 1000
+    };
+    const std::vector<Row> rows = {
+        {"a blink 50 ms ahead", {kReports50}, 50},
+        {"the earlier of two", {kReports50, kReports20}, 20},
+        {"a timed wait before the deadline", {kReports50, kTimed30}, 31},
+        {"a menu waits for input only", {kInputOnly}, 1000},
+        {"a menu beside a blink", {kInputOnly, kReports50}, 50},
+        {"a wait that told nothing", {kReports50, kSilent}, 1},
+        {"a task that runs", {kInputOnly, kRuns}, 1},
+    };
+    // Stand-in wait states: each reports as its kind says, and keeps waiting.
+    const std::array<uint8_t, 4> stateOf = {kCursorClickWait, kAnimatedClickWait, kHotspotWait,
+                                            kChoiceWait};
+    for (const Row& row : rows) {
+        TestMachine t;
+        t.m->waitHandlers[kCursorClickWait] = [](Machine& m) { m.WakeAt(m.NowMs() + 50); };
+        t.m->waitHandlers[kAnimatedClickWait] = [](Machine& m) { m.WakeAt(m.NowMs() + 20); };
+        t.m->waitHandlers[kHotspotWait] = [](Machine& m) { m.WakeOnInput(); };
+        t.m->waitHandlers[kChoiceWait] = [](Machine&) {};
+        for (size_t i = 0; i < row.tasks.size(); ++i) {
+            Script s;
+            if (row.tasks[i] == kTimed30) s.Op(OpOf("Wait")).Word(30);
+            s.Op(OpOf("Yield"));
+            s.Op(OpOf("Jump")).Word(0);
+            t.Load(s, uint8_t(i), uint8_t(i));
+        }
+        t.clock.now = 4294967000u;  // the deadlines straddle the wrap
+        ASSERT_TRUE(RunTurnsFrame(*t.m)) << row.name;
+        for (size_t i = 0; i < row.tasks.size(); ++i)
+            if (row.tasks[i] < kTimed30) t.m->tasks[i].state = stateOf[size_t(row.tasks[i])];
+        ASSERT_TRUE(RunTurnsFrame(*t.m)) << row.name;  // the waits' turns
+        if (std::find(row.tasks.begin(), row.tasks.end(), kRuns) != row.tasks.end()) {
+            ASSERT_EQ(t.m->tasks[row.tasks.size() - 1].state, kRunning) << row.name;
+        }
+        EXPECT_EQ(IdleSleepMs(*t.m, 1000), row.expected) << row.name;
+    }
 }
 
 }  // namespace

@@ -313,6 +313,26 @@ TEST_F(WipeTest, EveryStepChangesExactlyItsPatternsPixels) {
             }
 }
 
+// A task waiting for the wipe tells the idle loop when the next step is due.
+TEST_F(WipeTest, AWaitingTaskReportsTheNextStepsTime) {
+    Bitmap& dst = Dst(8, 8);
+    dst.wipeSpeed = 40;
+    Src(8, 8);
+    clock.now = 1000;
+    ASSERT_TRUE(BeginBitmapWipe(m, 1, 1, 2, 0, 0, 0, 0, 8, 8));
+    m.Current().state = kTransition;
+    for (uint32_t now : {1000u, 1039u, 1040u}) {
+        clock.now = now;
+        m.wakeReported = 0;
+        m.wakeTimed = false;
+        TransitionWait(m);
+        ASSERT_TRUE(m.wakeTimed) << now;
+        // Before the step its own time; the step at 1040 sets the next one.
+        EXPECT_EQ(m.wakeAtMs, now < 1040 ? 1040u : 1080u) << now;
+        EXPECT_EQ(m.wakeReported, m.currentBit) << now;
+    }
+}
+
 TEST_F(WipeTest, ZeroSizeStillTakesItsSteps) {
     Bitmap& dst = Dst(4, 4);
     Src(4, 4);
