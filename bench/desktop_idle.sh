@@ -57,7 +57,7 @@ if [ -n "${IDLE_PERF:-}" ]; then perf record -o "$work/perf.data" -t "$game" -- 
 runtime() { cat /proc/"$game"/task/*/schedstat | awk '{ s += $1 } END { printf "%d", s }'; }
 threads() {
   for t in /proc/"$game"/task/*; do
-    printf '%s %s\n' "$(cat "$t/comm")" "$(awk '{ print $1 }' "$t/schedstat")"
+    printf '%s/%s %s\n' "$(cat "$t/comm")" "${t##*/}" "$(awk '{ print $1 }' "$t/schedstat")"
   done
 }
 threads >"$work/before"
@@ -67,4 +67,4 @@ after=$(runtime)
 threads >"$work/after"
 awk -v d=$((after - before)) 'BEGIN { printf "desktop idle ('"$scene"'): %.2f %% of one core over 10 s\n", 100 * d / 1e10 }'
 # Per thread, for the profile of what is left.
-awk 'NR == FNR { b[$1] += $2; next } { a[$1] += $2 } END { for (n in a) printf "  %-16s %.2f %%\n", n, 100 * (a[n] - b[n]) / 1e10 }' "$work/before" "$work/after"
+awk 'NR == FNR { b[$1] += $2; next } { a[$1] += $2 } END { for (n in a) if (a[n] > b[n]) printf "  %-22s %.2f %%\n", n, 100 * (a[n] - b[n]) / 1e10 }' "$work/before" "$work/after"

@@ -425,7 +425,8 @@ size_t CdTracks::Pull(int16_t* out, size_t frames, uint64_t firstFrame) {
         lastCompletion_ = firstFrame + n;
         notices_.push_back(lastCompletion_);
     }
-    wake_.notify_one();
+    // The worker fills whole chunks: it is only woken once one fits.
+    if (kRingFrames - ringFill_ >= kChunkFrames) wake_.notify_one();
     return n;
 }
 
@@ -438,7 +439,9 @@ void CdTracks::Worker() {
             auto wanted = [&] {
                 return active_ && !ended_ && kRingFrames - ringFill_ >= kChunkFrames;
             };
-            wake_.wait_for(g, std::chrono::milliseconds(20), [&] { return quit_ || wanted(); });
+            // Woken by a play, by every pull that makes room and by the end:
+            // nothing else changes what it waits for, so an idle worker sleeps.
+            wake_.wait(g, [&] { return quit_ || wanted(); });
             if (quit_) return;
             if (!wanted()) continue;
             gen = generation_;
