@@ -16,7 +16,17 @@ bool ConsoleDiagnostics::OpenLog(const std::string& path, std::string& error) {
     }
     if (log_) std::fclose(log_);
     log_ = f;
+    logPath_ = path;
+    logFailed_ = false;
     return true;
+}
+
+bool ConsoleDiagnostics::CloseLog(std::string& error) {
+    if (log_ && (std::fflush(log_) != 0 || std::ferror(log_))) logFailed_ = true;
+    if (log_ && std::fclose(log_) != 0) logFailed_ = true;
+    log_ = nullptr;
+    if (logFailed_) error = "cannot write the log file " + logPath_;
+    return !logFailed_;
 }
 
 namespace {
@@ -67,8 +77,8 @@ std::string ConsoleDiagnostics::ToTerminal(std::string_view line) const {
 void ConsoleDiagnostics::ToLog(std::string_view utf8Line) {
     if (!log_) return;
     std::string out = "vomarin: " + std::string(utf8Line) + "\n";
-    std::fwrite(out.data(), 1, out.size(), log_);
-    std::fflush(log_);
+    if (std::fwrite(out.data(), 1, out.size(), log_) != out.size() || std::fflush(log_) != 0)
+        logFailed_ = true;
 }
 
 void ConsoleDiagnostics::SayUtf8(std::string_view line) {

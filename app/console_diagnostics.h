@@ -17,6 +17,9 @@ public:
 
     // --log FILE: false (and `error` set) when the file cannot be created.
     bool OpenLog(const std::string& path, std::string& error);
+    // Closes the log; false (and `error` naming it) when a line could not be
+    // written to it (a full disk): the run then ends with exit code 1.
+    bool CloseLog(std::string& error);
     void SetTracing(bool on) { tracing_ = on; }
     // The code page the engine's lines carry game texts in (file names, box texts).
     void SetCodepage(int codepage) { codepage_ = codepage; }
@@ -36,6 +39,8 @@ private:
     void ToLog(std::string_view utf8Line);
 
     std::FILE* log_ = nullptr;
+    std::string logPath_;
+    bool logFailed_ = false;
     bool tracing_ = false;
     int codepage_ = 936;
 };

@@ -68,5 +68,6 @@ bool CheckOptionFiles(const Options& o, std::string& error) {
         if (!OutputFile("--screenshot-at", shot.file, error)) return false;
     if (!OutputFile("--audio-out", o.audioOut, error)) return false;
     if (!OutputFile("--texthook", o.textHook, error)) return false;
+    if (!OutputFile("--log", o.logFile, error)) return false;
     return true;
 }

@@ -29,8 +29,8 @@ void RunMessageLoop(Machine& m, Backend& backend) {
         }
         if (app.quitPosted || loop.QuitRequested()) return;
         if (int signal = StopSignalled()) {
-            std::fprintf(stderr, "vomarin: %s: the game ends after this frame\n",
-                         StopSignalName(signal));
+            m.platform.diagnostics->Say(std::string(StopSignalName(signal)) +
+                                        ": the game ends after this frame");
             return;
         }
         if (!RunFrame(m)) app.quitPosted = true;
@@ -51,6 +51,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
             ConsoleDiagnostics& diagnostics, const std::string& codepageNote) {
     Platform& platform = backend.GetPlatform();
     platform.diagnostics = &diagnostics;
+    platform.host->SetDiagnostics(diagnostics);
     std::string error;
     CatchStopSignals();
     const std::string settingsPath = SettingsPath(options, game);
@@ -94,5 +95,10 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.SayUtf8(error);
         code = code == 0 ? 1 : code;
     }
-    return backend.Finish(m, code);
+    code = backend.Finish(m, code);
+    if (!diagnostics.CloseLog(error)) {
+        diagnostics.SayUtf8(error);
+        code = code == 0 ? 1 : code;
+    }
+    return code;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/diagnostics.h"
+
 // A game file open for reading: its length and its bytes at any offset.
 class ReadableFile {
 public:
@@ -49,4 +51,7 @@ public:
     virtual bool RaiseOtherInstance() { return false; }
     // Marks this process as the one with a window (until the process ends).
     virtual void ClaimInstance() {}
+    // Where the host tells the player what it refused (a link leading out of
+    // the game folder, a FIFO named like a save); stderr until it is set.
+    virtual void SetDiagnostics(Diagnostics& /*diagnostics*/) {}
 };

@@ -37,6 +37,12 @@ bool PosixHost::WriteFileAtomic(const std::string& path, std::string_view name,
 }
 
 void PosixHost::ReportRefusal(const char* what, std::string_view name, Refusal refusal) const {
+    if (diagnostics_ != nullptr) {
+        // The name in the game's code page, as every engine line carries it.
+        diagnostics_->Say("refused to " + std::string(what) + " the game file \"" +
+                          std::string(name) + "\": it " + DescribeRefusal(refusal));
+        return;
+    }
     std::fprintf(stderr, "vomarin: refused to %s the game file \"%s\": it %s\n", what,
                  ToUtf8(name, codepage_).c_str(), DescribeRefusal(refusal));
 }

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<ReadableFile> ReadFile(const std::string& path, std::string_view name) override;
     bool WriteFileAtomic(const std::string& path, std::string_view name,
                          std::span<const uint8_t> bytes) override;
+    void SetDiagnostics(Diagnostics& diagnostics) override { diagnostics_ = &diagnostics; }
 
 protected:
     // The stderr line of a refused open; `name` is the game's own name.
@@ -25,4 +26,5 @@ protected:
 private:
     int codepage_;
     GameFolders folders_;
+    Diagnostics* diagnostics_ = nullptr;
 };

@@ -66,6 +66,8 @@ std::vector<OutputCase> Cases() {
          1,
          "/missing/s.png: the folder"},
         {"screenshot_is_a_folder", {"--screenshot", "@"}, 1, "is a folder"},
+        {"log_full", {"--log", "/dev/full"}, 1, "cannot write the log file /dev/full"},
+        {"log_missing_folder", {"--log", "@/missing/run.log"}, 1, "/missing/run.log"},
         {"events_missing_folder", {"--events", "@/missing/e.jsonl"}, 1, "/missing/e.jsonl"},
         {"audio_missing_folder", {"--audio-out", "@/missing/a.wav"}, 1, "/missing/a.wav"},
         {"texthook_missing_folder", {"--texthook", "@/missing/t.jsonl"}, 1, "/missing/t.jsonl"},
