@@ -454,7 +454,8 @@ void SettingsFileStore::Load(bool underLock) {
     if (fd < 0) {
         root_ = SettingsKey{};
         stamp_ = Stamp{};
-        unreadable_ = errno != ENOENT;
+        // A missing folder on the way is a missing file: the first write says why it fails.
+        unreadable_ = errno != ENOENT && errno != ENOTDIR;
         if (unreadable_) Unreadable(std::strerror(errno));
         return;
     }

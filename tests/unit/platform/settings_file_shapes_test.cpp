@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,69 @@ TEST(SettingsFileShapes, ALinkedSettingsFileIsWrittenThrough) {
     EXPECT_NE(text.str().find("\"w\"=dword:00000001"), std::string::npos) << text.str();
     SettingsFileStore again((dir / "config" / "game.reg").string());
     EXPECT_TRUE(again.KeyExists("k"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// What is in the settings file's place decides what the player is told, once
+// however often the game reads or writes: a folder or a FIFO there is not
+// read (and never blocks), writes into a folder that cannot exist are lost.
+TEST(SettingsFileShapes, AnUnusableSettingsFileIsToldOnceAndNeverBlocks) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("vomarin-unusable-" + std::to_string(::getpid()));
+    struct Row {
+        std::string name;
+        std::function<std::string()> make;  // gives the settings file's path
+        std::string line;
+    };
+    const std::vector<Row> rows = {
+        {"a_folder",
+         [&] {
+             fs::create_directories(dir / "game.reg");
+             return (dir / "game.reg").string();
+         },
+         "it is a folder"},
+        {"a_fifo",
+         [&] {
+             fs::create_directories(dir);
+             ::mkfifo((dir / "game.reg").c_str(), 0600);
+             return (dir / "game.reg").string();
+         },
+         "it is not a regular file"},
+        {"a_folder_that_is_a_file",
+         [&] {
+             fs::create_directories(dir);
+             std::ofstream(dir / "file") << "x";
+             return (dir / "file" / "game.reg").string();
+         },
+         "changes are not saved"},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(dir);
+        const std::string path = row.make();
+        ::testing::internal::CaptureStderr();
+        {
+            SettingsFileStore store(path);
+            const uint8_t one[4] = {1, 0, 0, 0};
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_FALSE(store.KeyExists("k")) << row.name;
+                EXPECT_NE(store.SetValue("k", "v", win32::REG_DWORD, one, 4), win32::ERROR_SUCCESS)
+                    << row.name;
+            }
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Count(err, row.line), 1u) << row.name << ": " << err;
+        EXPECT_EQ(Count(err, "\n"), 1u) << row.name << ": " << err;
+    }
     fs::remove_all(dir);
 }
 
