@@ -332,4 +332,44 @@ TEST_F(Desktop, AForeignSocketFolderIsRefusedAndTheGameStillStarts) {
     }
 }
 
+// A stop signal ends the desktop game as closing its window does: the frame
+// finishes, the single-instance socket is removed, the exit code is 0.
+TEST_F(Desktop, AStopSignalEndsTheGameAndRemovesItsSocket) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        GameFolder game("desktop_signal_" + std::to_string(signal));
+        game.AddScripts({R"(
+        OpenSystem 64, 48, 1, 4, s0, g0
+        Wait 100000
+        EndAllTasks
+)"});
+        const fs::path pidFile = game.Path("pid"), codeFile = game.Path("code"),
+                       errFile = game.Path("err");
+        // The shell's pid becomes the engine's (exec); the outer shell keeps its exit code.
+        RunCommand("(sh -c " +
+                   ShellQuote("echo $$ >" + ShellQuote(pidFile.string()) + "; exec env " +
+                              DesktopCommand(game, "")) +
+                   " 2>" + ShellQuote(errFile.string()) + "; echo $? >" +
+                   ShellQuote(codeFile.string()) + ") >/dev/null 2>&1 &");
+        fs::path socket;
+        for (int i = 0; i < 100 && socket.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const auto& entry : fs::directory_iterator(RuntimeFolder(game)))
+                if (entry.path().extension() == ".sock") socket = entry.path();
+        }
+        ASSERT_FALSE(socket.empty()) << signal << ": the game never opened its window";
+        const pid_t pid = std::atoi(game.ReadFile("pid").c_str());
+        ASSERT_GT(pid, 0);
+        ::kill(pid, signal);
+        std::string code;
+        for (int i = 0; i < 200 && code.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            code = game.ReadFile("code");
+        }
+        EXPECT_EQ(code, "0\n") << signal << ": " << game.ReadFile("err");
+        EXPECT_FALSE(fs::exists(socket)) << signal << ": the socket was left behind";
+        EXPECT_NE(game.ReadFile("err").find("the game ends after this frame"), std::string::npos)
+            << signal << ": " << game.ReadFile("err");
+    }
+}
+
 }  // namespace
