@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/stop_handler.h"
 #include "vm/machine.h"
 
 // The application shell's process-wide state, held by Machine::app.
@@ -13,6 +14,8 @@ struct AppState {
     std::unique_ptr<MainWindow> mainWindow;
     // The message loop ends at its next pass (PostQuitMessage(0)).
     bool quitPosted = false;
+    // Holds the frame when a debugger stopped the turns; null without one.
+    StopHandler* stopHandler = nullptr;
 
     // Group 5's message-box buffers: caption and text, at most 1023 bytes each.
     std::array<char, 1024> messageCaption{};

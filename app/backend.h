@@ -24,6 +24,10 @@ public:
     virtual void AfterFrame(Machine& m, bool idle) = 0;
     // After the message loop, while the window and the picture still exist.
     virtual void LoopEnded(Machine&) {}
+    // A debugger stopped the machine (true) or let it go on (false): the sound pauses meanwhile.
+    virtual void HoldSound(bool /*paused*/) {}
+    // Again and again while a debugger holds the machine: the window repaints.
+    virtual void WhileStopped(Machine&) {}
     // At exit, with the game's exit code: closes the outputs and writes the
     // exit event. Gives the process's exit code: 1 when an output the player
     // asked for could not be written (a line on stderr names it), else `exitCode`.

@@ -6,6 +6,7 @@
 #include "app/backend.h"
 #include "app/frame.h"
 #include "app/preferences.h"
+#include "gfx/present.h"
 #include "app/scripted_run.h"
 #include "audio/audio.h"
 #include "platform/codec/png_writer.h"
@@ -98,6 +99,16 @@ public:
         audio_->DeliverNotices();
         if (idle) loop_->SetIdleSleep(IdleSleepMs(m, SoundChannelsIdleMs(m, kLongestIdleSleepMs)));
         loop_->AfterFrame(idle);
+    }
+
+    void HoldSound(bool paused) override { audio_->Pause(paused); }
+
+    // Expose and close reach the window; the picture is presented again.
+    void WhileStopped(Machine& m) override {
+        while (loop_->DeliverOne()) {
+        }
+        PresentFrame(m);
+        audio_->DeliverNotices();
     }
 
     // The picture the player saw last, read back when it was presented.

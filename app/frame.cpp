@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/app_state.h"
 #include "audio/audio.h"
 #include "gfx/display.h"
 #include "gfx/present.h"
@@ -37,7 +38,16 @@ bool RunFrame(Machine& m) {
         return false;
     }
     TakeFrameEvents(m);
-    return RunTurns(m);
+    bool more = RunTurns(m);
+    // A debugger's stop ended the turns before a command: the frame waits
+    // there until the client lets it go on, then the turns continue.
+    while (m.debugStops.Stopped()) {
+        if (StopHandler* holder = App(m).stopHandler) holder->HoldStopped(m);
+        m.debugStops.reason = StopReason::None;
+        m.debugStops.resuming = true;
+        more = RunTurns(m);
+    }
+    return more;
 }
 
 uint32_t IdleSleepMs(Machine& m, uint32_t cap) {

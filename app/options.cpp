@@ -52,6 +52,10 @@ it the game lives beside the executable and the .ini has its base name.
   --scale N                desktop: the first window at N times the game's size (1..16)
   --scale-mode MODE        desktop: fit (default), integer or stretch
   --filter F               desktop: nearest (default) or smooth, for scales by a fraction
+  --dap                    speak the Debug Adapter Protocol on stdin/stdout
+  --dap-port N             the same on 127.0.0.1 port N (one client)
+  --source-project DIR     with --dap: the project folder of `sciasm -d --project`
+                           that frames and breakpoints map to
   --help                   this text
 
 Headless, and the desktop's replay (--input without --headless: the input file
@@ -223,6 +227,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 ok = false;
             }
             o.filter = f;
+        } else if (arg == "--dap") {
+            o.dap = true;
+        } else if (arg == "--dap-port") {
+            ok = number(arg, o.dapPort);
+            if (ok && (o.dapPort < 1 || o.dapPort > 65535)) {
+                error = "--dap-port wants a port from 1 to 65535";
+                ok = false;
+            }
+            o.dap = true;
+        } else if (arg == "--source-project") {
+            ok = text(arg, o.sourceProject);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg) + " (see --help)";
             ok = false;
@@ -233,6 +248,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.game = std::string(arg);
         }
         if (!ok) return std::nullopt;
+    }
+    if (o.dap && o.dapPort == 0 && (o.eventsFile == "-" || o.textHook == "-")) {
+        error = "--dap speaks on standard output: write --events and --texthook to files (or use --dap-port)";
+        return std::nullopt;
+    }
+    if (!o.sourceProject.empty() && !o.dap) {
+        error = "--source-project needs --dap";
+        return std::nullopt;
     }
     return o;
 }

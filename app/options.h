@@ -47,6 +47,11 @@ struct Options {
     // Fills what the command line left unset from the player's preferences
     // (the command line wins for this run).
     void ApplyPreferences(const class Preferences& prefs);
+
+    // The debug adapter.
+    bool dap = false;
+    int dapPort = 0;  // 0: standard input and output
+    std::string sourceProject;
 };
 
 // A frame is at most a minute of virtual time: longer steps only make every

@@ -2,14 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/app_state.h"
 #include "app/engine_setup.h"
+#include "app/dap_session.h"
 #include "app/frame.h"
 #include "app/game_location.h"
 #include "app/startup.h"
 #include "app/system.h"
 #include "app/text_hook.h"
+#include "platform/shared/debug_channels.h"
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/settings_file_store.h"
 #include "platform/shared/settings_wine_import.h"
@@ -21,7 +24,7 @@ namespace {
 
 // PeekMessage until nothing waits, then one frame; the loop ends at the pass
 // after the quit was posted (WM_DESTROY, or the frame that found no task left).
-void RunMessageLoop(Machine& m, Backend& backend) {
+void RunMessageLoop(Machine& m, Backend& backend, DapSession* debugger) {
     EventLoop& loop = *m.platform.loop;
     AppState& app = App(m);
     for (;;) {
@@ -35,6 +38,7 @@ void RunMessageLoop(Machine& m, Backend& backend) {
         }
         if (!RunFrame(m)) app.quitPosted = true;
         backend.AfterFrame(m, !m.ranCommand);
+        if (debugger) debugger->AfterFrame(m);
     }
 }
 
@@ -43,6 +47,34 @@ std::string SettingsPath(const Options& options, const GameLocation& game) {
     std::string folder = options.configDir.empty() ? DefaultSettingsFolder() : options.configDir;
     EnsureSettingsFolder(folder);
     return SettingsFilePath(folder, game.baseName);
+}
+
+// The script archive the .ini's first line names, as start-up opens it.
+std::string ScriptArchiveName(const GameLocation& game) {
+    std::ifstream ini(game.iniPath, std::ios::binary);
+    std::string line;
+    std::getline(ini, line);
+    size_t end = line.find_first_of("\r\n");
+    return end == std::string::npos ? line : line.substr(0, end);
+}
+
+// --dap: the client on standard input and output or on the loopback port, and
+// the source project; null (and `error`) when either cannot be had.
+std::unique_ptr<DapSession> OpenDebugger(const Options& options, const GameLocation& game,
+                                         Backend& backend, std::string& error) {
+    std::unique_ptr<DebugChannel> channel;
+    if (options.dapPort != 0) {
+        std::fprintf(stderr, "vomarin: waiting for a debugger on 127.0.0.1:%d\n", options.dapPort);
+        channel = AcceptLoopbackDebugChannel(options.dapPort, error);
+    } else {
+        channel = OpenStdioDebugChannel();
+    }
+    if (!channel) return nullptr;
+    auto session = std::make_unique<DapSession>(std::move(channel), backend);
+    if (!options.sourceProject.empty() &&
+        !session->LoadProject(options.sourceProject, ScriptArchiveName(game), options.codepage, error))
+        return nullptr;
+    return session;
 }
 
 }  // namespace
@@ -72,6 +104,15 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.SayUtf8("imported " + std::to_string(n) + " settings from " +
                             options.importReg);
     }
+    std::unique_ptr<DapSession> debugger;
+    if (options.dap) {
+        debugger = OpenDebugger(options, game, backend, error);
+        if (!debugger) {
+            diagnostics.SayUtf8(error);
+            return 1;
+        }
+        debugger->WrapPlatform(platform);
+    }
     Machine m(platform);
     SetUpEngine(m);
     std::unique_ptr<TextHookWriter> hook;
@@ -84,8 +125,17 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
     backend.Attach(m);
-    if (!Startup(m, game, codepageNote)) return backend.Finish(m, 1);
-    RunMessageLoop(m, backend);
+    if (debugger) {
+        debugger->Attach(m);
+        // The client sets its breakpoints before the first command runs.
+        if (!debugger->AwaitConfiguration(m)) App(m).quitPosted = true;
+    }
+    if (!Startup(m, game, codepageNote)) {
+        int failed = backend.Finish(m, 1);
+        if (debugger) debugger->Finish(m, failed);
+        return failed;
+    }
+    RunMessageLoop(m, backend, debugger.get());
     backend.LoopEnded(m);
     SystemClose(m);
     // A game that a script error ended did not end normally: its exit code
@@ -100,5 +150,6 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.SayUtf8(error);
         code = code == 0 ? 1 : code;
     }
+    if (debugger) debugger->Finish(m, code);
     return code;
 }

@@ -33,11 +33,14 @@ bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name) {
     Archive& archive = m.dataArchives[slot];
     m.archiveNames[slot] = std::string(name);
     std::optional<std::string> path = m.GamePath(name);
+    m.archiveNames[slot].clear();
     if (!path) {
         archive.Close();  // as an open of a missing file: the old archive is gone
         return false;
     }
-    return archive.Open(m.platform.host->ReadFile(*path, name));
+    if (!archive.Open(m.platform.host->ReadFile(*path, name))) return false;
+    m.archiveNames[slot] = std::string(name);
+    return true;
 }
 
 bool FreeBlock(Machine& m, uint8_t slot) {

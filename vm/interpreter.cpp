@@ -34,12 +34,60 @@ CommandResult Dispatch(Machine& m, uint16_t opcode) {
     return dispatch ? dispatch(m, uint8_t(opcode)) : kCommandError;
 }
 
+// A debugger's look before the task's next command: true when it stops here.
+bool ShouldStop(Machine& m, const TaskRecord& task) {
+    DebugStops& d = m.debugStops;
+    StopReason reason = StopReason::None;
+    int hit = 0;
+    for (const CodeBreakpoint& b : d.breakpoints) {
+        if (b.offset != task.offset) continue;
+        bool here = b.slot >= 0 ? b.slot == task.block
+                                : task.block < kBlockSlotCount && b.entry >= 0 &&
+                                      m.blockOrigins[task.block].entry == b.entry &&
+                                      m.blockOrigins[task.block].archive == b.archive;
+        if (here) {
+            reason = StopReason::Breakpoint;
+            hit = b.id;
+            break;
+        }
+    }
+    if (reason == StopReason::None && d.step != StepKind::None && d.stepTask == m.currentIndex) {
+        bool done = d.step == StepKind::In || (d.step == StepKind::Over && task.depth <= d.stepDepth) ||
+                    (d.step == StepKind::Out && task.depth < d.stepDepth);
+        if (done) reason = StopReason::Step;
+    }
+    if (reason == StopReason::None && d.pause) reason = StopReason::Pause;
+    if (reason == StopReason::None) return false;
+    d.reason = reason;
+    d.hitBreakpoint = hit;
+    d.stoppedTask = m.currentIndex;
+    d.pause = false;
+    d.step = StepKind::None;
+    d.stepTask = -1;
+    d.holdMask = 0;
+    d.Rearm();
+    return true;
+}
+
 }  // namespace
 
 CommandResult Interpret(Machine& m) {
     TaskRecord& task = m.Current();
+    DebugStops& debug = m.debugStops;
     uint16_t count = 0;
+    if (debug.resuming) {
+        // The command a debugger stopped at runs now, without a second look,
+        // and the turn goes on counting where it was.
+        count = debug.turnCommands;
+    }
     for (;;) {
+        if (debug.armed) [[unlikely]] {
+            if (!debug.resuming && ShouldStop(m, task)) {
+                debug.turnCommands = count;
+                return 0;
+            }
+        }
+        debug.resuming = false;
         if (!FetchOpcode(m, task)) return 0;
         m.ranCommand = true;
         if (m.platform.diagnostics->Tracing())

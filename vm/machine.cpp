@@ -164,6 +164,7 @@ void Machine::ReportError(ErrorCode code) {
         AppendWithin(text, "\n", kLimit);
         AppendWithin(text, texts::kErrorMessages[uint8_t(code) % 20], kLimit);
         Say(ScriptErrorLine(code));
+        if (errorListener) errorListener(*this, code, text);
         ShowBox(texts::kSciErrorCaption, text, win32::MB_ICONERROR, texts::kEngineCodepage);
     }
     activeMask = 0;

@@ -2,6 +2,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "vm/archive.h"
 #include "vm/command_result.h"
 #include "vm/data_block.h"
+#include "vm/debug_stops.h"
 #include "vm/operands.h"
 #include "vm/task.h"
 
@@ -111,6 +113,12 @@ struct Machine {
     std::string lastFileName;
     // A script error stopped the machine (the process then ends with exit code 2).
     bool endedByScriptError = false;
+
+    // A debugger's breakpoints, steps and the stop (see vm/debug_stops.h).
+    DebugStops debugStops;
+    // Told of every script-system error before its box is shown, with the
+    // box's text (a debugger stops there). Empty: nobody listens.
+    std::function<void(Machine&, ErrorCode, std::string_view text)> errorListener;
 
     // Subsystems (null until the process entry, or a test, creates them).
     std::shared_ptr<AppState> app;

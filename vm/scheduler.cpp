@@ -71,13 +71,23 @@ void TakeFrameEvents(Machine& m) {
 }
 
 bool RunTurns(Machine& m) {
-    for (int index = 0; index < kTaskCount; ++index) {
+    DebugStops& debug = m.debugStops;
+    // After a debugger's stop the frame's turns go on at the task that stopped.
+    int first = debug.resuming ? debug.stoppedTask : 0;
+    for (int index = first; index < kTaskCount; ++index) {
         m.currentIndex = uint8_t(index);
         m.currentBit = 1u << index;
-        if ((m.activeMask & m.currentBit) == 0) continue;
+        if ((m.activeMask & m.currentBit) == 0 || (debug.holdMask & m.currentBit) != 0) {
+            debug.resuming = false;
+            continue;
+        }
         m.haveTurn = true;
         RunTurn(m);
+        debug.resuming = false;
         if (m.errorFlag != 0) return false;
+        // Stopped before a command: the rest of the turn, its trap check and
+        // the later tasks' turns wait until the debugger lets the frame go on.
+        if (debug.Stopped()) return true;
         FireTrap(m, m.tasks[size_t(index)]);
     }
     if (m.activeMask == 0) {

@@ -90,3 +90,7 @@ void SdlAudio::CloseDevice() {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
 }
+
+void SdlAudio::Pause(bool paused) {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}

@@ -20,6 +20,8 @@ public:
 
     // On the engine thread, between frames: completion notices of ended tracks.
     void DeliverNotices() { cd.DeliverNotices(); }
+    // While a debugger holds the game the device plays nothing and the mix waits.
+    void Pause(bool paused);
 
     SoundMixer mixer;
     MixerLines lines;

@@ -220,6 +220,9 @@ AssembledArchive AssembleProject(const std::vector<ProjectFile>& files, int code
         AssembleResult r = Assemble(f.source, options);
         result.errors.insert(result.errors.end(), r.errors.begin(), r.errors.end());
         if (!r.ok()) continue;
+        result.names.push_back(f.name);
+        result.labels.push_back(r.labels);
+        result.lines.push_back(std::move(r.lines));
         if (f.packed.empty()) {
             result.entries.push_back(std::move(r.bytes));
             continue;

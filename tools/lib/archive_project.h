@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/assembler.h"
+
 struct ProjectFile {
     std::string name;             // "entry0.asm"
     std::string source;           // the text
@@ -41,6 +43,11 @@ bool WriteProject(const std::string& dir, const DisassembledArchive& project, st
 
 struct AssembledArchive {
     std::vector<std::vector<uint8_t>> entries;  // as they go into the archive
+    // Per entry, in archive order: its file's name, its labels and the offset
+    // of every line that emits bytes (what a debugger shows as source).
+    std::vector<std::string> names;
+    std::vector<std::map<std::string, uint32_t>> labels;
+    std::vector<std::vector<SourceLine>> lines;
     std::vector<std::string> errors;            // "file:line: ..."
     std::vector<std::string> notes;             // entries packed again
     bool ok() const { return errors.empty(); }

@@ -235,6 +235,7 @@ private:
         if (!ParseOperands(std::span(tokens).subspan(at + 1), lineNo, item.operands)) return;
         std::optional<uint32_t> size = CheckItem(item, name);
         if (!size) return;
+        result_.lines.push_back({lineNo, offset, item.kind == ItemKind::Command});
         offset += *size;
         items_.push_back(std::move(item));
     }

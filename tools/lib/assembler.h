@@ -22,8 +22,17 @@ struct AssembleOptions {
     bool externalsUnknown = false;
 };
 
+// A source line that emits bytes, and the offset of its first byte.
+struct SourceLine {
+    int line = 0;
+    uint32_t offset = 0;
+    bool command = false;  // a command (not a data directive)
+};
+
 struct AssembleResult {
     std::vector<uint8_t> bytes;
+    // Every line that emits bytes, in source order (a debugger's line map).
+    std::vector<SourceLine> lines;
     // "file:line: what is wrong", one per fault, in source order.
     std::vector<std::string> errors;
     // Every label of the source with its offset.
