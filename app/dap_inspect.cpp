@@ -63,7 +63,8 @@ std::optional<int32_t> VariableValue(std::string_view text, std::string& error) 
 // A text as the player types it: in quotes or bare, in UTF-8.
 std::string TextValue(std::string_view text) {
     text = Trim(text);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
     return std::string(text);
 }
 
@@ -90,29 +91,46 @@ uint8_t* WordAt(Machine& m, int block, uint32_t offset, std::string& error) {
 
 const char* ScopeName(ScopeKind kind) {
     switch (kind) {
-        case ScopeKind::Globals: return "Globals";
-        case ScopeKind::TaskVariables: return "Task variables";
-        case ScopeKind::Strings: return "Strings";
-        case ScopeKind::ValueStack: return "Value stack";
-        case ScopeKind::TaskRecord: return "Task record";
-        case ScopeKind::Input: return "Input";
+        case ScopeKind::Globals:
+            return "Globals";
+        case ScopeKind::TaskVariables:
+            return "Task variables";
+        case ScopeKind::Strings:
+            return "Strings";
+        case ScopeKind::ValueStack:
+            return "Value stack";
+        case ScopeKind::TaskRecord:
+            return "Task record";
+        case ScopeKind::Input:
+            return "Input";
     }
     return "";
 }
 
 const char* TaskStateName(uint8_t state) {
     switch (state) {
-        case kRunning: return "running";
-        case kTimedWait: return "timed wait";
-        case kCursorClickWait: return "click wait";
-        case kAnimatedClickWait: return "animated click wait";
-        case kMessageReveal: return "message reveal";
-        case kChoiceWait: return "choice wait";
-        case kHotspotWait: return "hotspot wait";
-        case kTransition: return "transition";
-        case kMenuPairWait: return "menu pair wait";
-        case kInputBoxWait: return "input box wait";
-        default: return "unknown state";
+        case kRunning:
+            return "running";
+        case kTimedWait:
+            return "timed wait";
+        case kCursorClickWait:
+            return "click wait";
+        case kAnimatedClickWait:
+            return "animated click wait";
+        case kMessageReveal:
+            return "message reveal";
+        case kChoiceWait:
+            return "choice wait";
+        case kHotspotWait:
+            return "hotspot wait";
+        case kTransition:
+            return "transition";
+        case kMenuPairWait:
+            return "menu pair wait";
+        case kInputBoxWait:
+            return "input box wait";
+        default:
+            return "unknown state";
     }
 }
 
@@ -187,7 +205,8 @@ std::optional<std::string> SetScopeRow(Machine& m, ScopeKind kind, int task, std
         case ScopeKind::Globals:
         case ScopeKind::TaskVariables:
         case ScopeKind::Strings:
-            return EvaluateExpression(m, task, std::string(name) + " = " + std::string(value), error);
+            return EvaluateExpression(m, task, std::string(name) + " = " + std::string(value),
+                                      error);
         case ScopeKind::ValueStack: {
             size_t i;
             if (name.size() < 3 || name.front() != '[' || name.back() != ']' ||
@@ -277,7 +296,8 @@ std::optional<std::string> EvaluateExpression(Machine& m, int task, std::string_
     size_t index;
     char kind = target.empty() ? 0 : target.front();
     std::string_view digits = target.empty() ? target : target.substr(1);
-    if ((kind == 'g' || kind == 't') && ParseIndex(digits, kind == 'g' ? kGlobalCount : 32, index)) {
+    if ((kind == 'g' || kind == 't') &&
+        ParseIndex(digits, kind == 'g' ? kGlobalCount : 32, index)) {
         if (task < 0 && kind == 't') {
             error = "t variables belong to a task: give a frame";
             return std::nullopt;

@@ -25,7 +25,8 @@ std::string Json::Str(std::string_view key, std::string otherwise) const {
 
 int64_t Json::Int(std::string_view key, int64_t otherwise) const {
     const Json& v = (*this)[key];
-    if (!v.IsNumber() || !std::isfinite(v.number_) || std::fabs(v.number_) > 9.0e15) return otherwise;
+    if (!v.IsNumber() || !std::isfinite(v.number_) || std::fabs(v.number_) > 9.0e15)
+        return otherwise;
     return int64_t(v.number_);
 }
 
@@ -63,11 +64,21 @@ void DumpString(const std::string& s, std::string& out) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -85,11 +96,16 @@ void DumpString(const std::string& s, std::string& out) {
 
 void Json::DumpTo(std::string& out) const {
     switch (kind_) {
-        case Kind::Null: out += "null"; break;
-        case Kind::Bool: out += bool_ ? "true" : "false"; break;
+        case Kind::Null:
+            out += "null";
+            break;
+        case Kind::Bool:
+            out += bool_ ? "true" : "false";
+            break;
         case Kind::Number: {
             char buf[32];
-            if (std::isfinite(number_) && number_ == std::floor(number_) && std::fabs(number_) < 9.0e15)
+            if (std::isfinite(number_) && number_ == std::floor(number_) &&
+                std::fabs(number_) < 9.0e15)
                 std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(number_));
             else if (std::isfinite(number_))
                 std::snprintf(buf, sizeof buf, "%.17g", number_);
@@ -98,7 +114,9 @@ void Json::DumpTo(std::string& out) const {
             out += buf;
             break;
         }
-        case Kind::String: DumpString(string_, out); break;
+        case Kind::String:
+            DumpString(string_, out);
+            break;
         case Kind::Array:
             out += '[';
             for (size_t i = 0; i < items_.size(); ++i) {
@@ -144,8 +162,8 @@ private:
         return false;
     }
     void Blanks() {
-        while (at_ < text_.size() &&
-               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' ||
+                                      text_[at_] == '\n' || text_[at_] == '\r'))
             ++at_;
     }
     bool Literal(std::string_view word) {
@@ -201,7 +219,7 @@ private:
         out = 0;
         for (int i = 0; i < 4; ++i) {
             char c = text_[at_++];
-            int d = c >= '0' && c <= '9' ? c - '0'
+            int d = c >= '0' && c <= '9'   ? c - '0'
                     : c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                            : -1;
@@ -225,14 +243,30 @@ private:
             if (at_ >= text_.size()) return Fail("a string without its closing quote");
             char e = text_[at_++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     uint32_t u;
                     if (!Hex4(u)) return false;
@@ -250,7 +284,8 @@ private:
                     AppendUtf8(out, char32_t(u));
                     break;
                 }
-                default: return Fail("an unknown escape in a string");
+                default:
+                    return Fail("an unknown escape in a string");
             }
         }
     }
@@ -283,10 +318,12 @@ private:
             std::string name;
             if (!String(name)) return false;
             Blanks();
-            if (at_ >= text_.size() || text_[at_++] != ':') return Fail("expected ':' after a member name");
+            if (at_ >= text_.size() || text_[at_++] != ':')
+                return Fail("expected ':' after a member name");
             Json item;
             if (!Value(item, depth + 1)) return false;
-            v.members_.emplace_back(std::move(name), std::move(item));  // the first of a name counts
+            v.members_.emplace_back(std::move(name),
+                                    std::move(item));  // the first of a name counts
             Blanks();
             if (at_ >= text_.size()) return Fail("an object without its closing brace");
             char c = text_[at_++];

@@ -14,7 +14,8 @@ std::string Lower(std::string_view s) {
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -97,7 +98,8 @@ DapReader::Item DapReader::Next() {
     }
     if (badLength || length < 0) {
         Consume(bodyStart);
-        return Fault(badLength ? "Content-Length is not a number" : "a message without Content-Length");
+        return Fault(badLength ? "Content-Length is not a number"
+                               : "a message without Content-Length");
     }
     if (size_t(length) > kLargestBody) {
         Consume(bodyStart);

@@ -31,6 +31,6 @@ public:
 private:
     void Consume(size_t n);
     std::string buffer_;
-    size_t start_ = 0;  // where the unread bytes begin
+    size_t start_ = 0;     // where the unread bytes begin
     size_t skipping_ = 0;  // bytes of a refused body still to drop
 };

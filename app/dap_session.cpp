@@ -36,20 +36,20 @@ private:
 // --trace lines go to the client as output too, and to wherever they went.
 class TellingDiagnostics final : public Diagnostics {
 public:
-    TellingDiagnostics(Diagnostics& inner, DapSession& session, int codepage)
-        : inner_(inner), session_(session), codepage_(codepage) {}
+    TellingDiagnostics(Diagnostics& inner, DapSession& session, const Platform& platform)
+        : inner_(inner), session_(session), platform_(platform) {}
     void Say(std::string_view line) override { inner_.Say(line); }
     void Fact(std::string_view line) override { inner_.Fact(line); }
     bool Tracing() const override { return inner_.Tracing(); }
     void Trace(std::string_view line) override {
         inner_.Trace(line);
-        session_.TellTrace(ToUtf8(line, codepage_));
+        session_.TellTrace(ToUtf8(line, platform_.codepage));
     }
 
 private:
     Diagnostics& inner_;
     DapSession& session_;
-    int codepage_;
+    const Platform& platform_;  // its code page is the game's once start-up has found it
 };
 
 bool IsCall(uint16_t opcode) {
@@ -58,10 +58,14 @@ bool IsCall(uint16_t opcode) {
 
 const char* StopReasonName(StopReason r) {
     switch (r) {
-        case StopReason::Breakpoint: return "breakpoint";
-        case StopReason::Step: return "step";
-        case StopReason::Pause: return "pause";
-        case StopReason::None: break;
+        case StopReason::Breakpoint:
+            return "breakpoint";
+        case StopReason::Step:
+            return "step";
+        case StopReason::Pause:
+            return "pause";
+        case StopReason::None:
+            break;
     }
     return "pause";
 }
@@ -89,14 +93,16 @@ void DapSession::WrapPlatform(Platform& platform) {
     platform.clock = clock_.get();
     boxes_ = std::make_unique<TellingBoxes>(*platform.boxes, *this);
     platform.boxes = boxes_.get();
-    diagnostics_ = std::make_unique<TellingDiagnostics>(*platform.diagnostics, *this, platform.codepage);
+    diagnostics_ = std::make_unique<TellingDiagnostics>(*platform.diagnostics, *this, platform);
     platform.diagnostics = diagnostics_.get();
 }
 
 void DapSession::Attach(Machine& m) {
     machine_ = &m;
     App(m).stopHandler = this;
-    m.errorListener = [this](Machine& mm, ErrorCode code, std::string_view text) { OnError(mm, code, text); };
+    m.errorListener = [this](Machine& mm, ErrorCode code, std::string_view text) {
+        OnError(mm, code, text);
+    };
 }
 
 // ---- Messages ----
@@ -119,7 +125,8 @@ void DapSession::Respond(const Json& request, Json body) {
     Send(std::move(r));
 }
 
-void DapSession::RespondError(int64_t requestSeq, const std::string& command, const std::string& message) {
+void DapSession::RespondError(int64_t requestSeq, const std::string& command,
+                              const std::string& message) {
     Json r = Json::Object();
     r.Set("type", "response");
     r.Set("request_seq", Json(requestSeq));
@@ -218,7 +225,8 @@ Json DapSession::Frame(Machine& m, int task, int level, int block, uint32_t offs
     int line = 0;
     if (entry >= 0) {
         std::string place = sources_.PlaceOf(entry, offset);
-        name = sources_.FileName(entry) + (place.empty() ? "" : " " + place) + " (" + reference + ")";
+        name =
+            sources_.FileName(entry) + (place.empty() ? "" : " " + place) + " (" + reference + ")";
         line = sources_.LineOf(entry, offset);
         if (line > 0) f.Set("source", SourceOf(entry));
     }
@@ -234,8 +242,10 @@ void DapSession::RebuildBreakpoints(Machine& m) {
     d.breakpoints.clear();
     for (const SourceBreakpoints& s : sourceBreakpoints_)
         d.breakpoints.insert(d.breakpoints.end(), s.points.begin(), s.points.end());
-    d.breakpoints.insert(d.breakpoints.end(), instructionBreakpoints_.begin(), instructionBreakpoints_.end());
-    d.breakpoints.insert(d.breakpoints.end(), functionBreakpoints_.begin(), functionBreakpoints_.end());
+    d.breakpoints.insert(d.breakpoints.end(), instructionBreakpoints_.begin(),
+                         instructionBreakpoints_.end());
+    d.breakpoints.insert(d.breakpoints.end(), functionBreakpoints_.begin(),
+                         functionBreakpoints_.end());
     d.Rearm();
 }
 
@@ -266,7 +276,8 @@ Json DapSession::SetBreakpoints(const Json& args, std::string& error) {
             out.Set("verified", true);
             out.Set("line", at->second);
             out.Set("source", SourceOf(entry));
-            out.Set("instructionReference", "entry" + std::to_string(entry) + ":" + std::to_string(p.offset));
+            out.Set("instructionReference",
+                    "entry" + std::to_string(entry) + ":" + std::to_string(p.offset));
         } else {
             out.Set("verified", false);
             out.Set("message", !sources_.Loaded() ? "no --source-project was given"
@@ -288,7 +299,8 @@ Json DapSession::SetInstructionBreakpoints(const Json& args) {
     Json list = Json::Array();
     for (const Json& b : args["breakpoints"].Items()) {
         Json out = Json::Object();
-        std::optional<std::pair<int, uint32_t>> at = ParseInstructionReference(b.Str("instructionReference"));
+        std::optional<std::pair<int, uint32_t>> at =
+            ParseInstructionReference(b.Str("instructionReference"));
         int64_t extra = b.Int("offset", 0);
         if (at && int64_t(at->second) + extra >= 0 && int64_t(at->second) + extra <= 0xFFFFFFFFll) {
             CodeBreakpoint p;
@@ -378,7 +390,8 @@ Json DapSession::StackTrace(Machine& m, const Json& args, std::string& error) {
     frames.push_back(Frame(m, task, 0, t.block, t.offset));
     for (int level = 1; level <= t.depth && level <= kStackDepth; ++level) {
         int at = t.depth - level;
-        frames.push_back(Frame(m, task, level, t.savedBlock[size_t(at)], t.savedOffset[size_t(at)]));
+        frames.push_back(
+            Frame(m, task, level, t.savedBlock[size_t(at)], t.savedOffset[size_t(at)]));
     }
     int64_t start = std::max<int64_t>(0, args.Int("startFrame", 0));
     int64_t levels = args.Int("levels", 0);
@@ -404,7 +417,8 @@ Json DapSession::Scopes(Machine&, const Json& args, std::string& error) {
         s.Set("name", ScopeName(ScopeKind(k)));
         s.Set("variablesReference", k * kScopeStride + task + 1);
         s.Set("expensive", false);
-        if (k == int(ScopeKind::Globals) || k == int(ScopeKind::Strings)) s.Set("presentationHint", "globals");
+        if (k == int(ScopeKind::Globals) || k == int(ScopeKind::Strings))
+            s.Set("presentationHint", "globals");
         if (k == int(ScopeKind::TaskVariables)) s.Set("presentationHint", "locals");
         list.Push(std::move(s));
     }
@@ -454,7 +468,8 @@ Json DapSession::SetVariable(Machine& m, const Json& args, std::string& error) {
         error = "no such variablesReference";
         return {};
     }
-    std::optional<std::string> value = SetScopeRow(m, kind, task, args.Str("name"), args.Str("value"), error);
+    std::optional<std::string> value =
+        SetScopeRow(m, kind, task, args.Str("name"), args.Str("value"), error);
     if (!value) return {};
     Json body = Json::Object();
     body.Set("value", *value);
@@ -465,7 +480,7 @@ Json DapSession::SetVariable(Machine& m, const Json& args, std::string& error) {
 Json DapSession::Evaluate(Machine& m, const Json& args, std::string& error) {
     int64_t frame = args.Int("frameId", 0);
     int task = frame >= 1 && frame <= kTaskCount * kFrameStride ? int((frame - 1) / kFrameStride)
-                                                                 : m.debugStops.stoppedTask;
+                                                                : m.debugStops.stoppedTask;
     std::optional<std::string> value = EvaluateExpression(m, task, args.Str("expression"), error);
     if (!value) return {};
     Json body = Json::Object();
@@ -474,7 +489,8 @@ Json DapSession::Evaluate(Machine& m, const Json& args, std::string& error) {
     return body;
 }
 
-bool DapSession::Step(Machine& m, const Json& args, const std::string& command, std::string& error) {
+bool DapSession::Step(Machine& m, const Json& args, const std::string& command,
+                      std::string& error) {
     int task = TaskOfThread(m, args, error);
     if (task < 0) return false;
     const TaskRecord& t = m.tasks[size_t(task)];
@@ -503,7 +519,8 @@ void DapSession::Handle(Machine& m, const Json& request) {
     int64_t seq = request.Int("seq", 0);
     std::string command = request.Str("command");
     if (request.Str("type") != "request" || command.empty() || !request["seq"].IsNumber()) {
-        RespondError(seq, command, "a request needs \"type\":\"request\", a \"seq\" number and a \"command\"");
+        RespondError(seq, command,
+                     "a request needs \"type\":\"request\", a \"seq\" number and a \"command\"");
         return;
     }
     const Json& args = request["arguments"];

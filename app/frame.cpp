@@ -44,6 +44,8 @@ bool RunFrame(Machine& m) {
     while (m.debugStops.Stopped()) {
         if (StopHandler* holder = App(m).stopHandler) holder->HoldStopped(m);
         m.debugStops.reason = StopReason::None;
+        // A client that ended the game while stopped: no further command runs.
+        if (App(m).quitPosted) return more;
         m.debugStops.resuming = true;
         more = RunTurns(m);
     }

@@ -250,7 +250,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         if (!ok) return std::nullopt;
     }
     if (o.dap && o.dapPort == 0 && (o.eventsFile == "-" || o.textHook == "-")) {
-        error = "--dap speaks on standard output: write --events and --texthook to files (or use --dap-port)";
+        error =
+            "--dap speaks on standard output: write --events and --texthook to files (or use "
+            "--dap-port)";
         return std::nullopt;
     }
     if (!o.sourceProject.empty() && !o.dap) {

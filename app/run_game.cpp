@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/app_state.h"
-#include "app/engine_setup.h"
 #include "app/dap_session.h"
+#include "app/engine_setup.h"
 #include "app/frame.h"
 #include "app/game_location.h"
 #include "app/startup.h"
@@ -72,7 +72,8 @@ std::unique_ptr<DapSession> OpenDebugger(const Options& options, const GameLocat
     if (!channel) return nullptr;
     auto session = std::make_unique<DapSession>(std::move(channel), backend);
     if (!options.sourceProject.empty() &&
-        !session->LoadProject(options.sourceProject, ScriptArchiveName(game), options.codepage, error))
+        !session->LoadProject(options.sourceProject, ScriptArchiveName(game), options.codepage,
+                              error))
         return nullptr;
     return session;
 }

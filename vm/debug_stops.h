@@ -15,8 +15,8 @@ enum class StopReason : uint8_t { None, Breakpoint, Step, Pause };
 // archive entry in whichever slot holds it (source lines of a project).
 struct CodeBreakpoint {
     int id = 0;
-    int slot = -1;         // a block slot, or -1
-    std::string archive;   // with entry >= 0: the archive's name as the scripts open it
+    int slot = -1;        // a block slot, or -1
+    std::string archive;  // with entry >= 0: the archive's name as the scripts open it
     int32_t entry = -1;
     uint32_t offset = 0;
 };
@@ -27,8 +27,8 @@ struct DebugStops {
     std::vector<CodeBreakpoint> breakpoints;
     int stepTask = -1;
     StepKind step = StepKind::None;
-    uint8_t stepDepth = 0;   // the task's depth when the step began
-    uint32_t holdMask = 0;   // tasks that sit out their turns (a step that holds the others)
+    uint8_t stepDepth = 0;  // the task's depth when the step began
+    uint32_t holdMask = 0;  // tasks that sit out their turns (a step that holds the others)
 
     // The stop, set by the interpreter: the task's offset is the command that
     // has not run yet, and RunTurns returned before the task's trap check.

@@ -52,7 +52,8 @@ bool ShouldStop(Machine& m, const TaskRecord& task) {
         }
     }
     if (reason == StopReason::None && d.step != StepKind::None && d.stepTask == m.currentIndex) {
-        bool done = d.step == StepKind::In || (d.step == StepKind::Over && task.depth <= d.stepDepth) ||
+        bool done = d.step == StepKind::In ||
+                    (d.step == StepKind::Over && task.depth <= d.stepDepth) ||
                     (d.step == StepKind::Out && task.depth < d.stepDepth);
         if (done) reason = StopReason::Step;
     }

@@ -48,8 +48,8 @@ struct AssembledArchive {
     std::vector<std::string> names;
     std::vector<std::map<std::string, uint32_t>> labels;
     std::vector<std::vector<SourceLine>> lines;
-    std::vector<std::string> errors;            // "file:line: ..."
-    std::vector<std::string> notes;             // entries packed again
+    std::vector<std::string> errors;  // "file:line: ..."
+    std::vector<std::string> notes;   // entries packed again
     bool ok() const { return errors.empty(); }
 };
 

@@ -1,0 +1,139 @@
+#include "tests/support/dap_client.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "tests/support/e2e.h"
+
+DapClient::DapClient(const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> argv{BuildPath("vomarin"), "--headless", "--dap"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::close(in[0]);
+        ::close(in[1]);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> c;
+        for (std::string& a : argv) c.push_back(a.data());
+        c.push_back(nullptr);
+        ::execv(c[0], c.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    toEngine_ = in[1];
+    fromEngine_ = out[0];
+}
+
+DapClient::~DapClient() {
+    if (toEngine_ >= 0) ::close(toEngine_);
+    if (fromEngine_ >= 0) ::close(fromEngine_);
+    if (pid_ > 0) {
+        int status;
+        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+}
+
+void DapClient::SendRaw(const std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size() && toEngine_ >= 0) {
+        ssize_t n = ::write(toEngine_, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) return;
+        at += size_t(n);
+    }
+}
+
+int DapClient::Send(const std::string& command, Json arguments) {
+    Json r = Json::Object();
+    r.Set("seq", ++seq_);
+    r.Set("type", "request");
+    r.Set("command", command);
+    r.Set("arguments", std::move(arguments));
+    std::string body = r.Dump();
+    SendRaw("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return seq_;
+}
+
+Json DapClient::Next(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        size_t end = buffer_.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            size_t length = std::stoul(buffer_.substr(buffer_.find(':') + 1));
+            if (buffer_.size() >= end + 4 + length) {
+                std::string body = buffer_.substr(end + 4, length);
+                buffer_.erase(0, end + 4 + length);
+                std::string error;
+                std::optional<Json> j = ParseJson(body, error);
+                return j ? *j : Json();
+            }
+        }
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           deadline - std::chrono::steady_clock::now())
+                           .count());
+        if (left <= 0 || fromEngine_ < 0) return Json();
+        pollfd p{fromEngine_, POLLIN, 0};
+        if (::poll(&p, 1, left) <= 0) return Json();
+        char buf[65536];
+        ssize_t n = ::read(fromEngine_, buf, sizeof buf);
+        if (n <= 0) return Json();
+        buffer_.append(buf, size_t(n));
+    }
+}
+
+Json DapClient::Response(int seq) {
+    for (;;) {
+        Json m = Next();
+        if (!m.IsObject()) return Json();
+        if (m.Str("type") == "response" && m.Int("request_seq", -1) == seq) return m;
+        seen_.push_back(m);
+    }
+}
+
+Json DapClient::WaitEvent(const std::string& name) {
+    for (; taken_ < seen_.size(); ++taken_)
+        if (seen_[taken_].Str("event") == name) return seen_[taken_++];
+    for (;;) {
+        Json m = Next();
+        if (!m.IsObject()) return Json();
+        seen_.push_back(m);
+        taken_ = seen_.size();
+        if (m.Str("event") == name) return m;
+    }
+}
+
+Json DapClient::Request(const std::string& command, Json arguments) {
+    return Response(Send(command, std::move(arguments)));
+}
+
+int DapClient::Wait(int timeoutMs) {
+    if (toEngine_ >= 0) ::close(toEngine_);
+    toEngine_ = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        // Keep the pipe drained so the engine never blocks on a full pipe.
+        Next(10);
+    }
+    return -1;
+}
