@@ -22,14 +22,17 @@ std::vector<std::string> Read(const std::string& bytes, size_t piece) {
         reader.Feed(std::string_view(bytes).substr(at, piece));
         for (DapReader::Item item = reader.Next(); item.kind != DapReader::Item::Kind::None;
              item = reader.Next())
-            out.push_back(item.kind == DapReader::Item::Kind::Fault ? "!" : item.message.Str("command"));
+            out.push_back(item.kind == DapReader::Item::Kind::Fault ? "!"
+                                                                    : item.message.Str("command"));
     }
     return out;
 }
 
 TEST(DapReader, MessagesSplitAnywhereComeOutWhole) {
+    // The second message: a header name in lower case, blanks around the
+    // number, another header, and a body whose length counts bytes (é is two).
     const std::string stream = Framed(R"({"command":"initialize"})") + "\r\n" +
-                               "content-length:  19 \r\nContent-Type: json\r\n\r\n" +
+                               "content-length:  20 \r\nContent-Type: json\r\n\r\n" +
                                R"({"command":"léger"})" + Framed(R"({"command":"threads"})");
     for (size_t piece : {size_t(1), size_t(2), size_t(7), size_t(64), stream.size()})
         EXPECT_EQ(Read(stream, piece), (std::vector<std::string>{"initialize", "léger", "threads"}))
