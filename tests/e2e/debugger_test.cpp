@@ -310,4 +310,72 @@ TEST(Debugger, MalformedMessagesGetErrorResponses) {
     EXPECT_EQ(c.Wait(), 0);
 }
 
+// Into the Call and out again: the frames grow by one and shrink back.
+TEST(Debugger, StepInEntersTheCallAndStepOutLeavesIt) {
+    Fixture f("debugger_step_in_out");
+    int addLine = LineWith(f.source, "AddTo");
+    int showLine = LineWith(f.source, "ShowValueBox");
+    DapClient c({"--source-project", f.project.string(), f.game.Dir().string()});
+    Json ib = Json::Object();
+    ib.Set("breakpoints", Json::Array().Push(Args({{"instructionReference", "0:52"}})));
+    Begin(c, {{"setInstructionBreakpoints", ib}});
+    ASSERT_TRUE(c.WaitEvent("stopped").IsObject());
+    struct Step {
+        const char* command;
+        int line, frames;
+    };
+    for (Step s : {Step{"stepIn", addLine, 2}, Step{"stepOut", showLine, 1}}) {
+        EXPECT_TRUE(c.Request(s.command, Args({{"threadId", 1}})).Flag("success")) << s.command;
+        Json stopped = c.WaitEvent("stopped");
+        EXPECT_EQ(stopped["body"].Str("reason"), "step") << s.command;
+        Json stack = c.Request("stackTrace", Args({{"threadId", 1}}));
+        EXPECT_EQ(stack["body"]["stackFrames"].Items().at(0).Int("line"), s.line) << s.command;
+        EXPECT_EQ(stack["body"].Int("totalFrames"), s.frames) << s.command;
+    }
+    EXPECT_TRUE(c.Request("continue").Flag("success"));
+    EXPECT_EQ(c.WaitEvent("exited")["body"].Int("exitCode", -1), 0);
+    c.Request("disconnect");
+    EXPECT_EQ(c.Wait(), 0);
+}
+
+// A script error stops the game with the error's text before its box; the
+// box comes when the client goes on, and the game ends as a script error ends it.
+TEST(Debugger, AScriptErrorStopsBeforeItsBox) {
+    GameFolder game("debugger_error");
+    game.AddScripts({"CheckVersion 0\nAssign g0, 7\nReturn\nEndAllTasks\n"});
+    fs::path log = game.Path("dap.jsonl");
+    DapClient c({"--events", log.string(), game.Dir().string()});
+    Begin(c);
+    Json stopped = c.WaitEvent("stopped");
+    ASSERT_TRUE(stopped.IsObject());
+    EXPECT_EQ(stopped["body"].Str("reason"), "exception");
+    EXPECT_NE(stopped["body"].Str("text").find("Task:0"), std::string::npos) << stopped.Dump();
+    EXPECT_EQ(ReadAll(log).find("messagebox"), std::string::npos) << "the box waits for the client";
+    EXPECT_EQ(c.Request("evaluate", Args({{"expression", "g0"}}))["body"].Str("result"), "7");
+    EXPECT_TRUE(c.Request("continue").Flag("success"));
+    EXPECT_EQ(c.WaitEvent("exited")["body"].Int("exitCode", -1), 2);
+    c.Request("disconnect");
+    EXPECT_EQ(c.Wait(), 2);
+    EXPECT_NE(ReadAll(log).find("messagebox"), std::string::npos);
+}
+
+// A pause while every task sits in a long wait stops between frames.
+TEST(Debugger, APauseStopsAGameWhereEveryTaskWaits) {
+    GameFolder game("debugger_pause");
+    game.AddScripts({"CheckVersion 0\nagain: Wait 60000\nJump again\n"});
+    DapClient c({game.Dir().string()});
+    Begin(c);
+    EXPECT_TRUE(c.Request("pause", Args({{"threadId", 1}})).Flag("success"));
+    Json stopped = c.WaitEvent("stopped");
+    ASSERT_TRUE(stopped.IsObject()) << "the pause never stopped";
+    EXPECT_EQ(stopped["body"].Str("reason"), "pause");
+    EXPECT_EQ(stopped["body"].Int("threadId"), 1);
+    Json threads = c.Request("threads");
+    EXPECT_EQ(threads["body"]["threads"].Items().at(0).Str("name").rfind("task 0 (timed wait", 0),
+              0u)
+        << threads.Dump();
+    EXPECT_TRUE(c.Request("disconnect", Args({{"terminateDebuggee", true}})).Flag("success"));
+    EXPECT_EQ(c.Wait(), 0);
+}
+
 }  // namespace
