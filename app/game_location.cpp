@@ -46,7 +46,8 @@ std::optional<GameLocation> LocateGame(const std::string& executablePath, const 
     if (inis.size() == 1) return FromIni(inis.front());
     std::sort(inis.begin(), inis.end());
     if (inis.empty()) {
-        error = "no .ini file in the game folder " + game + ": give the game's .ini file itself";
+        error = "no .ini file in the game folder " + game +
+                ": give the game's folder or its .ini file";
     } else {
         error = "the game folder " + game + " holds several .ini files; name one of them:";
         for (const fs::path& p : inis) error += "\n  " + p.string();

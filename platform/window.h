@@ -15,6 +15,13 @@ struct WindowRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Whether a screen point is over the window's outer rectangle (caption and
+// frame included): only then does the window get its hit test, so a pointer
+// that leaves keeps the window's last MousePosition.
+inline bool OverWindow(const WindowRect& r, int screenX, int screenY) {
+    return screenX >= r.left && screenX < r.right && screenY >= r.top && screenY < r.bottom;
+}
+
 enum class CursorShape { Arrow, Wait };
 
 // The one top-level window (USER32). Its outer rectangle follows the nominal

@@ -81,7 +81,11 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
         pointerY_ = ScreenY(rect, 0);
         pointerPlaced_ = true;
     }
-    auto hitTest = [&] { Push(win32::WM_NCHITTEST, 0, MakeLParam(pointerX_, pointerY_)); };
+    // Windows hit-tests the window only while the pointer is over it.
+    auto hitTest = [&] {
+        if (OverWindow(rect, pointerX_, pointerY_))
+            Push(win32::WM_NCHITTEST, 0, MakeLParam(pointerX_, pointerY_));
+    };
     switch (ev.kind) {
         case InputKind::Key:
             Push(win32::WM_KEYDOWN, uint32_t(ev.vk), kKeyLParam);

@@ -76,6 +76,16 @@ void SdlEventLoop::PointerPositions(int wx, int wy, int32_t& screen, int32_t& cl
     client = MakeLParam(wx, wy);
 }
 
+bool SdlEventLoop::PointerOverWindow(int wx, int wy) const {
+    if (video_->fullScreen || video_->window == nullptr) return true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(video_->window, &w, &h);
+    // The outer rectangle in client coordinates: the nominal frame and caption around the client.
+    WindowRect outer{-win32::SM_CXDLGFRAME, -(win32::SM_CYCAPTION + win32::SM_CYDLGFRAME),
+                     w + win32::SM_CXDLGFRAME, h + win32::SM_CYDLGFRAME};
+    return OverWindow(outer, wx, wy);
+}
+
 void SdlEventLoop::Translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -149,7 +159,9 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             }
             int32_t screen = 0, client = 0;
             PointerPositions(e.motion.x, e.motion.y, screen, client);
-            Push(win32::WM_NCHITTEST, 0, screen);
+            // A drag that leaves the window still reports motion; Windows hit-tests
+            // the window only while the pointer is over its outer rectangle.
+            if (PointerOverWindow(e.motion.x, e.motion.y)) Push(win32::WM_NCHITTEST, 0, screen);
             uint32_t keys = ((e.motion.state & SDL_BUTTON_LMASK) ? kMkLButton : 0) |
                             ((e.motion.state & SDL_BUTTON_RMASK) ? kMkRButton : 0);
             Push(win32::WM_MOUSEMOVE, keys, client);

@@ -50,6 +50,7 @@ private:
     void Push(uint32_t message, uint32_t wParam, int32_t lParam);
     // The pointer's screen position for WM_NCHITTEST and its client position
     // for the mouse messages, from a position in window pixels.
+    bool PointerOverWindow(int windowX, int windowY) const;
     void PointerPositions(int wx, int wy, int32_t& screen, int32_t& client) const;
     void PollInstance();
 

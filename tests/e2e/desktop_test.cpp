@@ -373,3 +373,49 @@ TEST_F(Desktop, AStopSignalEndsTheGameAndRemovesItsSocket) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value boxes of an event log, in order.
+std::vector<std::string> ValueBoxes(const std::string& events) {
+    std::vector<std::string> out;
+    std::istringstream lines(events);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"ev\":\"messagebox\"") == std::string::npos) continue;
+        size_t at = line.find("\"text\":\"");
+        if (at == std::string::npos) continue;
+        at += 8;
+        out.push_back(line.substr(at, line.find('"', at) - at));
+    }
+    return out;
+}
+
+}  // namespace
+
+// In the real window too, a pointer that leaves the window's outer rectangle
+// leaves MousePosition at its last point over the window.
+TEST_F(Desktop, APointerOutsideTheWindowLeavesTheLastPointOverIt) {
+    GameFolder game("desktop_pointer_outside");
+    game.AddScripts({R"(
+        OpenSystem 160, 96, 1, 4, s0, g9
+        Wait 150
+        GetMouse g0, g1
+        ShowValueBox "x", g0
+        ShowValueBox "y", g1
+        Wait 200
+        GetMouse g0, g1
+        ShowValueBox "x", g0
+        ShowValueBox "y", g1
+        EndAllTasks
+)"});
+    game.WriteFile("input.txt", "100 move 10 20\n300 move 500 300\n");
+    std::string err;
+    int code = RunCommand(DesktopCommand(game, "--input " +
+                                                   ShellQuote(game.Path("input.txt").string()) +
+                                                   " --events " +
+                                                   ShellQuote(game.Path("events.jsonl").string())),
+                          nullptr, &err);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_EQ(ValueBoxes(game.ReadFile("events.jsonl")),
+              (std::vector<std::string>{"10", "20", "10", "20"}));
+}

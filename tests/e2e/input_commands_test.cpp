@@ -138,3 +138,48 @@ TEST(InputCommands, MouseBeforeAndAfterTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer read back after each move of the input file, on a 160 x 96 window.
+const char* kPointerAfterMoves = R"(
+        OpenSystem 160, 96, 1, 4, s0, g9
+        Wait 150
+        GetMouse g0, g1
+        ShowValueBox "x", g0
+        ShowValueBox "y", g1
+        Wait 200
+        GetMouse g0, g1
+        ShowValueBox "x", g0
+        ShowValueBox "y", g1
+        EndAllTasks
+)";
+
+struct PointerCase {
+    const char* name;
+    const char* secondMove;  // after "100 move 10 20"
+    const char* x;
+    const char* y;  // MousePosition after the second move
+};
+
+}  // namespace
+
+TEST(InputCommands, APointerOutsideTheWindowLeavesTheLastPointOverIt) {
+    for (const PointerCase& row : std::initializer_list<PointerCase>{
+             {"far right and below", "500 300", "10", "20"},
+             {"just past the right frame", "163 20", "10", "20"},
+             {"below the bottom frame", "10 99", "10", "20"},
+             // Over the caption and frame the window still hit-tests: negative points.
+             {"over the caption", "10 -5", "10", "-5"},
+             {"on the left frame", "-3 40", "-3", "40"},
+             {"inside", "150 90", "150", "90"},
+         }) {
+        GameFolder game("input_pointer_outside");
+        game.AddScripts({kPointerAfterMoves});
+        RunResult r = game.Run({}, std::string("100 move 10 20\n300 move ") + row.secondMove + "\n");
+        EXPECT_EQ(r.exitCode, 0) << row.name << ": " << r.stderrText;
+        EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"x=10", "y=20", std::string("x=") + row.x,
+                                                         std::string("y=") + row.y}))
+            << row.name;
+    }
+}
