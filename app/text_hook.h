@@ -7,8 +7,16 @@
 
 struct Machine;
 
-// --texthook: every message as it is shown, one JSON line in UTF-8, for
-// translators and readers: {"t":ms,"task":n,"slot":s,"text":"..."}.
+struct ReadRecord;
+
+// One JSON line of the text hook (README, "Text hook"): {"t":ms,"kind":
+// "message"|"menu"|"input","task":n,"slot":s,"archive":"scripts.arc",
+// "entry":e,"block":b,"offset":o,"text":"..."} and for a menu "items":[...].
+std::string TextHookRecordLine(uint64_t t, const Machine& m, const ReadRecord& record);
+
+// --texthook: everything the player reads (each message as it is shown, each
+// choice menu with its lines, each text typed into the input box), one JSON
+// line each in UTF-8, for translators and readers.
 class TextHookWriter {
 public:
     // "-" writes to standard output. Null (and `error` set) when the file cannot be made.

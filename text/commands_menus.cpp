@@ -221,6 +221,23 @@ CommandResult RunHotspotMenu(Machine& m) {
     return AdvanceYield(8);
 }
 
+// The menu's lines go to the text hook once, as the player is asked to choose.
+static void ReportMenu(Machine& m, const ChoiceMenu& c) {
+    TextState& t = Text(m);
+    if (!t.textHook) return;
+    ReadRecord record;
+    record.kind = ReadRecord::kMenu;
+    record.task = m.currentIndex;
+    record.slot = c.displaySlot;
+    record.block = m.Current().block;
+    record.offset = m.commandOffset;
+    for (size_t i = 0; i < c.items.size(); ++i)
+        if (c.definedMask >> i & 1)
+            record.items.emplace_back(c.items[i].text.data(),
+                                      strnlen(c.items[i].text.data(), c.items[i].text.size()));
+    t.textHook(m, record);
+}
+
 // 0x0480 BeginChoiceMenu
 CommandResult BeginChoiceMenu(Machine& m) {
     ChoiceMenu& c = Choices(m);
@@ -315,6 +332,7 @@ CommandResult RunChoiceMenu(Machine& m) {
     if (!NamesVariable(result)) return m.Fail(ErrorCode::VariableSpec);
     if (c.definedMask == 0) return m.Fail(ErrorCode::MenuUndefined);
     c.resultVariable = result;
+    ReportMenu(m, c);
     m.Current().state = kChoiceWait;
     return AdvanceYield(4);
 }
@@ -330,6 +348,7 @@ CommandResult RunMenuPair(Machine& m) {
     h.resultVariable = hotResult;
     h.toggleVariable = toggle;
     c.resultVariable = choiceResult;
+    if (c.definedMask) ReportMenu(m, c);
     DrawHotspots(m, h);
     m.Current().state = kMenuPairWait;
     return AdvanceYield(12);

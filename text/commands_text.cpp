@@ -301,6 +301,7 @@ CommandResult RequestTextInput(Machine& m) {
     StringVariable* s = m.StringVar(var);
     if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 24);
     CurrentMessage(m).inputVariable = uint8_t(VariableIndex(var));
+    CurrentMessage(m).inputCommandOffset = m.commandOffset;
     OpenInputBox(m, slot, font, x, y, maxLength, s->View());
     m.Current().state = kInputBoxWait;
     return AdvanceYield(24);

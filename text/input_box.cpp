@@ -405,9 +405,18 @@ void InputBoxWait(Machine& m) {
         return;
     }
     uint8_t var = CurrentMessage(m).inputVariable;
-    if (var < kStringCount)
-        m.strings[var].Set(std::string_view(t.inputResult.data(),
-                                            strnlen(t.inputResult.data(), t.inputResult.size())));
+    std::string_view typed(t.inputResult.data(), strnlen(t.inputResult.data(), t.inputResult.size()));
+    if (var < kStringCount) m.strings[var].Set(typed);
+    if (t.textHook) {
+        ReadRecord record;
+        record.kind = ReadRecord::kTyped;
+        record.task = m.currentIndex;
+        record.slot = t.inputBoxSlot;
+        record.block = m.Current().block;
+        record.offset = CurrentMessage(m).inputCommandOffset;
+        record.text = typed;
+        t.textHook(m, record);
+    }
     m.Current().state = kRunning;
 }
 

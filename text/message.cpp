@@ -104,7 +104,17 @@ bool ShowMessage(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view so
     CopyText(r.textBuffer, m.ExpandText(source));
     r.textPointer = 0;
     TextState& t = Text(m);
-    if (t.textHook) t.textHook(m, m.currentIndex, slot, BufferText(r.textBuffer));
+    std::string_view shown = BufferText(r.textBuffer);
+    if (t.textHook && !shown.empty()) {
+        ReadRecord record;
+        record.kind = ReadRecord::kMessage;
+        record.task = m.currentIndex;
+        record.slot = slot;
+        record.block = m.Current().block;
+        record.offset = m.commandOffset;
+        record.text = shown;
+        t.textHook(m, record);
+    }
     if (r.revealSpeed == 0) {
         DrawMessageText(m, slot, fontSlot, BufferText(r.textBuffer));
         return false;

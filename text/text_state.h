@@ -77,6 +77,20 @@ struct ChoiceMenu {
 
 struct InputBox;
 
+// One thing the player reads, as the text hook reports it: a message (the
+// whole expanded text of one ShowMessage), a choice menu with its lines, or a
+// text the player typed into the input box. Texts are the game's bytes.
+struct ReadRecord {
+    enum Kind : uint8_t { kMessage, kMenu, kTyped };
+    Kind kind = kMessage;
+    uint8_t task = 0;
+    uint8_t slot = 0;     // the bitmap slot it is shown in
+    uint8_t block = 0;    // the script position: the task's block and the command's offset
+    uint32_t offset = 0;
+    std::string_view text;
+    std::vector<std::string_view> items;  // a menu's lines, in item order
+};
+
 // The process-wide tables of this subsystem, held by Machine::text.
 struct TextState {
     TextState();
@@ -101,8 +115,8 @@ struct TextState {
     // make the box measure with a plain default font, as the window's DC did.
     std::unique_ptr<RealizedFont> defaultInputFont;
 
-    // --texthook: every message as it is shown (the text in the game's bytes).
-    std::function<void(Machine&, uint8_t task, uint8_t slot, std::string_view text)> textHook;
+    // --texthook: everything the player reads, one record each.
+    std::function<void(Machine&, const ReadRecord&)> textHook;
 };
 
 // The machine's TextState, created at the first use.

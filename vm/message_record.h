@@ -18,6 +18,7 @@ struct MessageRecord {
     std::array<char, kTextBufferSize> textBuffer{};
     uint16_t penX = 0, penY = 0;
     uint8_t inputVariable = 0;
+    uint32_t inputCommandOffset = 0;  // where the input box was asked for (the text hook says)
     std::array<std::array<char, 3>, 2> cursorGlyphs{};
     uint8_t animationSlot = 255;
     uint16_t markX = 0, markY = 0;

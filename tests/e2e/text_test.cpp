@@ -298,3 +298,79 @@ TEST(TextScripts, TheInputBoxEditsBeforeReturn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text hook's lines, whole.
+std::vector<std::string> HookLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A field of a hook line as written, up to the next comma or brace ("offset" -> "36").
+std::string Field(const std::string& line, const std::string& key) {
+    size_t at = line.find("\"" + key + "\":");
+    if (at == std::string::npos) return "(none)";
+    at += key.size() + 3;
+    size_t end = line[at] == '"' ? line.find('"', at + 1) + 1 : line.find_first_of(",}", at);
+    if (line[at] == '[') end = line.find(']', at) + 1;
+    return line.substr(at, end - at);
+}
+
+}  // namespace
+
+// One record per thing the player reads: a message as shown (an empty one is
+// nothing), a choice menu with its lines, the text typed into the input box;
+// each with its task and script position.
+TEST(TextScripts, TheTextHookHasOneRecordPerThingThePlayerReads) {
+    GameFolder game("text_hook_records");
+    game.AddScripts({kOpen + R"(
+        ShowText 1, 0, "你好 #S05"
+        AssignText s4, ""
+        ShowText 1, 0, s4
+        BeginChoiceMenu 1, 0
+        AssignText s1, "甲"
+        AssignText s2, "乙"
+        AddChoice 0, 10, 10, s1
+        AddChoice 1, 10, 40, s2
+        RunChoiceMenu g0
+        AssignText s3, ""
+        RequestTextInput 1, 0, 20, 20, s3, 16
+        EndAllTasks
+)"});
+    std::string hook = game.Path("hook.jsonl").string();
+    // The right button leaves the menu; then a name is typed.
+    RunResult r = game.Run({"--texthook", hook, "--max-time", "3000"},
+                           "300 rbutton\n500 text 名字\n700 key 13\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::string> lines = HookLines(game.ReadFile("hook.jsonl"));
+    ASSERT_EQ(lines.size(), 3u) << game.ReadFile("hook.jsonl");
+    struct Expect {
+        const char* kind;
+        const char* text;
+        const char* items;
+    };
+    const Expect expected[] = {
+        {"\"message\"", "\"你好 \"", "(none)"},
+        {"\"menu\"", "\"甲\\u000a乙\"", "[\"甲\",\"乙\"]"},
+        {"\"input\"", "\"名字\"", "(none)"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& line = lines[i];
+        EXPECT_EQ(Field(line, "kind"), expected[i].kind) << line;
+        EXPECT_EQ(Field(line, "text"), expected[i].text) << line;
+        EXPECT_EQ(Field(line, "items"), expected[i].items) << line;
+        EXPECT_EQ(Field(line, "task"), "0") << line;
+        EXPECT_EQ(Field(line, "slot"), "1") << line;
+        EXPECT_EQ(Field(line, "archive"), "\"scripts.arc\"") << line;
+        EXPECT_EQ(Field(line, "entry"), "0") << line;
+        EXPECT_EQ(Field(line, "block"), "0") << line;
+    }
+    // The positions are the commands' own, in script order.
+    int message = std::stoi(Field(lines[0], "offset")), menu = std::stoi(Field(lines[1], "offset")),
+        input = std::stoi(Field(lines[2], "offset"));
+    EXPECT_LT(message, menu);
+    EXPECT_LT(menu, input);
+}

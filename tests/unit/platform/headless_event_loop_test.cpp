@@ -138,7 +138,7 @@ TEST(HeadlessLoop, KeysBringTheCharacterAKeyboardAdds) {
 
 TEST(HeadlessLoop, MoveHitTestGivesBackTheClientPoint) {
     for (auto [x, y] : std::initializer_list<std::pair<int, int>>{
-             {0, 0}, {639, 479}, {100, 200}, {-3, -22}, {-40, -10}}) {
+             {0, 0}, {639, 479}, {100, 200}, {-3, -22}, {642, 482}}) {
         LoopFixture f("0 move " + std::to_string(x) + " " + std::to_string(y) + "\n");
         f.Open();
         f.Frames(1);
@@ -147,6 +147,19 @@ TEST(HeadlessLoop, MoveHitTestGivesBackTheClientPoint) {
         EXPECT_EQ(f.ClientOfHitTest(f.seen[0].msg), std::make_pair(x, y)) << x << "," << y;
         EXPECT_EQ(Lo(f.seen[1].msg.lParam), x);
         EXPECT_EQ(Hi(f.seen[1].msg.lParam), y);
+    }
+}
+
+// Windows hit-tests a window only while the pointer is over its outer
+// rectangle (frame and caption included): a move beyond it is no hit test, so
+// the window keeps the last point it saw.
+TEST(HeadlessLoop, AMoveOutsideTheOuterRectangleIsNoHitTest) {
+    for (auto [x, y] : std::initializer_list<std::pair<int, int>>{
+             {-40, -10}, {-4, 0}, {0, -23}, {643, 0}, {0, 483}, {5000, 3000}}) {
+        LoopFixture f("0 move " + std::to_string(x) + " " + std::to_string(y) + "\n");
+        f.Open();
+        f.Frames(1);
+        EXPECT_EQ(f.Messages(), (std::vector<uint32_t>{WM_MOUSEMOVE})) << x << "," << y;
     }
 }
 

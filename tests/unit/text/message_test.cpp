@@ -176,10 +176,14 @@ TEST_F(RevealTest, ClockWrapKeepsTheRhythm) {
 
 TEST_F(MessageTest, TextHookSeesEveryMessage) {
     std::vector<std::string> seen;
-    Text(m).textHook = [&](Machine&, uint8_t task, uint8_t slot, std::string_view text) {
-        seen.push_back(std::to_string(task) + ":" + std::to_string(slot) + ":" + std::string(text));
+    Text(m).textHook = [&](Machine&, const ReadRecord& r) {
+        seen.push_back(std::to_string(r.task) + ":" + std::to_string(r.slot) + ":" +
+                       std::string(r.text));
     };
     ShowMessage(m, 1, 0, "Hi ##");
+    // A message that expands to nothing is nothing the player reads.
+    ShowMessage(m, 1, 0, "");
+    ShowMessage(m, 1, 0, "#S05");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "0:1:Hi #");
     EXPECT_EQ(TextHookLine(1500, 2, 1, "a\"b\\\n"),
