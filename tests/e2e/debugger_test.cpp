@@ -378,4 +378,22 @@ TEST(Debugger, APauseStopsAGameWhereEveryTaskWaits) {
     EXPECT_EQ(c.Wait(), 0);
 }
 
+// The same session on a loopback port: one client, the game's output untouched.
+TEST(Debugger, TheLoopbackPortServesOneClient) {
+    Fixture f("debugger_port");
+    int port = DapClient::FreePort();
+    ASSERT_GT(port, 0);
+    DapClient c(port, {"--events", "-", f.game.Dir().string()});
+    Json ib = Json::Object();
+    ib.Set("breakpoints", Json::Array().Push(Args({{"instructionReference", "0:52"}})));
+    Begin(c, {{"setInstructionBreakpoints", ib}});
+    Json stopped = c.WaitEvent("stopped");
+    ASSERT_TRUE(stopped.IsObject());
+    EXPECT_EQ(stopped["body"].Str("reason"), "breakpoint");
+    EXPECT_TRUE(c.Request("continue").Flag("success"));
+    EXPECT_EQ(c.WaitEvent("exited")["body"].Int("exitCode", -1), 0);
+    c.Request("disconnect");
+    EXPECT_EQ(c.Wait(), 0);
+}
+
 }  // namespace

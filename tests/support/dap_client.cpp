@@ -1,7 +1,10 @@
 #include "tests/support/dap_client.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +39,50 @@ DapClient::DapClient(const std::vector<std::string>& args) {
     ::close(out[1]);
     toEngine_ = in[1];
     fromEngine_ = out[0];
+}
+
+DapClient::DapClient(int port, const std::vector<std::string>& args) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> argv{BuildPath("vomarin"), "--headless", "--dap-port",
+                                  std::to_string(port)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        std::vector<char*> c;
+        for (std::string& a : argv) c.push_back(a.data());
+        c.push_back(nullptr);
+        ::execv(c[0], c.data());
+        ::_exit(127);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The engine listens once it has started: try for a few seconds.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            toEngine_ = s;
+            fromEngine_ = ::dup(s);
+            return;
+        }
+        ::close(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int DapClient::FreePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
 }
 
 DapClient::~DapClient() {
@@ -123,6 +170,7 @@ Json DapClient::Request(const std::string& command, Json arguments) {
 }
 
 int DapClient::Wait(int timeoutMs) {
+    if (toEngine_ >= 0) ::shutdown(toEngine_, SHUT_WR);  // a socket: the engine reads its end
     if (toEngine_ >= 0) ::close(toEngine_);
     toEngine_ = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

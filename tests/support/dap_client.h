@@ -12,6 +12,11 @@ class DapClient {
 public:
     // Starts the engine with `args` (after `--headless --dap`).
     explicit DapClient(const std::vector<std::string>& args);
+    // Starts the engine with `--headless --dap-port PORT args` and connects to
+    // it on 127.0.0.1 (the engine's output is then left alone).
+    DapClient(int port, const std::vector<std::string>& args);
+    // A port that was free a moment ago.
+    static int FreePort();
     ~DapClient();
 
     // Sends a request; returns its seq.
