@@ -82,13 +82,16 @@ CommandResult Interpret(Machine& m) {
         count = debug.turnCommands;
     }
     for (;;) {
+        // Only a debugger arms the look, so a plain run pays this one test.
+        // (A resumed turn's flag outlives its first command only while
+        // unarmed, and RunTurns clears it after the turn.)
         if (debug.armed) [[unlikely]] {
             if (!debug.resuming && ShouldStop(m, task)) {
                 debug.turnCommands = count;
                 return 0;
             }
+            debug.resuming = false;
         }
-        debug.resuming = false;
         if (!FetchOpcode(m, task)) return 0;
         m.ranCommand = true;
         if (m.platform.diagnostics->Tracing())
