@@ -81,11 +81,12 @@ TEST(PictureScaling, ClientPointsMapBackExactly) {
             EXPECT_EQ(last.x >= r.picW,
                       int64_t(winW - 1) * d.num >= int64_t(r.expected.x + r.expected.w) * d.den)
                 << name;
-            if (exact)
+            if (exact) {
                 EXPECT_EQ(t.WindowToPicture(t.PictureToWindow(r.picW, r.picH).x,
                                             t.PictureToWindow(r.picW, r.picH).y),
                           (PicturePoint{r.picW, r.picH}))
                     << name;
+            }
         }
     }
 }
