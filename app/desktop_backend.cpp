@@ -1,6 +1,7 @@
 // The desktop backend: SDL2 window, input, display, sound and message boxes.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/app_state.h"
 #include "app/backend.h"
@@ -10,6 +11,7 @@
 #include "app/scripted_run.h"
 #include "audio/audio.h"
 #include "platform/codec/png_writer.h"
+#include "platform/desktop/screenshot_name.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_boxes.h"
 #include "platform/sdl/sdl_event_loop.h"
@@ -23,6 +25,16 @@
 #include "vm/machine.h"
 
 namespace {
+
+// --scale, --scale-mode, --filter (already merged with the preferences). A run
+// whose pictures are read back (a replay, --screenshot) starts at the game's
+// own size unless --scale says otherwise, so its screenshots are the game's pixels.
+void ApplyWindowOptions(SdlVideo& video, const Options& o, bool readsBack) {
+    video.startScale = o.scale ? *o.scale : (readsBack ? 1 : 0);
+    video.startFullScreen = o.fullScreen;
+    if (o.scaleMode) video.scaleMode = ParseScaleMode(*o.scaleMode).value_or(ScaleMode::Fit);
+    if (o.filter) video.filter = ParseScaleFilter(*o.filter).value_or(ScaleFilter::Nearest);
+}
 
 // The host with the single-instance marker of this game.
 class DesktopHost final : public PosixHost {
@@ -49,6 +61,7 @@ public:
 
     bool Init(const Options& o, const GameLocation& game, Preferences& prefs, std::string& error) {
         prefs_ = &prefs;
+        gameName_ = game.baseName;
         // Without a display SDL may still start a console or off-screen driver and
         // run the game where nobody sees it; only an explicit SDL_VIDEODRIVER asks for that.
         bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
@@ -63,6 +76,22 @@ public:
         host_ = std::make_unique<DesktopHost>(game.iniPath);
         loop_->SetInstanceMarker(&host_->Marker());
         screen_ = std::make_unique<SdlScreen>(loop_->Video());
+        ApplyWindowOptions(*loop_->Video(), o, !o.screenshot.empty());
+        if (!o.scale) {
+            // The player's last window, unless --scale asks for a size.
+            if (auto size = prefs.GetPair("window-size", 'x');
+                size && size->first >= 64 && size->second >= 48 && size->first <= 16384 &&
+                size->second <= 16384) {
+                loop_->Video()->startW = int(size->first);
+                loop_->Video()->startH = int(size->second);
+            }
+            if (auto at = prefs.GetPair("window-position", ',');
+                at && std::abs(at->first) <= 65536 && std::abs(at->second) <= 65536) {
+                loop_->Video()->startX = int(at->first);
+                loop_->Video()->startY = int(at->second);
+                loop_->Video()->startPositioned = true;
+            }
+        }
         boxes_ = SdlBoxes(loop_->Video(), &platform_);
         loop_->Video()->onWindow = [this](SDL_Window* w) { boxes_.SetOwner(w); };
         screenshot_ = o.screenshot;
@@ -96,6 +125,7 @@ public:
     }
 
     void AfterFrame(Machine& m, bool idle) override {
+        if (loop_->TakeScreenshotRequest()) WriteScreenshot(m);
         audio_->DeliverNotices();
         if (idle) loop_->SetIdleSleep(IdleSleepMs(m, SoundChannelsIdleMs(m, kLongestIdleSleepMs)));
         loop_->AfterFrame(idle);
@@ -113,6 +143,7 @@ public:
 
     // The picture the player saw last, read back when it was presented.
     void LoopEnded(Machine&) override {
+        RememberWindow();
         if (screenshot_.empty()) return;
         if (screen_->LastFrameWidth() <= 0) {
             std::fprintf(stderr, "vomarin: no picture to write to %s\n", screenshot_.c_str());
@@ -131,7 +162,44 @@ public:
     }
 
 private:
+    // The window's last size, place and mode, for the player's next run.
+    void RememberWindow() {
+        SdlVideo& v = *loop_->Video();
+        if (!v.window) return;
+        if (std::string title = v.TitleUtf8(); !title.empty()) prefs_->SetTitle(title);
+        prefs_->SetBool("fullscreen", v.fullScreen);
+        if (v.fullScreen) return;
+        int w = 0, h = 0, x = 0, y = 0;
+        v.WindowSize(w, h);
+        v.WindowPosition(x, y);
+        if (w > 0 && h > 0) prefs_->SetPair("window-size", w, 'x', h);
+        prefs_->SetPair("window-position", x, ',', y);
+    }
+
+    // Print Screen: the game's picture at its own size into the pictures folder.
+    void WriteScreenshot(Machine& m) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        if (!screen_->PictureRgb(w, h, rgb)) {
+            std::fprintf(stderr, "vomarin: no picture to write yet\n");
+            return;
+        }
+        std::string folder = ScreenshotFolder();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        LocalTime now = m.LocalNow();
+        std::string path = ScreenshotPath(folder, gameName_, now, [](const std::string& p) {
+            std::error_code e;
+            return std::filesystem::exists(p, e);
+        });
+        if (WritePng(path, w, h, rgb.data()))
+            std::fprintf(stderr, "vomarin: screenshot written to %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "vomarin: cannot write the screenshot %s\n", path.c_str());
+    }
+
     Platform platform_;
+    std::string gameName_;
     SystemClock clock_;
     uint32_t startMs_ = clock_.NowMs();
     std::unique_ptr<DesktopHost> host_;
@@ -166,6 +234,7 @@ public:
                                                 RunLimits{o.maxFrames, o.maxTime}, o.codepage,
                                                 run_.Host());
         screen_ = std::make_unique<SdlScreen>(video_);
+        ApplyWindowOptions(*video_, o, true);
         screen_->KeepLastFrame();
         for (const Options::TimedShot& shot : o.screenshotsAt)
             shots_.push_back({shot.ms, shot.file, false});

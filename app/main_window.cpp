@@ -106,6 +106,10 @@ int32_t MainWindow::Proc(const WindowMessage& msg) {
             if (msg.wParam == win32::MCI_NOTIFY_SUCCESSFUL)
                 OnPlayFinished(m_, uint32_t(msg.lParam));
             return 0;
+        case kToggleFullScreenMessage:
+            // Alt+Enter: the game's own ChangeFullScreen, so GetFullScreen agrees.
+            SetFullScreen(m_, !IsFullScreen(m_));
+            return 0;
         case win32::WM_CLOSE:
             // DefWindowProc: closing destroys the window, which ends the program.
             Destroy();

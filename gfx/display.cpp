@@ -53,8 +53,10 @@ bool OpenDisplay(Machine& m, bool fullScreen, uint16_t width, uint16_t height) {
     d->view = {0, 0, width, height};
     Screen& screen = *m.platform.screen;
     bool opened = screen.Open(fullScreen, width, height);
-    // A full-screen mode the system refuses leaves the display windowed, silently.
-    if (opened && fullScreen && !screen.IsFullScreen()) d->mode = 0;
+    // A full-screen mode the system refuses leaves the display windowed,
+    // silently; a player who started the desktop in the other mode has it.
+    // Either way the mode the scripts read is the one shown.
+    if (opened) d->mode = screen.IsFullScreen() ? 1 : 0;
     if (!opened && fullScreen && screen.Open(false, width, height)) {
         opened = true;
         d->mode = 0;

@@ -4,12 +4,19 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/win32_ids.h"
+
 // A window message with Win32 numbering (win32_ids.h), as MainWindowProc sees it.
 struct WindowMessage {
     uint32_t message = 0;
     uint32_t wParam = 0;
     int32_t lParam = 0;
 };
+
+// The desktop's own keys reach the window as the engine's private messages
+// (numbers from WM_APP up, which no game script sees): Alt+Enter asks the
+// game's display to change mode, so the state the scripts read follows.
+constexpr uint32_t kToggleFullScreenMessage = win32::WM_APP + 1;
 
 struct WindowRect {
     int left = 0, top = 0, right = 0, bottom = 0;

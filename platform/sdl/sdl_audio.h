@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/diagnostics.h"
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/mixer_lines.h"
 #include "platform/shared/sound_mixer.h"
-#include "platform/diagnostics.h"
 
 // The desktop sound: the software mixer fed to an SDL audio device from its
 // callback (one short lock per period), CD tracks decoded on a worker thread.

@@ -333,6 +333,11 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
     uint32_t opened = SDL_GetTicks();
     uint32_t windowId = SDL_GetWindowID(window);
     bool quitSeen = false;
+    // A window's close box clicked while the box is open (X11 sends the
+    // window's close, then the quit): the box owns the input, as Windows
+    // disables the owner, so that quit is not handed to the game afterwards.
+    bool closeSeen = false;
+    const char* closeMs = std::getenv("VOMARIN_TEST_BOX_CLOSE_MS");
     int answer = 0;
     drawBox();
     present();
@@ -348,11 +353,24 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
             pressMs = nullptr;
             answer = -1;  // pressed once the expose is handled
         }
+        if (closeMs && SDL_GetTicks() - opened >= uint32_t(std::atoi(closeMs))) {
+            // As the window system would report a click on the main window's close box.
+            SDL_Event close{};
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = video_->window ? SDL_GetWindowID(video_->window) : windowId;
+            SDL_PushEvent(&close);
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+            closeMs = nullptr;
+        }
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, kWaitMs)) continue;
         do {
             switch (e.type) {
                 case SDL_QUIT:
+                    if (closeSeen) break;  // the close box's quit: the box took it
                     quitSeen = true;
                     if (set.OnClose() != 0 && answer == 0) answer = set.OnClose();
                     break;
@@ -360,9 +378,9 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
                     if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                         e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         present();
-                    } else if (e.window.event == SDL_WINDOWEVENT_CLOSE &&
-                               e.window.windowID == windowId && answer == 0) {
-                        answer = set.OnClose();
+                    } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        closeSeen = true;
+                        if (e.window.windowID == windowId && answer == 0) answer = set.OnClose();
                     }
                     break;
                 case SDL_KEYDOWN: {

@@ -63,17 +63,33 @@ void SdlEventLoop::Push(uint32_t message, uint32_t wParam, int32_t lParam) {
 }
 
 void SdlEventLoop::PointerPositions(int wx, int wy, int32_t& screen, int32_t& client) const {
+    // The window's points through the picture's scaling to the game's client area.
+    int px = 0, py = 0;
+    video_->WindowToPicture(wx, wy, px, py);
+    client = MakeLParam(px, py);
     if (video_->fullScreen) {
         // Full screen: the client area is the picture at the screen's origin.
-        int px = 0, py = 0;
-        video_->WindowToPicture(wx, wy, px, py);
-        screen = client = MakeLParam(px, py);
+        screen = client;
         return;
     }
     int cx = 0, cy = 0;
     video_->ClientOrigin(cx, cy);
-    screen = MakeLParam(cx + wx, cy + wy);
-    client = MakeLParam(wx, wy);
+    screen = MakeLParam(cx + px, cy + py);
+}
+
+bool SdlEventLoop::TakeEngineKey(const SDL_KeyboardEvent& key) {
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+    const bool printScreen = key.keysym.sym == SDLK_PRINTSCREEN;
+    if (!(alt && enter) && !printScreen) return false;
+    takenScancode_ = key.keysym.scancode;
+    dropText_ = true;  // no WM_CHAR for the Enter either
+    if (key.repeat) return true;
+    if (printScreen)
+        screenshotAsked_ = true;
+    else
+        Push(kToggleFullScreenMessage, 0, 0);
+    return true;
 }
 
 bool SdlEventLoop::PointerOverWindow(int wx, int wy) const {
@@ -95,8 +111,11 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             if (video_->window == nullptr || e.window.windowID != SDL_GetWindowID(video_->window))
                 break;
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    video_->Layout();
+                    Push(win32::WM_PAINT, 0, 0);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
                     Push(win32::WM_PAINT, 0, 0);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
@@ -113,6 +132,7 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             Push(win32::WM_PAINT, 0, 0);
             break;
         case SDL_KEYDOWN: {
+            if (TakeEngineKey(e.key)) break;
             KeyMessage k = TranslateKey(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
             dropText_ = k.system;
             if (k.vk == 0) break;
@@ -130,6 +150,11 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             break;
         }
         case SDL_KEYUP: {
+            // The release of a key the engine took is the engine's too.
+            if (e.key.keysym.scancode == takenScancode_) {
+                takenScancode_ = SDL_SCANCODE_UNKNOWN;
+                break;
+            }
             KeyMessage k = TranslateKey(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
             if (k.vk == 0) break;
             int32_t lParam =

@@ -8,6 +8,7 @@
 
 union SDL_Event;
 class InstanceMarker;
+struct SDL_KeyboardEvent;
 
 // The desktop message loop. SDL's events become the messages a Win32 window
 // receives, in the order Windows sends them:
@@ -45,8 +46,17 @@ public:
     // (nothing can happen sooner): fewer wake-ups while every task waits.
     void SetIdleSleep(uint32_t ms) { idleSleepMs_ = ms; }
 
+    // Print Screen was pressed since the last call.
+    bool TakeScreenshotRequest() {
+        bool asked = screenshotAsked_;
+        screenshotAsked_ = false;
+        return asked;
+    }
+
 private:
     void Translate(const SDL_Event& e);
+    // Alt+Enter and Print Screen belong to the desktop, never to the game.
+    bool TakeEngineKey(const SDL_KeyboardEvent& key);
     void Push(uint32_t message, uint32_t wParam, int32_t lParam);
     // The pointer's screen position for WM_NCHITTEST and its client position
     // for the mouse messages, from a position in window pixels.
@@ -60,6 +70,8 @@ private:
     std::deque<WindowMessage> pending_;
     bool quit_ = false;
     uint32_t idleSleepMs_ = 1;
+    bool screenshotAsked_ = false;
+    int takenScancode_ = 0;       // the engine's key being held (its release is dropped)
     bool dropText_ = false;       // text typed with a system key is no WM_CHAR
     bool idleSkip_ = false;       // the last frame was idle
     uint32_t lastEmptyPoll_ = 0;  // when SDL last had no event for us

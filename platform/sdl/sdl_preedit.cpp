@@ -46,7 +46,9 @@ void SdlPreedit::PlaceCandidateWindow(const SdlVideo& v) {
     PreeditRect r = CaretInWindow(v);
     if (r == placed_) return;
     placed_ = r;
-    SDL_Rect sr{r.x, r.y, r.w, r.h};
+    // The input method places its window in points, not drawable pixels.
+    ScaledRect w = v.transform.DrawableToWindow({r.x, r.y, r.w, r.h});
+    SDL_Rect sr{w.x, w.y, w.w, w.h};
     SDL_SetTextInputRect(&sr);
 }
 

@@ -4,25 +4,12 @@
 
 #include <algorithm>
 
-#include "platform/shared/present_rows.h"
 #include "platform/sdl/sdl_preedit.h"
+#include "platform/shared/present_rows.h"
 
 namespace {
 
 constexpr int kMaxSide = 16384;
-
-// The largest area of the picture's shape inside (w, h), centred.
-PixelRect Letterbox(int w, int h, int pictureW, int pictureH) {
-    PixelRect r{0, 0, w, h};
-    if (pictureW <= 0 || pictureH <= 0) return r;
-    if (int64_t(w) * pictureH <= int64_t(h) * pictureW)
-        r.h = int(int64_t(w) * pictureH / pictureW);
-    else
-        r.w = int(int64_t(h) * pictureW / pictureH);
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
 
 }  // namespace
 
@@ -75,6 +62,8 @@ bool SdlScreen::SetVirtualResolution(int width, int height) {
     if (!listed && (width > w || height > h)) return false;
     virtualWidth_ = width;
     virtualHeight_ = height;
+    video_->virtualW = width;
+    video_->virtualH = height;
     if (IsFullScreen()) SDL_RenderClear(video_->renderer);
     return true;
 }
@@ -83,6 +72,10 @@ bool SdlScreen::Open(bool fullScreen, int width, int height) {
     SdlVideo& v = *video_;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     if (!v.window || (!v.renderer && !v.CreateRenderer())) return false;
+    if (v.startFullScreen) {
+        fullScreen = *v.startFullScreen;
+        v.startFullScreen.reset();
+    }
     bool full = false;
     if (fullScreen) {
         // Desktop full screen; a system that refuses it leaves the display windowed.
@@ -94,6 +87,7 @@ bool SdlScreen::Open(bool fullScreen, int width, int height) {
     v.pictureW = width;
     v.pictureH = height;
     v.dest = {0, 0, width, height};
+    v.Layout();
     if (keepLastFrame_ && !full) {
         // Until the first presentation the display shows black, as the headless one does.
         lastW_ = width;
@@ -135,24 +129,6 @@ bool SdlScreen::EnsureTexture(int w, int h) {
     v.textureW = v.texture ? w : 0;
     v.textureH = v.texture ? h : 0;
     return v.texture != nullptr;
-}
-
-PixelRect SdlScreen::TargetArea(int outW, int outH) const {
-    const SdlVideo& v = *video_;
-    // Windowed the picture keeps the display's size at the client origin (a
-    // smaller window clips it); full screen fills the (virtual) desktop, letterboxed.
-    PixelRect target{0, 0, v.pictureW, v.pictureH};
-    if (v.fullScreen) {
-        int vw = virtualWidth_ > 0 ? virtualWidth_ : outW,
-            vh = virtualHeight_ > 0 ? virtualHeight_ : outH;
-        PixelRect inVirtual = Letterbox(vw, vh, v.pictureW, v.pictureH);
-        PixelRect virtualOnReal = Letterbox(outW, outH, vw, vh);
-        target.x = virtualOnReal.x + int(int64_t(inVirtual.x) * virtualOnReal.w / vw);
-        target.y = virtualOnReal.y + int(int64_t(inVirtual.y) * virtualOnReal.h / vh);
-        target.w = int(int64_t(inVirtual.w) * virtualOnReal.w / vw);
-        target.h = int(int64_t(inVirtual.h) * virtualOnReal.h / vh);
-    }
-    return target;
 }
 
 bool SdlScreen::Present(const PictureView& picture, const ViewRect& view) {
@@ -197,13 +173,12 @@ bool SdlScreen::Show(const PictureView& picture, const ViewRect& view, const Pic
     if (v.lost || !v.renderer) return false;
 
     int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(v.renderer, &outW, &outH) != 0) return false;
-    const PixelRect target = TargetArea(outW, outH);
-    v.dest = target;
-
+    if (SDL_GetRendererOutputSize(v.renderer, &outW, &outH) != 0 || !v.Layout()) return false;
     SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
     SDL_RenderClear(v.renderer);
-    const int tw = target.w, th = target.h;
+    // The texture holds the display at its own size, converted by the same
+    // rule as the headless display; the renderer scales it into the window.
+    const int tw = v.pictureW, th = v.pictureH;
     if (tw > 0 && th > 0 && view.width > 0 && view.height > 0 && picture.pixels &&
         EnsureTexture(tw, th)) {
         // The texture keeps the last picture: a change uploads only its own
@@ -214,26 +189,28 @@ bool SdlScreen::Show(const PictureView& picture, const ViewRect& view, const Pic
                           picture.height == keptPictureHeight_;
         const DisplayArea a =
             same ? ChangedArea(*changed, view, tw, th) : DisplayArea{0, tw, 0, th};
+        shown_.resize(size_t(tw) * size_t(th));
         if (!a.Empty()) {
             const int w = a.x1 - a.x0, h = a.y1 - a.y0;
-            scratch_.resize(size_t(w) * size_t(h));
-            Convert(picture, view, tw, th, a, scratch_.data(), w);
+            uint32_t* at = shown_.data() + size_t(a.y0) * size_t(tw) + size_t(a.x0);
+            Convert(picture, view, tw, th, a, at, tw);
             SDL_Rect area{a.x0, a.y0, w, h};
-            SDL_UpdateTexture(v.texture, &area, scratch_.data(), w * 4);
+            SDL_UpdateTexture(v.texture, &area, at, tw * 4);
         }
         kept_ = true;
         keptView_ = view;
         keptPictureWidth_ = picture.width;
         keptPictureHeight_ = picture.height;
-        SDL_Rect dst{target.x, target.y, tw, th};
+        SDL_SetTextureScaleMode(v.texture, v.DrawnFilter() == ScaleFilter::Smooth
+                                               ? SDL_ScaleModeLinear
+                                               : SDL_ScaleModeNearest);
+        SDL_Rect dst{v.dest.x, v.dest.y, v.dest.w, v.dest.h};
         SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst);
     }
     if (v.preedit) v.preedit->Draw(v);
     if (keepLastFrame_) {
-        // What the player sees: the display's area windowed, the whole screen in full screen.
-        SDL_Rect area =
-            v.fullScreen ? SDL_Rect{0, 0, outW, outH}
-                         : SDL_Rect{0, 0, std::min(v.pictureW, outW), std::min(v.pictureH, outH)};
+        // What the player sees: the whole drawable, bars included.
+        SDL_Rect area{0, 0, outW, outH};
         lastFrame_.assign(size_t(area.w) * size_t(area.h) * 3, 0);
         if (area.w > 0 && area.h > 0 &&
             SDL_RenderReadPixels(v.renderer, &area, SDL_PIXELFORMAT_RGB24, lastFrame_.data(),
@@ -245,5 +222,21 @@ bool SdlScreen::Show(const PictureView& picture, const ViewRect& view, const Pic
         }
     }
     SDL_RenderPresent(v.renderer);
+    return true;
+}
+
+bool SdlScreen::PictureRgb(int& w, int& h, std::vector<uint8_t>& rgb) const {
+    const SdlVideo& v = *video_;
+    if (!kept_ || v.pictureW <= 0 || v.pictureH <= 0 ||
+        shown_.size() != size_t(v.pictureW) * size_t(v.pictureH))
+        return false;
+    w = v.pictureW;
+    h = v.pictureH;
+    rgb.resize(shown_.size() * 3);
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        rgb[i * 3] = uint8_t(shown_[i] >> 16);
+        rgb[i * 3 + 1] = uint8_t(shown_[i] >> 8);
+        rgb[i * 3 + 2] = uint8_t(shown_[i]);
+    }
     return true;
 }

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/present_rows.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/shared/present_rows.h"
 
 // The desktop display: slot 0's picture, the view rectangle stretched (nearest
-// neighbour, by the same rule as the headless display) to the client area, or in
-// desktop full screen to the largest area of the picture's shape that fits,
-// letterboxed. The real display mode never changes: depth and resolution
-// requests become a virtual mode that later queries report and full screen
-// fills. A render-device reset is a lost display; Restore makes a new renderer.
+// neighbour, by the same rule as the headless display) to the client area's
+// size, then scaled by the renderer into the window or the desktop full screen
+// by the scale mode and filter (platform/desktop/picture_scaling.h). The real display mode never
+// changes: depth and resolution requests become a virtual mode that later queries report and full
+// screen fills. A render-device reset is a lost display; Restore makes a new renderer.
 class SdlScreen final : public Screen {
 public:
     explicit SdlScreen(std::shared_ptr<SdlVideo> video) : video_(std::move(video)) {}
@@ -40,11 +40,13 @@ public:
     int LastFrameWidth() const { return lastW_; }
     int LastFrameHeight() const { return lastH_; }
     const std::vector<uint8_t>& LastFrame() const { return lastFrame_; }
+    // The game's picture at its own size as last presented (RGB, rows
+    // top-down), for Print Screen; false before the first presentation.
+    bool PictureRgb(int& w, int& h, std::vector<uint8_t>& rgb) const;
 
 private:
     bool RealDesktop(int& w, int& h, int& depth) const;
     bool EnsureTexture(int w, int h);
-    PixelRect TargetArea(int outW, int outH) const;
     // Presents the picture; with `changed`, only that part is converted and
     // uploaded when the texture still holds the rest.
     bool Show(const PictureView& picture, const ViewRect& view, const PictureRect* changed);
@@ -57,7 +59,7 @@ private:
     bool keepLastFrame_ = false;
     int lastW_ = 0, lastH_ = 0;
     std::vector<uint8_t> lastFrame_;  // RGB, rows top-down
-    std::vector<uint32_t> scratch_;
+    std::vector<uint32_t> shown_;     // what the texture holds, pictureW x pictureH
     // What the texture holds: the picture's size and view it was converted with.
     bool kept_ = false;  // false until a full picture was uploaded to a new texture
     ViewRect keptView_;

@@ -2,18 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/win32_ids.h"
-
-namespace {
-
-// Floor division, so pointer positions in the letterbox bars stay outside the picture.
-int FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return int(q);
-}
-
-}  // namespace
 
 SdlVideo::SdlVideo() {
     // The picture is scaled by the engine itself; the renderer copies it 1:1.
@@ -39,16 +30,37 @@ SdlVideo::~SdlVideo() {
 
 bool SdlVideo::ShowWindow(int width, int height, const std::string& titleUtf8) {
     if (!ready || width <= 0 || height <= 0) return false;
+    const int oldW = clientW, oldH = clientH;
     clientW = width;
     clientH = height;
     if (!window) {
-        window = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, SDL_WINDOW_HIDDEN);
+        int w = startW, h = startH;
+        if (w <= 0 || h <= 0) {
+            int scale = startScale;
+            SDL_Rect usable;
+            if (scale <= 0)
+                scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                            ? InitialScale(width, height, usable.w, usable.h)
+                            : 1;
+            w = width * scale;
+            h = height * scale;
+        }
+        int x = startPositioned ? startX : int(SDL_WINDOWPOS_CENTERED);
+        int y = startPositioned ? startY : int(SDL_WINDOWPOS_CENTERED);
+        window =
+            SDL_CreateWindow(titleUtf8.c_str(), x, y, w, h,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) return false;
         if (onWindow) onWindow(window);
     } else {
         SDL_SetWindowTitle(window, titleUtf8.c_str());
-        if (!fullScreen) SDL_SetWindowSize(window, width, height);
+        // A new client size keeps the window's scale.
+        if (!fullScreen && (oldW != width || oldH != height)) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            int scale = oldW > 0 ? std::max(1, w / oldW) : 1;
+            SDL_SetWindowSize(window, width * scale, height * scale);
+        }
     }
     SDL_ShowWindow(window);
     // Typed text reaches the window as WM_CHAR from the start, as on Windows.
@@ -81,11 +93,27 @@ void SdlVideo::DestroyRenderer() {
 
 void SdlVideo::ClientOrigin(int& x, int& y) const {
     x = y = 0;
-    if (window) SDL_GetWindowPosition(window, &x, &y);
+    if (!window) return;
+    // The game's client area sits at the middle of a window scaled around it,
+    // so the game's centring puts the real window's middle where it meant.
+    int w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    x += (w - clientW) / 2;
+    y += (h - clientH) / 2;
+}
+
+void SdlVideo::MoveClientTo(int x, int y) {
+    if (!window) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_SetWindowPosition(window, x - (w - clientW) / 2, y - (h - clientH) / 2);
 }
 
 bool SdlVideo::OuterRect(WindowRect& out) const {
     if (!window) return false;
+    // The game's own client size whatever the window's scale: the scripts
+    // place things by it.
     int cx = 0, cy = 0, w = clientW, h = clientH;
     if (fullScreen) {
         // Where full screen places the window: its client area at the origin.
@@ -93,7 +121,6 @@ bool SdlVideo::OuterRect(WindowRect& out) const {
         h = pictureH;
     } else {
         ClientOrigin(cx, cy);
-        SDL_GetWindowSize(window, &w, &h);
     }
     out.left = cx - win32::SM_CXDLGFRAME;
     out.top = cy - win32::SM_CYCAPTION - win32::SM_CYDLGFRAME;
@@ -103,22 +130,49 @@ bool SdlVideo::OuterRect(WindowRect& out) const {
 }
 
 void SdlVideo::WindowToPicture(int wx, int wy, int& px, int& py) const {
-    if (dest.w <= 0 || dest.h <= 0) {
-        px = wx;
-        py = wy;
-        return;
-    }
-    px = FloorDiv(int64_t(wx - dest.x) * pictureW, dest.w);
-    py = FloorDiv(int64_t(wy - dest.y) * pictureH, dest.h);
+    PicturePoint p = transform.WindowToPicture(wx, wy);
+    px = p.x;
+    py = p.y;
 }
 
 void SdlVideo::PictureToWindow(int px, int py, int& wx, int& wy) const {
-    if (pictureW <= 0 || pictureH <= 0 || dest.w <= 0 || dest.h <= 0) {
-        wx = px;
-        wy = py;
-        return;
+    PicturePoint w = transform.PictureToWindow(px, py);
+    wx = w.x;
+    wy = w.y;
+}
+
+void SdlVideo::WindowSize(int& w, int& h) const {
+    w = h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+}
+
+void SdlVideo::WindowPosition(int& x, int& y) const {
+    x = y = 0;
+    if (window) SDL_GetWindowPosition(window, &x, &y);
+}
+
+std::string SdlVideo::TitleUtf8() const {
+    const char* title = window ? SDL_GetWindowTitle(window) : nullptr;
+    return title ? title : "";
+}
+
+bool SdlVideo::Layout() {
+    if (!renderer || !window) return false;
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return false;
+    SDL_GetWindowSize(window, &winW, &winH);
+    ScaledRect bounds{0, 0, outW, outH};
+    if (fullScreen && virtualW > 0 && virtualH > 0) {
+        // The requested display mode's screen, as the real desktop shows it.
+        bounds = PlacePicture(ScaleMode::Fit, bounds, virtualW, virtualH);
     }
-    // The first window pixel whose picture coordinate is (px, py).
-    wx = dest.x - FloorDiv(-int64_t(px) * dest.w, pictureW);
-    wy = dest.y - FloorDiv(-int64_t(py) * dest.h, pictureH);
+    ScaledRect d = PlacePicture(scaleMode, bounds, pictureW, pictureH);
+    dest = {d.x, d.y, d.w, d.h};
+    transform = PictureTransform(d, pictureW, pictureH, outW, outH, winW > 0 ? winW : outW,
+                                 winH > 0 ? winH : outH);
+    return true;
+}
+
+ScaleFilter SdlVideo::DrawnFilter() const {
+    return FilterFor(filter, {dest.x, dest.y, dest.w, dest.h}, pictureW, pictureH);
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/picture_scaling.h"
 #include "platform/event_log.h"
 #include "platform/window.h"
 
@@ -46,8 +48,26 @@ struct SdlVideo {
     bool displayOpen = false;
     bool fullScreen = false;
     int pictureW = 0, pictureH = 0;
-    PixelRect dest;  // the picture's area at the last presentation
+    PixelRect dest;  // the picture's area in drawable pixels at the last layout
     bool lost = false;
+
+    // How the picture fills the window (see platform/desktop/picture_scaling.h).
+    ScaleMode scaleMode = ScaleMode::Fit;
+    ScaleFilter filter = ScaleFilter::Nearest;
+    // The first window: `startScale` times the game's size (0: the largest
+    // whole multiple fitting 80 % of the desktop), or `startW` x `startH`
+    // points when those are set (the player's last size).
+    int startScale = 0;
+    // --fullscreen / --window (or the preference): the mode of the display's
+    // first opening, whatever the game asks for.
+    std::optional<bool> startFullScreen;
+    int startW = 0, startH = 0, startX = 0, startY = 0;
+    bool startPositioned = false;
+    // A game's display mode request as the desktop shows it in full screen
+    // (0 = the real desktop's size): the picture sits in that mode's area.
+    int virtualW = 0, virtualH = 0;
+    // Window points <-> the game's client area, as last laid out.
+    PictureTransform transform;
 
     // The input method's composition string, drawn over the picture while a
     // text input box is open (owned by the text input; null without one).
@@ -68,12 +88,24 @@ struct SdlVideo {
     void HideWindow();
     bool CreateRenderer();
     void DestroyRenderer();
-    // The window's client origin on the screen.
+    // The game's client origin on the screen: a window scaled larger than the
+    // game's size holds that area at its middle. MoveClientTo places it.
     void ClientOrigin(int& x, int& y) const;
+    void MoveClientTo(int x, int y);
     // The engine's outer rectangle of the window (the nominal Win32 frame around
     // the client area); false without a window.
     bool OuterRect(WindowRect& out) const;
-    // Window pixels to the picture's client coordinates in full screen, and back.
+    // Window points to the picture's client coordinates, and back (windowed
+    // and in full screen).
     void WindowToPicture(int wx, int wy, int& px, int& py) const;
     void PictureToWindow(int px, int py, int& wx, int& wy) const;
+    // Places the picture in the window's current drawable (after a resize, a
+    // mode change and before every presentation); false without a renderer.
+    bool Layout();
+    // The filter the picture is drawn with at the current layout.
+    ScaleFilter DrawnFilter() const;
+    // The window's size in points and whether it is in desktop full screen.
+    void WindowSize(int& w, int& h) const;
+    void WindowPosition(int& x, int& y) const;
+    std::string TitleUtf8() const;
 };

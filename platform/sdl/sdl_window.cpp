@@ -28,9 +28,10 @@ void SdlWindow::SetTitle(std::string_view titleBytes, int codepage) {
 
 void SdlWindow::MoveTo(int x, int y) {
     if (Live() && video_->replayLog) video_->replayLog->Record("window_move", {{"x", x}, {"y", y}});
-    // A full-screen window covers the screen wherever the engine puts it.
-    if (Live() && !video_->fullScreen)
-        SDL_SetWindowPosition(video_->window, x + kFrameLeft, y + kFrameTop);
+    // A full-screen window covers the screen wherever the engine puts it; a
+    // window the player placed in an earlier run stays where they put it.
+    if (Live() && !video_->fullScreen && !video_->startPositioned)
+        video_->MoveClientTo(x + kFrameLeft, y + kFrameTop);
 }
 
 bool SdlWindow::GetRect(WindowRect& out) {
@@ -43,15 +44,10 @@ void SdlWindow::WarpPointer(int screenX, int screenY) {
         video_->onWarp(screenX, screenY);
         return;
     }
-    int wx = 0, wy = 0;
-    if (video_->fullScreen) {
-        video_->PictureToWindow(screenX, screenY, wx, wy);
-    } else {
-        int cx = 0, cy = 0;
-        video_->ClientOrigin(cx, cy);
-        wx = screenX - cx;
-        wy = screenY - cy;
-    }
+    int wx = 0, wy = 0, cx = 0, cy = 0;
+    if (!video_->fullScreen) video_->ClientOrigin(cx, cy);
+    video_->Layout();
+    video_->PictureToWindow(screenX - cx, screenY - cy, wx, wy);
     SDL_WarpMouseInWindow(video_->window, wx, wy);
 }
 

@@ -372,6 +372,241 @@ TEST_F(Desktop, AStopSignalEndsTheGameAndRemovesItsSocket) {
     }
 }
 
+// Clicking the main window's close box while a Yes/No box is open does nothing
+// to the game: the box is answered and the game goes on instead of quitting.
+TEST_F(Desktop, TheCloseBoxDuringABoxIsNotCarriedOutAfterIt) {
+    GameFolder game("desktop_close_during_box");
+    game.AddScripts({R"(
+        OpenSystem 160, 120, 1, 4, s0, g0
+        CreateBitmap 0, 160, 120, 0
+        SetLayers 0
+        Wait 200
+        SetMessageCaption "确认"
+        SetMessageText "要退出游戏吗？"
+        AskMessageBox g1, 4, 2, 2
+        SelectRegistryKey "BoxTest"
+        WriteRegistryNumber "answer", g1
+        Wait 500
+        WriteRegistryNumber "after", 1
+        EndAllTasks
+)"});
+    std::string err;
+    int code = RunCommand(
+        "VOMARIN_TEST_BOX_CLOSE_MS=100 VOMARIN_TEST_BOX_PRESS_MS=400 " +
+            DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
+        nullptr, &err);
+    ASSERT_EQ(code, 0) << err;
+    std::string settings;
+    for (const auto& entry : fs::directory_iterator(game.Path("config")))
+        if (entry.path().extension() == ".reg")
+            settings += game.ReadFile("config/" + entry.path().filename().string());
+    EXPECT_NE(settings.find("\"answer\"=dword:00000006"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"after\"=dword:00000001"), std::string::npos)
+        << "the game quit after the box\n"
+        << settings;
+}
+
+// The scene of the scaling tests: edges, single-pixel lines and colours that
+// show a misplaced or wrongly sampled picture.
+const char* kScaleScene = R"(
+        OpenSystem 96, 64, 1, 4, s0, g0
+        CreateBitmap 0, 96, 64, 0
+        FillBitmap 0, 200, 30, 10, 255
+        FillBitmapRect 0, 10, 10, 20, 8, 0, 255, 0, 255
+        FillBitmapRect 0, 40, 30, 7, 13, 20, 40, 250, 255
+        FillBitmapRect 0, 1, 50, 90, 1, 255, 255, 255, 255
+        FillBitmapRect 0, 0, 0, 1, 64, 255, 255, 0, 255
+        SetLayers 0
+)";
+
+// The window's read-back picture against the headless one placed at `dest`
+// and scaled by nearest neighbour: every window pixel inside is the headless
+// pixel its centre falls on (or, where rounding may differ, a neighbour);
+// outside, black.
+void ExpectScaled(const RgbImage& window, const RgbImage& game, int dx, int dy, int dw, int dh,
+                  bool exact, const std::string& name) {
+    int wrong = 0;
+    for (int y = 0; y < window.height && wrong < 5; ++y) {
+        for (int x = 0; x < window.width && wrong < 5; ++x) {
+            auto got = window.At(x, y);
+            if (x < dx || y < dy || x >= dx + dw || y >= dy + dh) {
+                if (got != std::array<uint8_t, 3>{0, 0, 0}) {
+                    ++wrong;
+                    ADD_FAILURE() << name << ": bar pixel " << x << "," << y << " is not black";
+                }
+                continue;
+            }
+            const int sx = int((int64_t(x - dx) * 2 + 1) * game.width / (2 * int64_t(dw)));
+            const int sy = int((int64_t(y - dy) * 2 + 1) * game.height / (2 * int64_t(dh)));
+            bool ok = got == game.At(sx, sy);
+            for (int ny = std::max(0, sy - 1);
+                 !exact && !ok && ny <= std::min(game.height - 1, sy + 1); ++ny)
+                for (int nx = std::max(0, sx - 1); !ok && nx <= std::min(game.width - 1, sx + 1);
+                     ++nx)
+                    ok = got == game.At(nx, ny);
+            if (!ok) {
+                ++wrong;
+                ADD_FAILURE() << name << ": pixel " << x << "," << y << " is not the game's " << sx
+                              << "," << sy;
+            }
+        }
+    }
+}
+
+TEST_F(Desktop, AScaledWindowShowsTheHeadlessPictureScaled) {
+    GameFolder game("desktop_scaled");
+    game.AddScripts({std::string(kScaleScene) + R"(
+        Wait 700
+        EndAllTasks
+)"});
+    RunResult headless = game.Run({"--screenshot", game.Path("headless.png").string()});
+    ASSERT_EQ(headless.exitCode, 0) << headless.stderrText;
+    std::optional<RgbImage> expected = ReadPng(game.Path("headless.png").string());
+    ASSERT_TRUE(expected);
+    struct Row {
+        const char* args;
+        int windowW, windowH;
+        int dx, dy, dw, dh;  // where the picture lands, by the mode's rule
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {"--scale 3", 288, 192, 0, 0, 288, 192},
+             {"--scale 2 --scale-mode integer --filter smooth", 192, 128, 0, 0, 192, 128},
+         }) {
+        fs::path shot = game.Path("scaled.png");
+        fs::remove(shot);
+        std::string err;
+        int code = RunCommand(DesktopCommand(game, std::string(r.args) + " --screenshot " +
+                                                       ShellQuote(shot.string())),
+                              nullptr, &err);
+        ASSERT_EQ(code, 0) << r.args << ": " << err;
+        std::optional<RgbImage> got = ReadPng(shot.string());
+        ASSERT_TRUE(got) << r.args;
+        ASSERT_EQ(got->width, r.windowW) << r.args;
+        ASSERT_EQ(got->height, r.windowH) << r.args;
+        // Whole multiples are drawn nearest whatever the filter: exact.
+        ExpectScaled(*got, *expected, r.dx, r.dy, r.dw, r.dh, true, r.args);
+    }
+}
+
+// The player resizes the window (xdotool, as a window manager would): the
+// picture follows, letterboxed by the scale mode.
+TEST_F(Desktop, AResizedWindowLetterboxesThePicture) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder game("desktop_resized");
+    game.AddScripts({std::string(kScaleScene) + R"(
+        Wait 2500
+        EndAllTasks
+)"});
+    RunResult headless = game.Run({"--screenshot", game.Path("headless.png").string()});
+    ASSERT_EQ(headless.exitCode, 0) << headless.stderrText;
+    std::optional<RgbImage> expected = ReadPng(game.Path("headless.png").string());
+    ASSERT_TRUE(expected);
+    struct Row {
+        const char* mode;
+        int dx, dy, dw, dh;  // in a 500 x 300 window
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {"fit", 25, 0, 450, 300},
+             {"integer", 58, 22, 384, 256},
+             {"stretch", 0, 0, 500, 300},
+         }) {
+        fs::path shot = game.Path(std::string("resized-") + r.mode + ".png");
+        std::string pid;
+        RunCommand("(" +
+                       DesktopCommand(game, std::string("--scale-mode ") + r.mode +
+                                                " --screenshot " + ShellQuote(shot.string())) +
+                       ") >/dev/null 2>&1 & echo $!",
+                   &pid);
+        std::string err;
+        int resized =
+            RunCommand("DISPLAY=" + display_ +
+                           " timeout 10 xdotool search --sync --onlyvisible --class vomarin"
+                           " windowsize 500 300",
+                       nullptr, &err);
+        ASSERT_EQ(resized, 0) << err;
+        for (int i = 0; i < 100 && ::kill(std::atoi(pid.c_str()), 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::optional<RgbImage> got = ReadPng(shot.string());
+        ASSERT_TRUE(got) << r.mode;
+        ASSERT_EQ(got->width, 500) << r.mode;
+        ASSERT_EQ(got->height, 300) << r.mode;
+        ExpectScaled(*got, *expected, r.dx, r.dy, r.dw, r.dh, false, r.mode);
+    }
+}
+
+// Alt+Enter toggles the desktop's full screen, and the game's own state follows.
+TEST_F(Desktop, AltEnterTogglesFullScreenAndTheGameSeesIt) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder game("desktop_alt_enter");
+    game.AddScripts({R"(
+        OpenSystem 96, 64, 1, 4, s0, g0
+        CreateBitmap 0, 96, 64, 0
+        SetLayers 0
+        SelectRegistryKey "FullTest"
+        GetFullScreen g1
+        WriteRegistryNumber "before", g1
+        Wait 2500
+        GetFullScreen g1
+        WriteRegistryNumber "after", g1
+        EndAllTasks
+)"});
+    std::string pid;
+    RunCommand("(" +
+                   DesktopCommand(
+                       game, "--window --config-dir " + ShellQuote(game.Path("config").string())) +
+                   ") >/dev/null 2>&1 & echo $!",
+               &pid);
+    std::string err;
+    int sent = RunCommand("DISPLAY=" + display_ +
+                              " timeout 10 xdotool search --sync --onlyvisible --class vomarin"
+                              " windowfocus --sync key alt+Return",
+                          nullptr, &err);
+    ASSERT_EQ(sent, 0) << err;
+    for (int i = 0; i < 100 && ::kill(std::atoi(pid.c_str()), 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string settings = game.ReadFile("config/" + game.Dir().filename().string() + ".reg");
+    for (const auto& entry : fs::directory_iterator(game.Path("config")))
+        if (entry.path().extension() == ".reg")
+            settings = game.ReadFile("config/" + entry.path().filename().string());
+    EXPECT_NE(settings.find("\"before\"=dword:00000000"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"after\"=dword:00000001"), std::string::npos) << settings;
+    // The mode is remembered for the next run.
+    std::string prefs = game.ReadFile("config/preferences.ini");
+    EXPECT_NE(prefs.find("fullscreen = yes"), std::string::npos) << prefs;
+}
+
+// The window's last size is kept in the preferences and the next run starts
+// at it; --scale wins over it for one run.
+TEST_F(Desktop, ThePreferencesKeepTheWindowsSize) {
+    GameFolder game("desktop_prefs");
+    game.AddScripts({std::string(kScaleScene) + R"(
+        Wait 300
+        EndAllTasks
+)"});
+    const std::string config = " --config-dir " + ShellQuote(game.Path("config").string());
+    std::string err;
+    ASSERT_EQ(RunCommand(DesktopCommand(game, "--scale 2" + config), nullptr, &err), 0) << err;
+    std::string prefs = game.ReadFile("config/preferences.ini");
+    EXPECT_NE(prefs.find("window-size = 192x128"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("fullscreen = no"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("[game " + fs::absolute(game.Dir()).lexically_normal().string()),
+              std::string::npos)
+        << prefs;
+    // The next run, without --scale, opens at the remembered size.
+    fs::path shot = game.Path("next.png");
+    ASSERT_EQ(RunCommand(DesktopCommand(
+                             game, config.substr(1) + " --screenshot " + ShellQuote(shot.string())),
+                         nullptr, &err),
+              0)
+        << err;
+    std::optional<RgbImage> got = ReadPng(shot.string());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->width, 192);
+    EXPECT_EQ(got->height, 128);
+}
+
 }  // namespace
 
 namespace {
@@ -410,11 +645,10 @@ TEST_F(Desktop, APointerOutsideTheWindowLeavesTheLastPointOverIt) {
 )"});
     game.WriteFile("input.txt", "100 move 10 20\n300 move 500 300\n");
     std::string err;
-    int code = RunCommand(DesktopCommand(game, "--input " +
-                                                   ShellQuote(game.Path("input.txt").string()) +
-                                                   " --events " +
-                                                   ShellQuote(game.Path("events.jsonl").string())),
-                          nullptr, &err);
+    int code = RunCommand(
+        DesktopCommand(game, "--input " + ShellQuote(game.Path("input.txt").string()) +
+                                 " --events " + ShellQuote(game.Path("events.jsonl").string())),
+        nullptr, &err);
     ASSERT_EQ(code, 0) << err;
     EXPECT_EQ(ValueBoxes(game.ReadFile("events.jsonl")),
               (std::vector<std::string>{"10", "20", "10", "20"}));
