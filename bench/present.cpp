@@ -3,8 +3,11 @@
 // needs an X display: run under Xvfb, e.g. xvfb-run -a build/bench/bench_present).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/compose_scene.h"
 #include "platform/headless/headless_screen.h"
@@ -85,6 +88,53 @@ void BM_DesktopDirty16(benchmark::State& state) {
     RunDesktop(state, true);
 }
 BENCHMARK(BM_DesktopDirty16)->Unit(benchmark::kMicrosecond);
+
+// A whole 640 x 480 picture presented 1:1 in its own window and scaled into a
+// 1920 x 1080 one, alternately in one run: the counter `scaled_over_unscaled`
+// is the ratio of their times (the target: at most 2). Range 0: nearest,
+// 1: smooth (a fit of 2.25, so the filter applies).
+void BM_DesktopScaledPresent(benchmark::State& state) {
+    constexpr int kPicW = 640, kPicH = 480;
+    auto plain = std::make_shared<SdlVideo>();
+    auto scaled = std::make_shared<SdlVideo>();
+    scaled->startW = 1920;
+    scaled->startH = 1080;
+    scaled->filter = state.range(0) ? ScaleFilter::Smooth : ScaleFilter::Nearest;
+    plain->startScale = 1;
+    SdlScreen plainScreen(plain), scaledScreen(scaled);
+    if (!plain->ready || !plain->ShowWindow(kPicW, kPicH, "bench 1:1") ||
+        !scaled->ShowWindow(kPicW, kPicH, "bench scaled") ||
+        !plainScreen.Open(false, kPicW, kPicH) || !scaledScreen.Open(false, kPicW, kPicH)) {
+        state.SkipWithError("no display for the desktop window (run under Xvfb)");
+        return;
+    }
+    std::vector<uint8_t> pixels(size_t(kPicW) * kPicH * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 2654435761u >> 13);
+    const PictureView picture{pixels.data(), kPicW, kPicH, kPicW * 3};
+    const ViewRect view{0, 0, kPicW, kPicH};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration plainTime{}, scaledTime{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        plainScreen.Present(picture, view);
+        auto t1 = Clock::now();
+        scaledScreen.Present(picture, view);
+        auto t2 = Clock::now();
+        plainTime += t1 - t0;
+        scaledTime += t2 - t1;
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["unscaled_us"] =
+        std::chrono::duration<double, std::micro>(plainTime).count() / n;
+    state.counters["scaled_us"] = std::chrono::duration<double, std::micro>(scaledTime).count() / n;
+    state.counters["scaled_over_unscaled"] =
+        plainTime.count() > 0 ? double(scaledTime.count()) / double(plainTime.count()) : 0.0;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(scaled->renderer, &info);
+    state.SetLabel(std::string(state.range(0) ? "smooth " : "nearest ") +
+                   (info.name ? info.name : ""));
+}
+BENCHMARK(BM_DesktopScaledPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace
