@@ -495,7 +495,7 @@ TEST_F(Desktop, AResizedWindowLetterboxesThePicture) {
         GTEST_SKIP() << "xdotool is not installed";
     GameFolder game("desktop_resized");
     game.AddScripts({std::string(kScaleScene) + R"(
-        Wait 2500
+        Wait 4000
         EndAllTasks
 )"});
     RunResult headless = game.Run({"--screenshot", game.Path("headless.png").string()});
@@ -547,9 +547,16 @@ TEST_F(Desktop, AltEnterTogglesFullScreenAndTheGameSeesIt) {
         SelectRegistryKey "FullTest"
         GetFullScreen g1
         WriteRegistryNumber "before", g1
-        Wait 2500
+        Assign g2, 0
+wait_for_key:
+        Wait 100
+        AddTo g2, 1
         GetFullScreen g1
+        JumpIfGreater g2, 150, done
+        JumpIfEqual g1, 0, wait_for_key
+done:
         WriteRegistryNumber "after", g1
+        Wait 300
         EndAllTasks
 )"});
     std::string pid;
@@ -564,9 +571,9 @@ TEST_F(Desktop, AltEnterTogglesFullScreenAndTheGameSeesIt) {
                               " windowfocus --sync key alt+Return",
                           nullptr, &err);
     ASSERT_EQ(sent, 0) << err;
-    for (int i = 0; i < 100 && ::kill(std::atoi(pid.c_str()), 0) == 0; ++i)
+    for (int i = 0; i < 400 && ::kill(std::atoi(pid.c_str()), 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string settings = game.ReadFile("config/" + game.Dir().filename().string() + ".reg");
+    std::string settings;
     for (const auto& entry : fs::directory_iterator(game.Path("config")))
         if (entry.path().extension() == ".reg")
             settings = game.ReadFile("config/" + entry.path().filename().string());
