@@ -11,7 +11,8 @@ namespace {
 
 bool HasIniExtension(const fs::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".ini";
 }
 
@@ -46,8 +47,8 @@ std::optional<GameLocation> LocateGame(const std::string& executablePath, const 
     if (inis.size() == 1) return FromIni(inis.front());
     std::sort(inis.begin(), inis.end());
     if (inis.empty()) {
-        error = "no .ini file in the game folder " + game +
-                ": give the game's folder or its .ini file";
+        error =
+            "no .ini file in the game folder " + game + ": give the game's folder or its .ini file";
     } else {
         error = "the game folder " + game + " holds several .ini files; name one of them:";
         for (const fs::path& p : inis) error += "\n  " + p.string();

@@ -62,8 +62,9 @@ bool Startup(Machine& m, const GameLocation& game, std::string_view note) {
     // Another copy with a window is brought to the front; this one ends (the
     // box-less start-up failure of a second copy).
     if (m.platform.host->RaiseOtherInstance()) {
-        m.Say("this game is already running: its window was brought to the front, and this copy "
-              "ends");
+        m.Say(
+            "this game is already running: its window was brought to the front, and this copy "
+            "ends");
         return false;
     }
     if (!note.empty()) m.Say(note);

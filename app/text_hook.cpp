@@ -15,8 +15,8 @@ std::string TextHookRecordLine(uint64_t t, const Machine& m, const ReadRecord& r
         m.blockOrigins[record.block < kBlockSlotCount ? record.block : 0];
     std::string line = "{\"t\":" + std::to_string(t) + ",\"kind\":\"" + kKinds[record.kind] +
                        "\",\"task\":" + std::to_string(record.task) +
-                       ",\"slot\":" + std::to_string(record.slot) +
-                       ",\"archive\":\"" + JsonEscape(ToUtf8(origin.archive, m.platform.codepage)) +
+                       ",\"slot\":" + std::to_string(record.slot) + ",\"archive\":\"" +
+                       JsonEscape(ToUtf8(origin.archive, m.platform.codepage)) +
                        "\",\"entry\":" + std::to_string(origin.entry) +
                        ",\"block\":" + std::to_string(record.block) +
                        ",\"offset\":" + std::to_string(record.offset);

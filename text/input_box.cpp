@@ -405,7 +405,8 @@ void InputBoxWait(Machine& m) {
         return;
     }
     uint8_t var = CurrentMessage(m).inputVariable;
-    std::string_view typed(t.inputResult.data(), strnlen(t.inputResult.data(), t.inputResult.size()));
+    std::string_view typed(t.inputResult.data(),
+                           strnlen(t.inputResult.data(), t.inputResult.size()));
     if (var < kStringCount) m.strings[var].Set(typed);
     if (t.textHook) {
         ReadRecord record;

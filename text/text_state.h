@@ -84,8 +84,8 @@ struct ReadRecord {
     enum Kind : uint8_t { kMessage, kMenu, kTyped };
     Kind kind = kMessage;
     uint8_t task = 0;
-    uint8_t slot = 0;     // the bitmap slot it is shown in
-    uint8_t block = 0;    // the script position: the task's block and the command's offset
+    uint8_t slot = 0;   // the bitmap slot it is shown in
+    uint8_t block = 0;  // the script position: the task's block and the command's offset
     uint32_t offset = 0;
     std::string_view text;
     std::vector<std::string_view> items;  // a menu's lines, in item order

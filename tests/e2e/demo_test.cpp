@@ -91,9 +91,11 @@ bool Updating() {
 }
 
 // A fresh copy of the built demo: no save file, no settings.
-void CopyDemo(const GameFolder& game) {
-    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo";
-    ASSERT_TRUE(fs::exists(built / "demo.ini")) << "the demo is not built (target demo)";
+// `folder`: "" for the Chinese demo, "ja" for the Japanese one.
+void CopyDemo(const GameFolder& game, const std::string& folder = "") {
+    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo" / folder;
+    ASSERT_TRUE(fs::exists(built / (folder.empty() ? "demo.ini" : "demo_" + folder + ".ini")))
+        << "the demo is not built (target demo)";
     fs::copy(built, game.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::remove(game.Path("save1.dat"));
 }
@@ -102,6 +104,9 @@ struct Playthrough {
     const char* run;                 // name in the goldens
     const char* file;                // under demo/
     std::vector<std::string> texts;  // texts the player must have seen, in order
+    const char* folder = "";         // the demo's folder under build/demo/
+    const char* quitText = "要退出游戏吗？";
+    const char* codepageSaid = "code page 936 (Chinese";  // detected from its texts
 };
 
 class Demo : public ::testing::TestWithParam<Playthrough> {};
@@ -109,7 +114,7 @@ class Demo : public ::testing::TestWithParam<Playthrough> {};
 TEST_P(Demo, ReachesTheEndingWithTheSamePicturesAndSound) {
     const Playthrough& p = GetParam();
     GameFolder game(std::string("demo_") + p.run);
-    CopyDemo(game);
+    CopyDemo(game, p.folder);
     if (HasFatalFailure()) return;
     const fs::path input = kDemoSource / p.file;
     std::vector<Shot> shots = ShotsOf(input);
@@ -125,9 +130,12 @@ TEST_P(Demo, ReachesTheEndingWithTheSamePicturesAndSound) {
 
     // The run ends through the title's quit button, with exit code 0.
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    // Without --codepage the game's own texts chose its code page, once.
+    EXPECT_NE(r.stderrText.find(p.codepageSaid), std::string::npos) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find("code page"), r.stderrText.rfind("code page")) << r.stderrText;
     auto boxes = r.All("messagebox");
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().Str("text"), "要退出游戏吗？");
+    EXPECT_EQ(boxes.back().Str("text"), p.quitText);
     EXPECT_EQ(boxes.back().Num("answer"), 6);
     EXPECT_FALSE(r.All("cd_play").empty()) << "the CD music never started";
     EXPECT_FALSE(r.All("cd_stop").empty()) << "the music was not stopped at the quit";
@@ -176,19 +184,28 @@ TEST_P(Demo, ReachesTheEndingWithTheSamePicturesAndSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Branches, Demo,
-    ::testing::Values(Playthrough{"street",
-                                  "playthrough.txt",
-                                  {"星夜小径", "请输入你的名字，按回车确定：",
-                                   "小明 坐在长椅上，等一个人。", "小明！让你久等了吧？",
-                                   "去哪里？", "哟，小明，小雪！", "下次我们三个人一起来吧。", "终",
-                                   "星夜小径"}},
-                      Playthrough{"lake",
-                                  "playthrough_lake.txt",
-                                  {"音乐音量 8    音效音量 8", "音乐音量 9    音效音量 8",
-                                   "音乐音量 9    音效音量 7", "林风 坐在长椅上，等一个人。",
-                                   "去哪里？", "湖面上有两个月亮呢。", "终",
-                                   // loaded from the save made at the choice
-                                   "湖面上有两个月亮呢。", "终"}}),
+    ::testing::Values(
+        Playthrough{"street",
+                    "playthrough.txt",
+                    {"星夜小径", "请输入你的名字，按回车确定：", "小明 坐在长椅上，等一个人。",
+                     "小明！让你久等了吧？", "去哪里？", "哟，小明，小雪！",
+                     "下次我们三个人一起来吧。", "终", "星夜小径"}},
+        Playthrough{
+            "lake",
+            "playthrough_lake.txt",
+            {"音乐音量 8    音效音量 8", "音乐音量 9    音效音量 8", "音乐音量 9    音效音量 7",
+             "林风 坐在长椅上，等一个人。", "去哪里？", "湖面上有两个月亮呢。", "终",
+             // loaded from the save made at the choice
+             "湖面上有两个月亮呢。", "终"}},
+        // The same game in Japanese: Shift-JIS texts, glyphs and marks.
+        Playthrough{"ja_street",
+                    "playthrough.txt",
+                    {"星夜の小径", "名前を入力してエンターで決定：",
+                     "小明 はベンチで人を待っている。", "小明！待たせちゃった？", "どこへ？",
+                     "よう、小明、小雪！", "今度は三人で来よう。", "終", "星夜の小径"},
+                    "ja",
+                    "ゲームを終了しますか？",
+                    "code page 932 (Japanese"}),
     [](const ::testing::TestParamInfo<Playthrough>& info) { return std::string(info.param.run); });
 
 // The volumes changed in the settings are kept in the settings store and come

@@ -176,7 +176,8 @@ TEST(InputCommands, APointerOutsideTheWindowLeavesTheLastPointOverIt) {
          }) {
         GameFolder game("input_pointer_outside");
         game.AddScripts({kPointerAfterMoves});
-        RunResult r = game.Run({}, std::string("100 move 10 20\n300 move ") + row.secondMove + "\n");
+        RunResult r =
+            game.Run({}, std::string("100 move 10 20\n300 move ") + row.secondMove + "\n");
         EXPECT_EQ(r.exitCode, 0) << row.name << ": " << r.stderrText;
         EXPECT_EQ(BoxTexts(r), (std::vector<std::string>{"x=10", "y=20", std::string("x=") + row.x,
                                                          std::string("y=") + row.y}))
