@@ -314,3 +314,31 @@ TEST(Scripts, FullScreenSwitchAndCenteringGoThroughTheDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// --trace prints every command as it runs; --log keeps the stderr lines and
+// the start-up facts in a file.
+TEST(Scripts, TraceAndLogSayWhatRanAndWhere) {
+    GameFolder game("script_trace_log");
+    game.AddScripts({R"(
+        Assign g3, 5
+        ShowValueBox "v", g3
+        0x0A00
+)"});
+    std::string log = game.Path("run.log").string();
+    RunResult r = game.Run({"--trace", "--log", log});
+    EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+    for (const char* piece : {"trace: task 0 0:0 (scripts.arc entry 0) Assign g3=0, 5",
+                              "trace: task 0 0:10 (scripts.arc entry 0) ShowValueBox \"v\", g3=5",
+                              "trace: task 0 0:18 (scripts.arc entry 0) 0x0A00 (no such command)",
+                              "script error in task 0: an unknown command (0x0A00)"})
+        EXPECT_NE(r.stderrText.find(piece), std::string::npos) << piece << "\n" << r.stderrText;
+    std::string written = game.ReadFile("run.log");
+    for (const char* piece : {"vomarin: game folder: ", "vomarin: .ini: ", "vomarin: code page 936",
+                              "vomarin: script archive: scripts.arc", "vomarin: trace: task 0 0:0",
+                              "vomarin: script error in task 0"})
+        EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
+}
+
+}  // namespace
