@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
     if (options->listTracks) return ListTracks(*options, *game);
     diagnostics.FactUtf8("game folder: " + game->baseDirectory);
     diagnostics.FactUtf8(".ini: " + game->iniPath);
+    if (!options->logFile.empty()) {
+        TrackList tracks = FindTracks(TrackFolders(options->cdDir, game->baseDirectory, ""));
+        for (const std::string& line : DescribeTracks(tracks)) diagnostics.FactUtf8("CD: " + line);
+    }
     // The player's preferences shape a desktop run; headless and replayed runs
     // stay as their command line says, so they repeat on any machine.
     Preferences prefs;
