@@ -82,8 +82,9 @@ bool LoadBlockFromFile(Machine& m, uint8_t slot, std::string_view name) {
     if (!path || !ReadWholeFile(m, *path, name, bytes)) return false;
     auto block = std::make_unique<PackedBlock>();
     block->Adopt(std::move(bytes));
-    m.blocks[slot] = std::move(block);
+    // The name may be an inline string of the block being replaced: keep it first.
     m.blockOrigins[slot] = {{}, -1, std::string(name)};
+    m.blocks[slot] = std::move(block);
     return true;
 }
 
