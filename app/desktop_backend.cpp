@@ -62,6 +62,8 @@ public:
     bool Init(const Options& o, const GameLocation& game, Preferences& prefs, std::string& error) {
         prefs_ = &prefs;
         gameName_ = game.baseName;
+        // A code page the player named (here or before) is kept for the next run.
+        if (o.codepageGiven) prefs.SetInt("codepage", o.codepage);
         // Without a display SDL may still start a console or off-screen driver and
         // run the game where nobody sees it; only an explicit SDL_VIDEODRIVER asks for that.
         bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||

@@ -87,4 +87,26 @@ TEST(MainWindow, AModeSwitchThatReopensNothingStopsTheEngine) {
     }
 }
 
+// Alt+Enter reaches the window as the engine's own message: the display
+// changes mode as the game's ChangeFullScreen would, so GetFullScreen agrees.
+TEST(MainWindow, TheFullScreenKeyChangesTheModeTheGameReads) {
+    ShellMachine sm;
+    ASSERT_TRUE(sm.Open());
+    MainWindow& w = *sm.A().mainWindow;
+    struct Step {
+        bool refuse;  // the system refuses full screen
+        bool full;    // the mode afterwards
+        uint8_t flag;
+    };
+    for (const Step& s : std::initializer_list<Step>{
+             {false, true, 1}, {false, false, 0}, {true, false, 1}, {false, true, 1}}) {
+        sm.screen.inner.RefuseFullScreen(s.refuse);
+        w.Proc({kToggleFullScreenMessage, 0, 0});
+        EXPECT_EQ(IsFullScreen(*sm.m), s.full) << s.refuse;
+        EXPECT_EQ(sm.m->gfx->fullScreenFlag, s.flag) << s.refuse;
+        EXPECT_FALSE(sm.A().quitPosted);
+    }
+    SystemClose(*sm.m);
+}
+
 }  // namespace
