@@ -565,6 +565,17 @@ done:
                        game, "--window --config-dir " + ShellQuote(game.Path("config").string())) +
                    ") >/dev/null 2>&1 & echo $!",
                &pid);
+    // The key goes once the game has read its mode before it.
+    auto settingsText = [&game] {
+        std::string text;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(game.Path("config"), ec))
+            if (entry.path().extension() == ".reg")
+                text = game.ReadFile("config/" + entry.path().filename().string());
+        return text;
+    };
+    for (int i = 0; i < 200 && settingsText().find("\"before\"") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::string err;
     int sent = RunCommand("DISPLAY=" + display_ +
                               " timeout 10 xdotool search --sync --onlyvisible --class vomarin"
@@ -573,10 +584,7 @@ done:
     ASSERT_EQ(sent, 0) << err;
     for (int i = 0; i < 400 && ::kill(std::atoi(pid.c_str()), 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string settings;
-    for (const auto& entry : fs::directory_iterator(game.Path("config")))
-        if (entry.path().extension() == ".reg")
-            settings = game.ReadFile("config/" + entry.path().filename().string());
+    std::string settings = settingsText();
     EXPECT_NE(settings.find("\"before\"=dword:00000000"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\"after\"=dword:00000001"), std::string::npos) << settings;
     // The mode is remembered for the next run.
