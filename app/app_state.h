@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/reading_assists.h"
 #include "app/stop_handler.h"
 #include "vm/machine.h"
 
@@ -16,6 +17,8 @@ struct AppState {
     bool quitPosted = false;
     // Holds the frame when a debugger stopped the turns; null without one.
     StopHandler* stopHandler = nullptr;
+    // Fast-forward, the skip of read text, auto mode.
+    ReadingAssists assists;
 
     // Group 5's message-box buffers: caption and text, at most 1023 bytes each.
     std::array<char, 1024> messageCaption{};

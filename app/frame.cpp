@@ -1,5 +1,7 @@
 #include "app/frame.h"
 
+#include "app/reading_assists.h"
+
 #include <algorithm>
 
 #include "app/app_state.h"
@@ -28,6 +30,7 @@ bool PresentOrFallBack(Machine& m) {
 }  // namespace
 
 bool RunFrame(Machine& m) {
+    PaceFrame(m);
     BeginFrame(m);
     UpdateSoundChannels(m);
     if (!PresentOrFallBack(m)) {
@@ -53,7 +56,7 @@ bool RunFrame(Machine& m) {
 }
 
 uint32_t IdleSleepMs(Machine& m, uint32_t cap) {
-    if (m.activeMask == 0) return 1;
+    if (m.activeMask == 0 || m.pace.skip) return 1;
     const uint32_t now = m.NowMs();
     uint32_t sleep = cap;
     // Until `at`, or 1 when that is the next turn (or past).

@@ -11,5 +11,10 @@ struct Hotkey {
 inline constexpr Hotkey kHotkeys[] = {
     {"Alt+Enter", "toggle desktop full screen (the game's own full-screen state follows)"},
     {"Alt+F4", "close the window (as its close box)"},
+    {"Ctrl (held)",
+     "fast-forward: text completes at once, click waits end, timed waits run faster"},
+    {"Alt+S",
+     "skip read text: fast-forward through messages already seen, stop at the first unseen"},
+    {"Alt+A", "auto mode: a finished message goes on by itself after a delay"},
     {"Print Screen", "write the game's picture as PNG into the pictures folder's Vomarin/"},
 };

@@ -56,6 +56,16 @@ it the game lives beside the executable and the .ini has its base name.
   --dap-port N             the same on 127.0.0.1 port N (one client)
   --source-project DIR     with --dap: the project folder of `sciasm -d --project`
                            that frames and breakpoints map to
+  --skip                   fast-forward from the start, as if Ctrl were held
+  --auto                   auto mode from the start
+  --skip-factor N          how many times faster the game's time runs while
+                           fast-forwarding (1..64, default 8)
+  --auto-delay BASE,CHAR   auto mode's delay: BASE ms plus CHAR ms per character
+                           shown (default 1200,60)
+  --data-dir DIR           where the player's data of this game (the messages
+                           seen) is kept (default $XDG_DATA_HOME/vomarin/<game>/,
+                           else ~/.local/share/vomarin/<game>/; headless and
+                           replayed runs keep none without it)
   --help                   this text
 
 Headless, and the desktop's replay (--input without --headless: the input file
@@ -95,6 +105,15 @@ void Options::ApplyPreferences(const Preferences& prefs) {
         if (std::optional<long> n = prefs.GetInt("scale", 1, 16)) scale = int(*n);
     if (!scaleMode) scaleMode = prefs.GetChoice("scale-mode", {"fit", "integer", "stretch"});
     if (!filter) filter = prefs.GetChoice("filter", {"nearest", "smooth"});
+    if (!autoMode) autoMode = prefs.GetBool("auto");
+    if (!skipUnseen) skipUnseen = prefs.GetBool("skip-unseen");
+    if (!fastForwardFactor)
+        if (std::optional<long> n = prefs.GetInt("skip-factor", 1, 64))
+            fastForwardFactor = uint32_t(*n);
+    if (!autoDelay)
+        if (std::optional<std::pair<long, long>> d = prefs.GetPair("auto-delay", ',');
+            d && d->first >= 0 && d->first <= 60000 && d->second >= 0 && d->second <= 10000)
+            autoDelay = std::pair<uint32_t, uint32_t>(uint32_t(d->first), uint32_t(d->second));
     if (!codepageGiven) {
         if (std::optional<long> cp = prefs.GetInt("codepage", 932, 936);
             cp && (*cp == 932 || *cp == 936)) {
@@ -238,6 +257,33 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.dap = true;
         } else if (arg == "--source-project") {
             ok = text(arg, o.sourceProject);
+        } else if (arg == "--skip") {
+            o.fastForward = true;
+        } else if (arg == "--auto") {
+            o.autoMode = true;
+        } else if (arg == "--skip-factor") {
+            uint32_t n = 0;
+            ok = number(arg, n);
+            if (ok && (n < 1 || n > 64)) {
+                error = "--skip-factor must be 1 to 64";
+                ok = false;
+            }
+            o.fastForwardFactor = n;
+        } else if (arg == "--auto-delay") {
+            std::string d;
+            ok = text(arg, d);
+            size_t comma = d.find(',');
+            uint32_t base = 0, perCharacter = 0;
+            if (ok && (comma == std::string::npos ||
+                       !ParseNumber(std::string_view(d).substr(0, comma), base) ||
+                       !ParseNumber(std::string_view(d).substr(comma + 1), perCharacter) ||
+                       base > 60000 || perCharacter > 10000)) {
+                error = "--auto-delay wants BASE,CHAR in ms (0..60000 and 0..10000), not " + d;
+                ok = false;
+            }
+            o.autoDelay = std::pair<uint32_t, uint32_t>(base, perCharacter);
+        } else if (arg == "--data-dir") {
+            ok = text(arg, o.dataDir);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg) + " (see --help)";
             ok = false;

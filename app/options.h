@@ -44,6 +44,14 @@ struct Options {
     std::optional<std::string> scaleMode;  // --scale-mode fit|integer|stretch
     std::optional<std::string> filter;     // --filter nearest|smooth
 
+    // Reading assists (unset: the player's preferences, else the defaults).
+    bool fastForward = false;                   // --skip: as if Ctrl were held from the start
+    std::optional<bool> autoMode;               // --auto: auto mode from the start
+    std::optional<uint32_t> fastForwardFactor;  // --skip-factor N
+    std::optional<std::pair<uint32_t, uint32_t>> autoDelay;  // --auto-delay BASE,PER-CHARACTER
+    std::optional<bool> skipUnseen;  // the skip of read text passes unseen text too
+    std::string dataDir;             // --data-dir: the per-game player data (the messages seen)
+
     // Fills what the command line left unset from the player's preferences
     // (the command line wins for this run).
     void ApplyPreferences(const class Preferences& prefs);

@@ -20,5 +20,12 @@ inline constexpr PreferenceKey kPreferenceKeys[] = {
     {"window-position", "X,Y", "the window's last position (written at exit)"},
     {"fullscreen", "yes | no", "start in desktop full screen (written at exit)"},
     {"codepage", "932 | 936", "the game's code page, as --codepage"},
+    {"auto", "yes | no", "auto mode from the start, as --auto (Alt+A toggles it)"},
+    {"auto-delay", "BASE,CHAR",
+     "auto mode's delay in ms: BASE plus CHAR per character (default 1200,60)"},
+    {"skip-factor", "1..64",
+     "how many times faster the game's time runs while fast-forwarding (default 8)"},
+    {"skip-unseen", "yes | no",
+     "the skip of read text (Alt+S) passes unseen messages too (default no)"},
     {"title", "text", "the game's window title (written for the reader; not read)"},
 };

@@ -9,11 +9,13 @@
 #include "app/engine_setup.h"
 #include "app/frame.h"
 #include "app/game_location.h"
+#include "app/reading_assists.h"
 #include "app/startup.h"
 #include "app/system.h"
 #include "app/text_hook.h"
 #include "platform/shared/debug_channels.h"
 #include "platform/shared/fonts_freetype.h"
+#include "platform/shared/game_data_folder.h"
 #include "platform/shared/settings_file_store.h"
 #include "platform/shared/settings_wine_import.h"
 #include "platform/shared/stop_signals.h"
@@ -78,6 +80,36 @@ std::unique_ptr<DapSession> OpenDebugger(const Options& options, const GameLocat
     return session;
 }
 
+// The reading assists as the command line and the preferences set them. The
+// messages seen are kept in the game's data folder; a headless or replayed
+// run keeps them only in the folder --data-dir names, so it repeats anywhere.
+AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game,
+                                ConsoleDiagnostics& diagnostics) {
+    AssistSettings s;
+    if (options.fastForwardFactor) s.fastForwardFactor = *options.fastForwardFactor;
+    if (options.autoDelay) {
+        s.autoBaseMs = options.autoDelay->first;
+        s.autoPerCharacterMs = options.autoDelay->second;
+    }
+    s.skipUnseen = options.skipUnseen.value_or(false);
+    s.startFastForward = options.fastForward;
+    s.startAuto = options.autoMode.value_or(false);
+    std::string folder;
+    if (!options.dataDir.empty())
+        folder = options.dataDir;
+    else if (!options.headless && options.inputFile.empty())
+        folder = GameDataFolder(game.baseName);
+    if (!folder.empty()) {
+        if (folder.back() != '/') folder += '/';
+        if (EnsureDataFolder(folder))
+            s.seenFile = folder + "seen.txt";
+        else
+            diagnostics.SayUtf8("cannot create the data folder " + folder +
+                                "; the messages read are not kept");
+    }
+    return s;
+}
+
 }  // namespace
 
 int RunGame(const Options& options, const GameLocation& game, Backend& backend,
@@ -125,6 +157,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         }
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
+    SetUpReadingAssists(m, AssistSettingsOf(options, game, diagnostics));
     backend.Attach(m);
     if (debugger) {
         debugger->Attach(m);
@@ -142,6 +175,10 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     // A game that a script error ended did not end normally: its exit code
     // says so, and the exit event carries the same code.
     int code = m.endedByScriptError ? 2 : 0;
+    if (!SaveReadingAssists(m, error)) {
+        diagnostics.SayUtf8(error);
+        code = code == 0 ? 1 : code;
+    }
     if (hook && !hook->Close(error)) {
         diagnostics.SayUtf8(error);
         code = code == 0 ? 1 : code;

@@ -186,7 +186,7 @@ void Start(Machine& m, Bitmap& dst, uint8_t slot, int kind) {
     dst.wipeKind = kind;
     dst.wipeStep = PatternOf(kind) == Pattern::Sweep ? kSweepStart : 0;
     // The first step comes wipeSpeed milliseconds later at the earliest.
-    dst.wipeTimer = m.platform.clock->NowMs() + uint32_t(dst.wipeSpeed);
+    dst.wipeTimer = m.NowMs() + uint32_t(dst.wipeSpeed);
     Gfx(m).runningWipe = slot;
 }
 
@@ -240,7 +240,7 @@ bool StepWipe(Machine& m) {
         return true;
     }
     bool finished = false;
-    const uint32_t now = m.platform.clock->NowMs();
+    const uint32_t now = m.NowMs();
     if (HasReached(now, dst->wipeTimer)) {
         // Re-armed from now: steps are at least wipeSpeed apart and never catch up.
         dst->wipeTimer = now + uint32_t(dst->wipeSpeed);

@@ -26,12 +26,38 @@ void CopyFrame(Machine& m, const MessageRecord& r, int frame) {
                  r.markHeight);
 }
 
+// Auto mode: a click wait whose text is complete ends by itself once base +
+// per-character x the message's characters have passed on the game clock.
+bool AutoAdvanceDue(Machine& m) {
+    TextState& t = Text(m);
+    const size_t i = m.currentIndex;
+    if (!m.pace.autoAdvance) {
+        t.autoWaitCounting[i] = false;
+        return false;
+    }
+    const uint32_t now = m.NowMs();
+    if (!t.autoWaitCounting[i]) {
+        t.autoWaitCounting[i] = true;
+        t.autoWaitStart[i] = now;
+    }
+    const uint32_t delay = m.pace.autoBaseMs + m.pace.autoPerCharacterMs * t.autoCharacters[i];
+    return uint32_t(now - t.autoWaitStart[i]) >= delay;
+}
+
+// Every way a click wait ends: auto mode counts the next one afresh.
+void ClickWaitEnded(Machine& m) {
+    TextState& t = Text(m);
+    t.autoWaitCounting[m.currentIndex] = false;
+    t.autoCharacters[m.currentIndex] = 0;
+}
+
 }  // namespace
 
 void CursorClickWait(Machine& m) {
     TaskRecord& task = m.Current();
     MessageRecord& r = CurrentMessage(m);
-    if (Text(m).skipMode) {
+    if (Skipping(m)) {
+        ClickWaitEnded(m);
         task.state = kRunning;
         task.waitTime = 0;
         return;
@@ -46,7 +72,8 @@ void CursorClickWait(Machine& m) {
         DrawMessageText(m, r.windowSlot, r.fontSlot,
                         std::string_view(r.cursorGlyphs[task.waitCount & 1].data()));
     }
-    if (m.frameEvents != 0) {
+    if (m.frameEvents != 0 || AutoAdvanceDue(m)) {
+        ClickWaitEnded(m);
         EraseCursorMark(m, r);
         task.state = kRunning;
         r.animationSlot = 255;
@@ -81,7 +108,8 @@ void AnimatedClickWait(Machine& m) {
     TaskRecord& task = m.Current();
     MessageRecord& r = CurrentMessage(m);
     r.revealFlags &= kClickCompletes;
-    if (Text(m).skipMode) {
+    if (Skipping(m)) {
+        ClickWaitEnded(m);
         task.state = kRunning;
         task.waitCount = 0;
         return;
@@ -94,7 +122,8 @@ void AnimatedClickWait(Machine& m) {
         CopyFrame(m, r, int(task.waitCount));
     }
     ++task.waitCount;
-    if (m.frameEvents != 0) {
+    if (m.frameEvents != 0 || AutoAdvanceDue(m)) {
+        ClickWaitEnded(m);
         CopyFrame(m, r, 2);
         task.state = kRunning;
         r.animationSlot = 255;

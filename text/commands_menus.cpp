@@ -376,6 +376,7 @@ CommandResult ReleaseMenuPairWait(Machine& m) {
 void HotspotWait(Machine& m) {
     // Only input moves a menu on: the pointer's hover, a click, a key.
     m.WakeOnInput();
+    AnswerWaited(m);
     HotspotMenu& h = Hotspots(m);
     switch (ActionOf(m.frameEvents)) {
         case MenuAction::Track: {
@@ -402,6 +403,7 @@ void HotspotWait(Machine& m) {
 void ChoiceWait(Machine& m) {
     // Only input moves a menu on: the pointer's hover, a click, a key.
     m.WakeOnInput();
+    AnswerWaited(m);
     ChoiceMenu& c = Choices(m);
     switch (ActionOf(m.frameEvents)) {
         case MenuAction::Track: {
@@ -428,6 +430,7 @@ void ChoiceWait(Machine& m) {
 void MenuPairWait(Machine& m) {
     // Only input moves a menu on: the pointer's hover, a click, a key.
     m.WakeOnInput();
+    AnswerWaited(m);
     HotspotMenu& h = Hotspots(m);
     ChoiceMenu& c = Choices(m);
     switch (ActionOf(m.frameEvents)) {

@@ -398,6 +398,7 @@ bool InputBoxHandleMessage(Machine& m, const WindowMessage& msg, int32_t& result
 
 void InputBoxWait(Machine& m) {
     TextState& t = Text(m);
+    AnswerWaited(m);
     if (t.inputBox) {
         // The caret's next blink; typing wakes the loop as input.
         const uint32_t since = t.inputBox->blinkTime;

@@ -25,12 +25,22 @@ void CopyText(std::array<char, N>& dst, std::string_view s) {
     dst[n] = 0;
 }
 
-std::string_view BufferText(const std::array<char, kTextBufferSize>& b, size_t from = 0) {
+}  // namespace
+
+std::string_view BufferText(const std::array<char, kTextBufferSize>& b, size_t from) {
     if (from >= b.size()) return {};
     return std::string_view(b.data() + from, strnlen(b.data() + from, b.size() - from));
 }
 
-}  // namespace
+size_t CountMessageCharacters(std::string_view text, int codepage) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (IsRevealLeadByte(b, codepage) && i + 1 < text.size()) ++i;
+        if (b >= 0x20) ++n;
+    }
+    return n;
+}
 
 void SetTextCursor(Machine& m, uint8_t slot, uint16_t x, uint16_t y) {
     if (Bitmap* b = Gfx(m).SlotBitmap(slot)) {
@@ -115,6 +125,16 @@ bool ShowMessage(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view so
         record.text = shown;
         t.textHook(m, record);
     }
+    t.autoCharacters[m.currentIndex] +=
+        uint32_t(CountMessageCharacters(BufferText(r.textBuffer), m.platform.codepage));
+    if (t.messageShown) {
+        const Machine::BlockOrigin& origin = m.blockOrigins[m.Current().block % kBlockSlotCount];
+        ShownMessage shown{
+            m.currentIndex,           slot,           r.revealSpeed != 0, source,
+            BufferText(r.textBuffer), origin.archive, origin.entry,       origin.file,
+            m.commandOffset};
+        t.messageShown(m, shown);
+    }
     if (r.revealSpeed == 0) {
         DrawMessageText(m, slot, fontSlot, BufferText(r.textBuffer));
         return false;
@@ -147,7 +167,9 @@ void RevealStep(Machine& m) {
     TaskRecord& task = m.Current();
     if ((r.revealFlags & kClickCompletes) && m.frameEvents != 0) r.revealFlags |= kCompleteNow;
     if (Text(m).skipMode) r.revealFlags |= kCompleteNow;
-    bool complete = (r.revealFlags & kCompleteNow) != 0;
+    // The player's skip completes the text without marking the record: once
+    // it ends, the next message reveals at the game's pace.
+    bool complete = (r.revealFlags & kCompleteNow) != 0 || m.pace.skip;
     uint32_t now = m.NowMs();
     if (r.revealSpeed < 0) {
         if (!complete && !DeadlinePassed(now, task.waitTime)) return;

@@ -14,6 +14,11 @@ void HomeTextCursor(Machine& m, uint8_t slot);
 void NewTextLine(Machine& m, uint8_t slot);
 void SetLineStep(Machine& m, uint8_t slot, uint16_t step);
 
+// A zero-terminated text buffer's text, from `from` on.
+std::string_view BufferText(const std::array<char, kTextBufferSize>& b, size_t from = 0);
+// The characters a reveal draws (a lead byte and its trail are one; control bytes none).
+size_t CountMessageCharacters(std::string_view text, int codepage);
+
 // Task text, with the current task's message record.
 bool DrawSlotText(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view text);
 // Without a text: the rest of the message at textPointer. Returns penY << 16 | penX.

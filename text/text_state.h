@@ -117,12 +117,42 @@ struct TextState {
 
     // --texthook: everything the player reads, one record each.
     std::function<void(Machine&, const ReadRecord&)> textHook;
+    // The player's reading assists (seen messages, the backlog): every message
+    // as ShowMessage starts it.
+    std::function<void(Machine&, const struct ShownMessage&)> messageShown;
+    // Per task: when auto mode began counting the task's click wait (game clock).
+    std::array<uint32_t, kTaskCount> autoWaitStart{};
+    std::array<bool, kTaskCount> autoWaitCounting{};
+    // Per task: the characters its messages showed since its last click wait ended.
+    std::array<uint32_t, kTaskCount> autoCharacters{};
+};
+
+// A message as ShowMessage starts it, and the script position of its command.
+struct ShownMessage {
+    uint8_t task = 0;
+    uint8_t slot = 0;
+    bool revealed = false;     // revealed step by step (false: drawn at once)
+    std::string_view source;   // the text as the script gave it (variables unexpanded)
+    std::string_view text;     // as shown, in the game's bytes
+    std::string_view archive;  // the script archive's file name; empty for a work block
+    int entry = -1;            // that archive's entry
+    std::string_view file;     // a block read from a file: its name
+    uint32_t offset = 0;       // the ShowMessage command's offset in its block
 };
 
 // The machine's TextState, created at the first use.
 inline TextState& Text(Machine& m) {
     if (!m.text) m.text = std::make_shared<TextState>();
     return *m.text;
+}
+// SkipMode as the waits see it: the scripts' flag or the player's skip.
+inline bool Skipping(Machine& m) {
+    return Text(m).skipMode != 0 || m.pace.skip;
+}
+// A menu or the input box waits for the current task: the texts shown before
+// it count as read (auto mode's delay counts only what came after).
+inline void AnswerWaited(Machine& m) {
+    Text(m).autoCharacters[m.currentIndex] = 0;
 }
 inline MessageRecord& CurrentMessage(Machine& m) {
     return m.Current().message;

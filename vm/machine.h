@@ -38,6 +38,20 @@ struct MainWindowState {
     int16_t mouseX = 0, mouseY = 0;
 };
 
+// What the player's reading assists (in the application shell) change below
+// it, so the scripts see nothing but the inputs and flags they already know:
+// the player's skip, ORed into the scripts' SkipMode; how far the game clock,
+// which timed waits, reveals, wipes, fades and blinks count, has run ahead of
+// the platform clock while fast-forwarding; and auto mode's delay, after which
+// a click wait whose text is complete ends by itself.
+struct PlayerPace {
+    bool skip = false;
+    uint32_t clockLead = 0;
+    bool autoAdvance = false;
+    uint32_t autoBaseMs = 0;
+    uint32_t autoPerCharacterMs = 0;
+};
+
 // Subsystem states, owned here and defined by their folders.
 struct AppState;
 struct GfxState;
@@ -62,6 +76,7 @@ struct Machine {
     uint8_t errorFlag = 0;  // 0 running, 1 no task left, 2 stop
     uint32_t frameEvents = 0;
     MainWindowState window;  // the main window's input and pointer
+    PlayerPace pace;         // the player's fast-forward and auto mode
     bool haveTurn = false;   // a turn has started (ReportError shows its box only then)
     uint8_t currentIndex = 0;
     uint32_t currentBit = 1;
@@ -182,8 +197,9 @@ struct Machine {
     std::optional<std::string> GamePath(std::string_view name);
 
     // ---- The clock ----
-    // The millisecond counter (timeGetTime) and the local date and time.
-    uint32_t NowMs() { return platform.clock->NowMs(); }
+    // The millisecond counter (timeGetTime) as the game counts it (ahead of
+    // the platform clock by what fast-forward added) and the local date and time.
+    uint32_t NowMs() { return platform.clock->NowMs() + pace.clockLead; }
     LocalTime LocalNow() { return platform.clock->Local(); }
 
     // ---- The pointer ----

@@ -140,7 +140,26 @@ std::string ParseLine(std::string_view line, int number, InputScript& out) {
         if (!vk || *vk < 1 || *vk > 255)
             return "bad virtual-key code " + Quoted(*w) + " (expected 1-255)";
         ev.vk = int(*vk);
-        if (auto e = noMore("the key code"); !e.empty()) return e;
+        if (auto mod = words.Next()) {
+            if (*mod != "alt")
+                return "unexpected " + Quoted(*mod) + " after the key code (expected alt)";
+            ev.alt = true;
+        }
+        if (auto e = noMore("alt"); !e.empty()) return e;
+    } else if (*kind == "ctrl") {
+        auto w = words.Next();
+        if (!w || (*w != "down" && *w != "up")) return "expected \"ctrl down\" or \"ctrl up\"";
+        ev.kind = *w == "down" ? InputKind::CtrlDown : InputKind::CtrlUp;
+        if (auto e = noMore("ctrl " + std::string(*w)); !e.empty()) return e;
+    } else if (*kind == "wheel") {
+        ev.kind = InputKind::Wheel;
+        auto w = words.Next();
+        if (!w) return "wheel needs a number of notches";
+        auto n = ParseCoordinate(*w);
+        if (!n || *n == 0 || *n < -100 || *n > 100)
+            return "bad wheel turn " + Quoted(*w) + " (expected -100..100, not 0)";
+        ev.notches = *n;
+        if (auto e = noMore("the wheel turn"); !e.empty()) return e;
     } else if (*kind == "move") {
         ev.kind = InputKind::Move;
         auto wx = words.Next();
@@ -174,7 +193,8 @@ std::string ParseLine(std::string_view line, int number, InputScript& out) {
         ev.text = std::string(name);
     } else {
         return "unknown event " + Quoted(*kind) +
-               " (expected key, move, lbutton, rbutton, text, close, fail write or fail read)";
+               " (expected key, move, lbutton, rbutton, text, close, ctrl, wheel, fail write or "
+               "fail read)";
     }
     out.events.push_back(std::move(ev));
     return {};

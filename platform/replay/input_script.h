@@ -6,6 +6,9 @@
 
 // The scripted player of a headless run (--input FILE), one event per line:
 //   <ms> key <vk>          vk decimal or 0x.., 1-255
+//   <ms> key <vk> alt      the same key with Alt held (the engine's own keys)
+//   <ms> ctrl down | up    Ctrl goes down / comes up (held: fast-forward)
+//   <ms> wheel <n>         the mouse wheel turns n notches (positive = up), -100..100, not 0
 //   <ms> move <x> <y>      client point, -32768..32767
 //   <ms> lbutton | rbutton
 //   <ms> text <utf-8>      everything after the separator, as typed ('#' included)
@@ -15,12 +18,26 @@
 //   box <id>               1-7, the answer to the next message box
 // '#' at the start of a word begins a comment (except inside a text); blank lines
 // are skipped. Times are virtual ms since the start; numbers are decimal or 0x...
-enum class InputKind { Key, Move, LButton, RButton, Text, Close, FailWrite, FailRead };
+enum class InputKind {
+    Key,
+    Move,
+    LButton,
+    RButton,
+    Text,
+    Close,
+    FailWrite,
+    FailRead,
+    CtrlDown,
+    CtrlUp,
+    Wheel,
+};
 
 struct InputEvent {
     uint64_t ms = 0;
     InputKind kind = InputKind::Key;
     int vk = 0;
+    bool alt = false;  // Key: with Alt held
+    int notches = 0;   // Wheel
     int x = 0, y = 0;
     std::string text;  // Text: the UTF-8 text; FailWrite, FailRead: the game's file name
     int line = 0;

@@ -23,6 +23,10 @@ int32_t MakeLParam(int lo, int hi) {
 
 // Key-down lParam: repeat count 1, the rest (scan code, flags) unused by the engine.
 constexpr int32_t kKeyLParam = 1;
+// The context code of a system key: Alt is down.
+constexpr int32_t kAltContext = 1 << 29;
+// Key-up lParam: repeat count 1, the previous-state and transition bits set.
+constexpr int32_t kKeyUpLParam = int32_t(1u | (3u << 30));
 
 int ClientX(const WindowRect& r, int screenX) {
     return screenX - r.left - win32::SM_CXDLGFRAME;
@@ -88,6 +92,11 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
     };
     switch (ev.kind) {
         case InputKind::Key:
+            if (ev.alt) {
+                // A system key: the context code says Alt is down; no character.
+                Push(win32::WM_SYSKEYDOWN, uint32_t(ev.vk), kKeyLParam | kAltContext);
+                break;
+            }
             Push(win32::WM_KEYDOWN, uint32_t(ev.vk), kKeyLParam);
             if (uint32_t ch = CharacterForKey(uint32_t(ev.vk)))
                 Push(win32::WM_CHAR, ch, kKeyLParam);
@@ -117,6 +126,18 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
                  MakeLParam(ClientX(rect, pointerX_), ClientY(rect, pointerY_)));
             break;
         }
+        case InputKind::CtrlDown:
+            Push(win32::WM_KEYDOWN, win32::VK_CONTROL, kKeyLParam);
+            break;
+        case InputKind::CtrlUp:
+            Push(win32::WM_KEYUP, win32::VK_CONTROL, kKeyUpLParam);
+            break;
+        case InputKind::Wheel:
+            // The turn in the high word of wParam; lParam the pointer's screen point.
+            Push(win32::WM_MOUSEWHEEL,
+                 uint32_t(uint16_t(int16_t(ev.notches * win32::WHEEL_DELTA))) << 16,
+                 MakeLParam(pointerX_, pointerY_));
+            break;
         case InputKind::Text:
             for (char b : FromUtf8(ev.text, codepage_))
                 Push(win32::WM_CHAR, uint32_t(static_cast<unsigned char>(b)), 1);

@@ -19,6 +19,9 @@
 //   rbutton  when the same button went down less than 500 ms before within 2 px
 //            (the 4x4 double-click rectangle) and that press was not itself the
 //            second of a pair
+//   key alt  WM_SYSKEYDOWN(vk) with the Alt context code (bit 29), no character
+//   ctrl     WM_KEYDOWN / WM_KEYUP of VK_CONTROL
+//   wheel    WM_MOUSEWHEEL, the turn (n x WHEEL_DELTA) in wParam's high word
 //   text     one WM_CHAR per byte of the text in the game's code page
 //   close    WM_CLOSE, then WM_DESTROY (DefWindowProc destroys the window); the
 //            run then ends

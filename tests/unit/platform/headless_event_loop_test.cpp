@@ -340,3 +340,28 @@ TEST(HeadlessLoop, FailWriteArmsTheHostAtItsTime) {
 }
 
 }  // namespace
+
+// The reading assists' lines become the messages a real window gets for them.
+TEST(HeadlessLoop, AssistLinesBecomeTheirWindowMessages) {
+    struct Case {
+        const char* line;
+        uint32_t message;
+        uint32_t wParam;
+        bool altContext;
+    };
+    for (const Case& c : {
+             Case{"0 ctrl down\n", WM_KEYDOWN, 0x11, false},
+             Case{"0 ctrl up\n", WM_KEYUP, 0x11, false},
+             Case{"0 key 0x53 alt\n", WM_SYSKEYDOWN, 0x53, true},
+             Case{"0 wheel 1\n", WM_MOUSEWHEEL, 120u << 16, false},
+             Case{"0 wheel -2\n", WM_MOUSEWHEEL, uint32_t(uint16_t(-240)) << 16, false},
+         }) {
+        LoopFixture f(c.line);
+        f.Open();
+        f.Frames(1);
+        // A system key adds no character; nothing else comes with these lines.
+        ASSERT_EQ(f.Messages(), std::vector<uint32_t>{c.message}) << c.line;
+        EXPECT_EQ(f.seen[0].msg.wParam, c.wParam) << c.line;
+        EXPECT_EQ((f.seen[0].msg.lParam & (1 << 29)) != 0, c.altContext) << c.line;
+    }
+}

@@ -52,6 +52,32 @@ TEST(InputScript, EveryLineKind) {
     EXPECT_EQ(s.boxAnswers, (std::vector<int>{6, 2}));
 }
 
+TEST(InputScript, AssistLines) {
+    struct Case {
+        const char* line;
+        InputKind kind;
+        int vk;
+        bool alt;
+        int notches;
+    };
+    for (const Case& c : {
+             Case{"5 ctrl down\n", InputKind::CtrlDown, 0, false, 0},
+             Case{"5 ctrl up  # released\n", InputKind::CtrlUp, 0, false, 0},
+             Case{"5 key 0x53 alt\n", InputKind::Key, 0x53, true, 0},
+             Case{"5 key 65\n", InputKind::Key, 65, false, 0},
+             Case{"5 wheel 3\n", InputKind::Wheel, 0, false, 3},
+             Case{"5 wheel -100\n", InputKind::Wheel, 0, false, -100},
+         }) {
+        InputScript s = Parse(c.line);
+        ASSERT_EQ(s.events.size(), 1u) << c.line;
+        EXPECT_EQ(s.events[0].kind, c.kind) << c.line;
+        EXPECT_EQ(s.events[0].vk, c.vk) << c.line;
+        EXPECT_EQ(s.events[0].alt, c.alt) << c.line;
+        EXPECT_EQ(s.events[0].notches, c.notches) << c.line;
+        EXPECT_EQ(s.events[0].ms, 5u) << c.line;
+    }
+}
+
 TEST(InputScript, TextKeepsUtf8) {
     InputScript s = Parse("5 text \xE4\xB8\xAD\xE6\x96\x87");
     ASSERT_EQ(s.events.size(), 1u);
@@ -86,6 +112,16 @@ TEST(InputScript, MalformedLinesNameFileLineAndFault) {
              {"0 fail write\n", 1, "needs a file name"},
              {"0 fail read\n", 1, "fail read needs a file name"},
              {"0 fail write   # only a comment\n", 1, "needs a file name"},
+             {"0 key 13 shift\n", 1, "unexpected \"shift\""},
+             {"0 key 13 alt alt\n", 1, "unexpected \"alt\""},
+             {"0 ctrl\n", 1, "ctrl down"},
+             {"0 ctrl left\n", 1, "ctrl up"},
+             {"0 ctrl down now\n", 1, "unexpected \"now\""},
+             {"0 wheel\n", 1, "wheel needs"},
+             {"0 wheel 0\n", 1, "bad wheel turn"},
+             {"0 wheel 101\n", 1, "bad wheel turn"},
+             {"0 wheel up\n", 1, "bad wheel turn"},
+             {"0 wheel 1 2\n", 1, "unexpected \"2\""},
              {"box\n", 1, "box needs"},
              {"box 8\n", 1, "bad button id"},
              {"box 1 2\n", 1, "unexpected \"2\""},

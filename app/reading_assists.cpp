@@ -1,0 +1,109 @@
+#include "app/reading_assists.h"
+
+#include "app/app_state.h"
+#include "platform/win32_ids.h"
+#include "text/text_state.h"
+
+namespace {
+
+ReadingAssists& Assists(Machine& m) {
+    return App(m).assists;
+}
+
+bool FastForwarding(const ReadingAssists& a) {
+    return a.ctrlHeld || a.shoulderHeld || a.readSkip;
+}
+
+// A menu waits for the player: the skip of read text ends there.
+bool MenuWaiting(const Machine& m) {
+    for (int i = 0; i < kTaskCount; ++i) {
+        if ((m.activeMask & (1u << i)) == 0) continue;
+        uint8_t s = m.tasks[size_t(i)].state;
+        if (s == kChoiceWait || s == kHotspotWait || s == kMenuPairWait) return true;
+    }
+    return false;
+}
+
+void UpdatePace(Machine& m) {
+    const ReadingAssists& a = Assists(m);
+    m.pace.skip = FastForwarding(a);
+    m.pace.autoAdvance = a.autoMode;
+    m.pace.autoBaseMs = a.settings.autoBaseMs;
+    m.pace.autoPerCharacterMs = a.settings.autoPerCharacterMs;
+}
+
+void OnMessageShown(Machine& m, const ShownMessage& shown) {
+    ReadingAssists& a = Assists(m);
+    std::string key = SeenMessages::Key(shown.archive.empty() ? shown.file : shown.archive,
+                                        shown.entry, shown.offset, shown.source);
+    bool unseen = a.seen.Add(key);
+    // The skip of read text stops at the first message the player has not
+    // read: that one is revealed and waits as usual.
+    if (unseen && a.readSkip && !a.settings.skipUnseen) {
+        a.readSkip = false;
+        UpdatePace(m);
+    }
+}
+
+}  // namespace
+
+void SetUpReadingAssists(Machine& m, const AssistSettings& settings) {
+    ReadingAssists& a = Assists(m);
+    a.settings = settings;
+    if (a.settings.fastForwardFactor < 1) a.settings.fastForwardFactor = 1;
+    a.ctrlHeld = settings.startFastForward;
+    a.autoMode = settings.startAuto;
+    if (!settings.seenFile.empty()) a.seen.Load(settings.seenFile);
+    Text(m).messageShown = OnMessageShown;
+    UpdatePace(m);
+}
+
+bool ReadingAssistsTake(Machine& m, const WindowMessage& msg) {
+    ReadingAssists& a = Assists(m);
+    switch (msg.message) {
+        case win32::WM_KEYDOWN:
+        case win32::WM_KEYUP:
+            // Held Ctrl is fast-forward; the game never sees it.
+            if ((msg.wParam & 0xFF) != win32::VK_CONTROL) return false;
+            a.ctrlHeld = msg.message == win32::WM_KEYDOWN;
+            return true;
+        case win32::WM_SYSKEYDOWN: {
+            // Alt+key: keys the games of this engine never saw.
+            if ((msg.lParam & (1 << 29)) == 0) return false;
+            const uint32_t vk = msg.wParam & 0xFF;
+            const bool repeat = (msg.lParam & (1 << 30)) != 0;
+            if (vk == kReadSkipKey) {
+                if (!repeat) a.readSkip = !a.readSkip;
+            } else if (vk == kAutoModeKey) {
+                if (!repeat) a.autoMode = !a.autoMode;
+            } else {
+                return false;
+            }
+            UpdatePace(m);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void PaceFrame(Machine& m) {
+    ReadingAssists& a = Assists(m);
+    if (a.readSkip && MenuWaiting(m)) a.readSkip = false;
+    const uint32_t now = m.platform.clock->NowMs();
+    // The game clock runs the factor faster while fast-forwarding: what this
+    // frame adds to the platform clock is added factor - 1 times more.
+    if (a.clockKnown && FastForwarding(a))
+        m.pace.clockLead += (now - a.lastPlatformMs) * (a.settings.fastForwardFactor - 1);
+    a.lastPlatformMs = now;
+    a.clockKnown = true;
+    UpdatePace(m);
+}
+
+bool SaveReadingAssists(Machine& m, std::string& error) {
+    ReadingAssists& a = Assists(m);
+    if (a.settings.seenFile.empty() || !a.seen.Changed()) return true;
+    if (a.seen.Save(a.settings.seenFile)) return true;
+    error = "cannot write the seen messages to " + a.settings.seenFile;
+    return false;
+}

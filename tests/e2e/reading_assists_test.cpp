@@ -1,0 +1,262 @@
+// The reading assists played on the demo: fast-forward (held Ctrl, --skip),
+// the skip of read text across two runs, auto mode's delay. None of them may
+// change the story a player reads; all of them change how fast it goes by.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemoSource = fs::path(VOMARIN_SOURCE_DIR) / "demo";
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void CopyDemo(const GameFolder& game) {
+    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo";
+    ASSERT_TRUE(fs::exists(built / "demo.ini")) << "the demo is not built (target demo)";
+    fs::copy(built, game.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(game.Path("save1.dat"));
+}
+
+struct Shown {
+    int64_t t;
+    std::string text;
+};
+
+std::vector<Shown> TextsOf(const GameFolder& game, const std::string& file) {
+    std::vector<Shown> shown;
+    std::istringstream hook(game.ReadFile(file));
+    for (std::string line; std::getline(hook, line);)
+        if (auto e = ParseEventLine(line)) shown.push_back({e->Num("t"), e->Str("text")});
+    return shown;
+}
+
+std::vector<std::string> Words(const std::vector<Shown>& shown) {
+    std::vector<std::string> w;
+    for (const Shown& s : shown) w.push_back(s.text);
+    return w;
+}
+
+int64_t ExitTime(const RunResult& r) {
+    auto exits = r.All("exit");
+    return exits.empty() ? -1 : exits.back().Num("t");
+}
+
+// The first time `text` was shown at or after `from`; -1 when never.
+int64_t TimeOf(const std::vector<Shown>& shown, const std::string& text, int64_t from = 0) {
+    for (const Shown& s : shown)
+        if (s.text == text && s.t >= from) return s.t;
+    return -1;
+}
+
+// UTF-8 code points: the characters a reveal draws.
+int64_t Characters(const std::string& utf8) {
+    int64_t n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The street branch, the same clicks as demo/playthrough.txt but timed for a
+// player who holds Ctrl after the title (the story reaches the choice, and
+// then the title again, long before the plain playthrough's clicks would).
+const char* kFastStreet = R"(box 6
+1000 move 320 242
+1200 lbutton
+1300 ctrl down
+1500 key 27
+1700 text 小明
+2000 key 13
+2800 move 120 398
+3000 lbutton
+5000 move 320 392
+5300 lbutton
+)";
+
+std::string Without(std::string text, const std::string& line) {
+    size_t at = text.find(line);
+    if (at != std::string::npos) text.erase(at, line.size());
+    return text;
+}
+
+struct FastCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+};
+
+class FastForward : public ::testing::TestWithParam<FastCase> {};
+
+TEST_P(FastForward, ReachesTheEndingInFarFewerFramesWithTheSameStory) {
+    const FastCase& c = GetParam();
+    GameFolder plain(std::string("assist_plain_") + c.name);
+    CopyDemo(plain);
+    if (HasFatalFailure()) return;
+    RunResult normal = plain.Run({"--texthook", plain.Path("texts.jsonl").string()},
+                                 ReadAll(kDemoSource / "playthrough.txt"));
+    ASSERT_EQ(normal.exitCode, 0) << normal.stderrText;
+
+    GameFolder fast(std::string("assist_fast_") + c.name);
+    CopyDemo(fast);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--texthook", fast.Path("texts.jsonl").string()});
+    RunResult quick = fast.Run(args, c.input);
+    ASSERT_EQ(quick.exitCode, 0) << quick.stderrText;
+
+    // The same story, the same choice saved, the same quit.
+    EXPECT_EQ(Words(TextsOf(fast, "texts.jsonl")), Words(TextsOf(plain, "texts.jsonl")));
+    EXPECT_EQ(fast.ReadFile("save1.dat"), plain.ReadFile("save1.dat"));
+    ASSERT_FALSE(quick.All("messagebox").empty());
+    EXPECT_EQ(quick.All("messagebox").back().Num("answer"), 6);
+    // Frames are 10 virtual ms apart in both runs.
+    EXPECT_LT(ExitTime(quick) * 3, ExitTime(normal))
+        << "fast-forward ended at " << ExitTime(quick) << " ms, the plain run at "
+        << ExitTime(normal) << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, FastForward,
+    ::testing::Values(FastCase{"ctrl", {}, kFastStreet},
+                      // --skip holds Ctrl from the start: the title waits for its click anyway.
+                      FastCase{"skip", {"--skip"}, Without(kFastStreet, "1300 ctrl down\n")}),
+    [](const ::testing::TestParamInfo<FastCase>& info) { return std::string(info.param.name); });
+
+// Released Ctrl: the game goes back to its own pace at the next frame.
+TEST(FastForward, ReleasedCtrlRevealsAtTheGamesPaceAgain) {
+    GameFolder game("assist_release");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    std::string input = Without(kFastStreet, "2800 move 120 398\n3000 lbutton\n");
+    input = Without(input, "5000 move 320 392\n5300 lbutton\n") + "2100 ctrl up\n";
+    RunResult r =
+        game.Run({"--texthook", game.Path("texts.jsonl").string(), "--max-time", "9000"}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<Shown> shown = TextsOf(game, "texts.jsonl");
+    // Ctrl came up before the first message: it reveals and waits as usual,
+    // and no click ends its wait.
+    EXPECT_EQ(TimeOf(shown, "小雪"), -1);
+    int64_t first = TimeOf(shown, "春天的傍晚，公园里飘着淡淡的花香。");
+    int64_t second = TimeOf(shown, "小明 坐在长椅上，等一个人。");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_GE(second - first, 40 * 10) << "the first line was not revealed at 40 ms a character";
+}
+
+// The skip of read text: a first run reads the street branch; a second run
+// (a new process, the same data folder) with Alt+S skips everything it read
+// and stops at the lake's first line, which the first run never showed.
+TEST(ReadSkip, StopsAtTheFirstUnseenMessageAndNowhereBefore) {
+    GameFolder game("assist_read_skip");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const std::string data = game.Path("data").string();
+    RunResult first = game.Run({"--data-dir", data}, ReadAll(kDemoSource / "playthrough.txt"));
+    ASSERT_EQ(first.exitCode, 0) << first.stderrText;
+    ASSERT_TRUE(fs::exists(game.Path("data") / "seen.txt"));
+    fs::remove(game.Path("save1.dat"));
+
+    const char* lake = R"(box 6
+1000 move 320 242
+1200 lbutton
+1300 key 0x53 alt     # Alt+S: skip read text
+1500 key 27
+1700 text 小明
+2000 key 13
+3300 move 120 432     # the second choice, the lake
+3500 lbutton
+3600 key 0x53 alt     # the choice ended the skip: on again
+)";
+    RunResult second = game.Run({"--data-dir", data, "--texthook",
+                                 game.Path("texts.jsonl").string(), "--max-time", "12000"},
+                                lake);
+    ASSERT_EQ(second.exitCode, 0) << second.stderrText;
+    std::vector<Shown> shown = TextsOf(game, "texts.jsonl");
+    // No click was given between the name and the choice: every message
+    // before it went by on its own, quickly.
+    int64_t choice = TimeOf(shown, "去哪里？");
+    ASSERT_GE(choice, 0) << "the skip stopped before the choice";
+    EXPECT_LT(choice, 3300);
+    int64_t unseen = TimeOf(shown, "湖面上有两个月亮呢。");
+    int64_t next = TimeOf(shown, "一个在天上，一个在水里。");
+    ASSERT_GE(unseen, 0) << "the skip did not go on after the choice";
+    ASSERT_GE(next, 0);
+    // The unseen line is revealed at the game's pace (40 ms a character) and
+    // its click wait waits: nothing after it is shown.
+    EXPECT_GE(next - unseen, 40 * 8);
+    EXPECT_EQ(shown.back().text, "一个在天上，一个在水里。");
+    EXPECT_EQ(TimeOf(shown, "……嗯，真安静。"), -1);
+}
+
+// Auto mode: a click wait whose text is complete ends by itself after base +
+// per-character x the characters shown since the last click wait. Two runs
+// that differ only in the delay differ by exactly that much at the next line.
+TEST(AutoMode, EndsAClickWaitAfterExactlyTheConfiguredDelay) {
+    const char* input = R"(box 6
+1000 move 320 242
+1200 lbutton
+1500 key 27
+1700 text 小明
+2000 key 13
+)";
+    struct Delay {
+        int64_t base, perCharacter;
+    };
+    const Delay delays[] = {{0, 0}, {1000, 0}, {2500, 0}, {1000, 20}};
+    std::vector<int64_t> next;
+    std::vector<Shown> texts;
+    for (const Delay& d : delays) {
+        GameFolder game("assist_auto_" + std::to_string(d.base) + "_" +
+                        std::to_string(d.perCharacter));
+        CopyDemo(game);
+        if (HasFatalFailure()) return;
+        RunResult r =
+            game.Run({"--auto", "--auto-delay",
+                      std::to_string(d.base) + "," + std::to_string(d.perCharacter), "--texthook",
+                      game.Path("texts.jsonl").string(), "--max-time", "9000"},
+                     input);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        texts = TextsOf(game, "texts.jsonl");
+        // The first message's click wait ends without a click: the next one starts.
+        next.push_back(TimeOf(texts, "小雪"));
+        ASSERT_GE(next.back(), 0) << "auto mode did not end the click wait";
+    }
+    // The first message: its speaker, two lines.
+    int64_t characters = Characters("旁白") + Characters("春天的傍晚，公园里飘着淡淡的花香。") +
+                         Characters("小明 坐在长椅上，等一个人。");
+    for (size_t i = 1; i < std::size(delays); ++i) {
+        int64_t expected = (delays[i].base + delays[i].perCharacter * characters) -
+                           (delays[0].base + delays[0].perCharacter * characters);
+        EXPECT_EQ(next[i] - next[0], expected)
+            << "delay " << delays[i].base << "," << delays[i].perCharacter;
+    }
+}
+
+// Without any assist the run is what it always was: the plain playthrough
+// never fast-forwards (its reveal takes the game's time).
+TEST(AutoMode, IsOffWithoutTheOption) {
+    GameFolder game("assist_auto_off");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const char* input =
+        "box 6\n1000 move 320 242\n1200 lbutton\n1500 key 27\n1700 text 小明\n2000 key 13\n";
+    RunResult r =
+        game.Run({"--texthook", game.Path("texts.jsonl").string(), "--max-time", "9000"}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(TimeOf(TextsOf(game, "texts.jsonl"), "小雪"), -1);
+}
+
+}  // namespace
