@@ -222,6 +222,8 @@ bool SdlScreen::Show(const PictureView& picture, const ViewRect& view, const Pic
         }
     }
     SDL_RenderPresent(v.renderer);
+    // The game's start-up placement is over: its later moves are its own.
+    v.startPositioned = false;
     return true;
 }
 

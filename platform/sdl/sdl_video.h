@@ -62,7 +62,7 @@ struct SdlVideo {
     // first opening, whatever the game asks for.
     std::optional<bool> startFullScreen;
     int startW = 0, startH = 0, startX = 0, startY = 0;
-    bool startPositioned = false;
+    bool startPositioned = false;  // until the first presentation
     // A game's display mode request as the desktop shows it in full screen
     // (0 = the real desktop's size): the picture sits in that mode's area.
     int virtualW = 0, virtualH = 0;

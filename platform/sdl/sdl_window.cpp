@@ -29,7 +29,8 @@ void SdlWindow::SetTitle(std::string_view titleBytes, int codepage) {
 void SdlWindow::MoveTo(int x, int y) {
     if (Live() && video_->replayLog) video_->replayLog->Record("window_move", {{"x", x}, {"y", y}});
     // A full-screen window covers the screen wherever the engine puts it; a
-    // window the player placed in an earlier run stays where they put it.
+    // window the player placed in an earlier run stays where they put it
+    // instead of being centred before the first picture.
     if (Live() && !video_->fullScreen && !video_->startPositioned)
         video_->MoveClientTo(x + kFrameLeft, y + kFrameTop);
 }
