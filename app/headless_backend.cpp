@@ -5,8 +5,10 @@
 
 #include "app/backend.h"
 #include "app/scripted_run.h"
+#include "app/snapshot.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_screen.h"
+#include "vm/machine.h"
 
 namespace {
 
@@ -21,6 +23,9 @@ public:
         for (const Options::TimedShot& shot : o.screenshotsAt)
             screen_->ScheduleScreenshot(shot.ms, shot.file);
         screenshot_ = o.screenshot;
+        snapshots_ = o.snapshotsAt;
+        game_ = game;
+        if (!o.restore.empty()) run_.ResumeFromSnapshot();
         run_.FillPlatform(platform_, o.codepage);
         platform_.loop = loop_.get();
         platform_.screen = screen_.get();
@@ -31,10 +36,11 @@ public:
     uint64_t ElapsedMs() override { return run_.Clock().Elapsed(); }
     void Attach(Machine& m) override { run_.Attach(m); }
 
-    void AfterFrame(Machine&, bool idle) override {
+    void AfterFrame(Machine& m, bool idle) override {
         run_.AfterFrame();
         for (const std::string& path : screen_->TakeDueScreenshots(run_.Clock().Elapsed()))
             ScreenshotFailed(path, "the game has not opened its window yet");
+        TakeDueSnapshots(m);
         loop_->AfterFrame(idle);
     }
 
@@ -61,7 +67,27 @@ private:
         outputFailed_ = true;
     }
 
+    // --snapshot-at: each once its time has come, between this frame and the next.
+    void TakeDueSnapshots(Machine& m) {
+        const uint64_t elapsed = run_.Clock().Elapsed();
+        for (auto it = snapshots_.begin(); it != snapshots_.end();) {
+            if (it->ms > elapsed) {
+                ++it;
+                continue;
+            }
+            SnapshotGame id{game_.baseName, ScriptArchiveHash(m)};
+            std::vector<uint8_t> bytes = TakeSnapshot(m, id, elapsed);
+            // No event: a run that takes snapshots logs what a run without them logs.
+            if (!WriteSnapshotFile(it->file, bytes))
+                std::fprintf(stderr, "vomarin: the snapshot %s could not be written\n",
+                             it->file.c_str());
+            it = snapshots_.erase(it);
+        }
+    }
+
     Platform platform_;
+    std::vector<Options::TimedShot> snapshots_;
+    GameLocation game_;
     ScriptedRun run_;
     bool outputFailed_ = false;
     std::unique_ptr<HeadlessEventLoop> loop_;

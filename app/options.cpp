@@ -66,6 +66,10 @@ it the game lives beside the executable and the .ini has its base name.
                            seen) is kept (default $XDG_DATA_HOME/vomarin/<game>/,
                            else ~/.local/share/vomarin/<game>/; headless and
                            replayed runs keep none without it)
+  --restore FILE           start from a snapshot instead of from the beginning (the
+                           snapshot's game; its times count from this run's start)
+  --save-dir DIR           where the game's save files are written (default: the game
+                           folder when writable, else $XDG_DATA_HOME/vomarin/<game>/)
   --help                   this text
 
 Headless, and the desktop's replay (--input without --headless: the input file
@@ -78,6 +82,8 @@ played in the real window on the virtual clock, screenshots read from it):
   --events FILE            write the event log as JSON Lines (- = stdout)
   --screenshot FILE        at exit, write the presented picture as PNG
   --screenshot-at MS:FILE  write the picture once MS virtual ms have passed (repeatable)
+  --snapshot-at MS:FILE    write a whole-engine snapshot once MS virtual ms have
+                           passed, between two frames (repeatable)
   --audio-out FILE         write the mixed sound as a 16-bit stereo 44100 Hz WAV file
   --now "YYYY-MM-DD HH:MM:SS"  local date and time at the start of the run
 
@@ -179,19 +185,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = text(arg, o.eventsFile);
         } else if (arg == "--screenshot") {
             ok = text(arg, o.screenshot);
-        } else if (arg == "--screenshot-at") {
-            std::string shotArg;
-            ok = text(arg, shotArg);
-            size_t colon = shotArg.find(':');
+        } else if (arg == "--screenshot-at" || arg == "--snapshot-at") {
+            std::string timedArg;
+            ok = text(arg, timedArg);
+            size_t colon = timedArg.find(':');
             Options::TimedShot shot;
             if (ok && (colon == std::string::npos ||
-                       !ParseNumber(std::string_view(shotArg).substr(0, colon), shot.ms) ||
-                       colon + 1 == shotArg.size())) {
-                error = "--screenshot-at wants MS:FILE, not " + shotArg;
+                       !ParseNumber(std::string_view(timedArg).substr(0, colon), shot.ms) ||
+                       colon + 1 == timedArg.size())) {
+                error = std::string(arg) + " wants MS:FILE, not " + timedArg;
                 ok = false;
             } else if (ok) {
-                shot.file = shotArg.substr(colon + 1);
-                o.screenshotsAt.push_back(shot);
+                shot.file = timedArg.substr(colon + 1);
+                (arg == "--snapshot-at" ? o.snapshotsAt : o.screenshotsAt).push_back(shot);
             }
         } else if (arg == "--audio-out") {
             ok = text(arg, o.audioOut);
@@ -284,6 +290,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.autoDelay = std::pair<uint32_t, uint32_t>(base, perCharacter);
         } else if (arg == "--data-dir") {
             ok = text(arg, o.dataDir);
+        } else if (arg == "--restore") {
+            ok = text(arg, o.restore);
+        } else if (arg == "--save-dir") {
+            ok = text(arg, o.saveDir);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg) + " (see --help)";
             ok = false;

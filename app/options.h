@@ -24,6 +24,7 @@ struct Options {
         std::string file;
     };
     std::vector<TimedShot> screenshotsAt;
+    std::vector<TimedShot> snapshotsAt;  // --snapshot-at MS:FILE
     std::string audioOut;
     std::string now;  // "YYYY-MM-DD HH:MM:SS"
 
@@ -60,6 +61,8 @@ struct Options {
     bool dap = false;
     int dapPort = 0;  // 0: standard input and output
     std::string sourceProject;
+    std::string restore;    // --restore FILE: start from this snapshot
+    std::string saveDir;    // --save-dir DIR: where the game's block files are written
 };
 
 // A frame is at most a minute of virtual time: longer steps only make every

@@ -10,6 +10,7 @@
 #include "app/frame.h"
 #include "app/game_location.h"
 #include "app/reading_assists.h"
+#include "app/snapshot_start.h"
 #include "app/startup.h"
 #include "app/system.h"
 #include "app/text_hook.h"
@@ -164,7 +165,12 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         // The client sets its breakpoints before the first command runs.
         if (!debugger->AwaitConfiguration(m)) App(m).quitPosted = true;
     }
-    if (!Startup(m, game, codepageNote)) {
+    const bool started = options.restore.empty()
+                             ? Startup(m, game, codepageNote)
+                             : StartFromSnapshot(m, game, codepageNote, options.restore);
+    if (!started) {
+        // A refused snapshot may have opened the system already.
+        if (!options.restore.empty()) SystemClose(m);
         int failed = backend.Finish(m, 1);
         if (debugger) debugger->Finish(m, failed);
         return failed;

@@ -7,10 +7,10 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_boxes.h"
 #include "platform/headless/headless_host.h"
+#include "platform/platform.h"
 #include "platform/replay/input_script.h"
 #include "platform/replay/json_event_log.h"
 #include "platform/replay/virtual_clock.h"
-#include "platform/platform.h"
 
 struct Machine;
 
@@ -31,6 +31,9 @@ public:
     // Closes the capture, writes the exit event and closes the log; gives the
     // process's exit code (1 when one of them could not be written).
     int Finish(int exitCode);
+    // A run restored from a snapshot: its first frame is the one after the
+    // snapshot, whose sound the snapshot had set up but not yet mixed.
+    void ResumeFromSnapshot() { audio_->SetRenderLead(clock_->Step()); }
 
     VirtualClock& Clock() { return *clock_; }
     EventLog& Log() { return json_ ? static_cast<EventLog&>(*json_) : null_; }

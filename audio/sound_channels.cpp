@@ -84,8 +84,9 @@ bool OpenSoundArchive(Machine& m, uint8_t slot, std::string_view name) {
     Archive& archive = archives[slot];
     archive.Close();
     std::optional<std::string> path = m.GamePath(name);
-    if (!path) return false;
-    return archive.Open(m.platform.host->ReadFile(*path, name));
+    if (!path || !archive.Open(m.platform.host->ReadFile(*path, name))) return false;
+    archive.SetName(name);
+    return true;
 }
 
 bool LoadChannel(Machine& m, uint32_t channel, uint32_t slot, uint16_t entry) {

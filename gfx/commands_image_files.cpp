@@ -27,6 +27,7 @@ CommandResult OpenImageArchive(Machine& m) {
     auto path = m.GamePath(name);
     if (!path || !archive.Open(m.platform.host->ReadFile(*path, name)))
         return FailWith(m, result, ErrorCode::File);
+    archive.SetName(name);
     m.StoreNumber(result, 0);
     return Advance(advance);
 }

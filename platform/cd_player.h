@@ -19,4 +19,12 @@ public:
     virtual bool Stop() = 0;
     virtual bool IsPlaying() = 0;
     virtual uint32_t DeviceId() = 0;
+    // Output frames (44100 Hz) of the current track played so far, and a play
+    // that starts that many frames into the track: a snapshot resumes the
+    // music where it was. A player without them reports 0 and starts at the top.
+    virtual uint64_t FramesPlayed() { return 0; }
+    virtual bool PlayFrom(int track, uint64_t frames) {
+        (void)frames;
+        return Play(track);
+    }
 };

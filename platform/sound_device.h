@@ -26,6 +26,15 @@ public:
     virtual int32_t Volume() = 0;
     virtual bool SetPan(int32_t pan) = 0;  // -10000 ... 10000
     virtual int32_t Pan() = 0;
+    // The exact play position (source frames, 32.32 fixed point) and whether
+    // the buffer loops, so a snapshot resumes between two output samples
+    // exactly where it stopped. A device without them reports 0 and refuses.
+    virtual uint64_t ExactPosition() { return 0; }
+    virtual bool SetExactPosition(uint64_t position) {
+        (void)position;
+        return false;
+    }
+    virtual bool IsLooping() { return false; }
 };
 
 // DirectSound: one software mixer shared by both backends.

@@ -17,8 +17,10 @@ bool ReadU32(ReadableFile& f, uint64_t offset, uint32_t& v) {
 Archive::Archive(Archive&& other) noexcept
     : file_(std::move(other.file_)),
       offsets_(std::move(other.offsets_)),
-      fileSize_(std::exchange(other.fileSize_, 0)) {
+      fileSize_(std::exchange(other.fileSize_, 0)),
+      name_(std::move(other.name_)) {
     other.offsets_.clear();
+    other.name_.clear();
 }
 
 Archive& Archive::operator=(Archive&& other) noexcept {
@@ -28,6 +30,8 @@ Archive& Archive::operator=(Archive&& other) noexcept {
         offsets_ = std::move(other.offsets_);
         other.offsets_.clear();
         fileSize_ = std::exchange(other.fileSize_, 0);
+        name_ = std::move(other.name_);
+        other.name_.clear();
     }
     return *this;
 }
@@ -41,6 +45,7 @@ void Archive::Close() {
     offsets_.clear();
     offsets_.shrink_to_fit();
     fileSize_ = 0;
+    name_.clear();
 }
 
 bool Archive::Open(std::unique_ptr<ReadableFile> file) {

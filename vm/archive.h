@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -36,9 +37,14 @@ public:
     // The same into any block type (Bitmap, SoundClip): false when the entry
     // cannot be read (the block is then untouched) or when its AfterLoad fails.
     bool LoadEntryInto(uint32_t i, DataBlock& block);
+    // The game's own name of the open file (as the script or the .ini gave
+    // it), kept so a snapshot can name the archive and open it again.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string_view name) { name_ = std::string(name); }
 
 private:
     std::unique_ptr<ReadableFile> file_;
     std::vector<uint32_t> offsets_;
     uint64_t fileSize_ = 0;
+    std::string name_;
 };

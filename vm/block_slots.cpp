@@ -40,6 +40,7 @@ bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name) {
     }
     if (!archive.Open(m.platform.host->ReadFile(*path, name))) return false;
     m.archiveNames[slot] = std::string(name);
+    archive.SetName(name);
     return true;
 }
 

@@ -68,7 +68,46 @@ bool WritePixels(const std::string& path, int width, int height, const uint8_t* 
     return ok;
 }
 
+void AppendToVector(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+void NoFlush(png_structp) {}
+
+bool EncodeRows(std::vector<uint8_t>& out, int width, int height, png_bytepp rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, AppendToVector, NoFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace
+
+std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgb) {
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0 || rgb == nullptr) return out;
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(rgb + size_t(y) * size_t(width) * 3);
+    if (!EncodeRows(out, width, height, rows.data())) out.clear();
+    return out;
+}
 
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb) {
     return WritePixels(path, width, height, rgb, 3, PNG_COLOR_TYPE_RGB);

@@ -19,7 +19,7 @@ bool HeadlessAudio::CloseCapture() {
 }
 
 void HeadlessAudio::RenderUntil(uint32_t virtualMsSinceStart) {
-    uint64_t target = uint64_t(virtualMsSinceStart) * SoundMixer::kOutputRate / 1000;
+    uint64_t target = (uint64_t(virtualMsSinceStart) + leadMs_) * SoundMixer::kOutputRate / 1000;
     if (!wav_.IsOpen()) {
         // Nobody hears this sound: only where each clip and the CD have got to matters.
         if (framesDone_ < target) mixer.Advance(target - framesDone_);

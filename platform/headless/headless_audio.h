@@ -20,6 +20,9 @@ public:
     // completion notices of tracks that ended in it.
     void RenderUntil(uint32_t virtualMsSinceStart);
     bool CloseCapture();
+    // A run resumed from a snapshot mixes one frame ahead: the snapshot was
+    // taken after its frame's sound had been set up but before it was heard.
+    void SetRenderLead(uint32_t ms) { leadMs_ = ms; }
 
     SoundMixer mixer;
     MixerLines lines;
@@ -28,4 +31,5 @@ public:
 private:
     WavWriter wav_;
     uint64_t framesDone_ = 0;
+    uint32_t leadMs_ = 0;
 };

@@ -365,20 +365,35 @@ void CdTracks::ResetLocked() {
     active_ = false;
     ended_ = false;
     ringRead_ = ringFill_ = 0;
+    played_ = 0;
     notices_.clear();  // a stopped or superseded play posts no successful notice
 }
 
 bool CdTracks::Play(int track) {
+    return PlayFrom(track, 0);
+}
+
+bool CdTracks::PlayFrom(int track, uint64_t frames) {
     if (!IsAudioTrack(track)) return false;  // a data track cannot be played
     std::unique_ptr<TrackDecoder> d =
         TrackDecoder::Open(tracks_.folder, tracks_.files[size_t(track - 1)]);
     if (!d) return false;
+    // Decoded and dropped: the same frames the mixer would have taken, so the
+    // resumed track continues sample for sample.
+    std::vector<int16_t> scratch(kChunkFrames * 2);
+    for (uint64_t left = frames; left > 0;) {
+        size_t n = size_t(std::min<uint64_t>(left, kChunkFrames));
+        size_t got = d->Read(scratch.data(), n);
+        if (got < n) return false;  // the track is shorter than the position
+        left -= got;
+    }
     {
         std::lock_guard dg(decodeLock_);
         decoder_ = std::move(d);
         std::lock_guard g(lock_);
         ResetLocked();
         active_ = true;
+        played_ = frames;
     }
     wake_.notify_all();
     return true;
@@ -404,6 +419,7 @@ size_t CdTracks::Pull(int16_t* out, size_t frames, uint64_t firstFrame) {
         std::lock_guard g(lock_);
         if (!active_ || !decoder_) return 0;
         size_t got = decoder_->Read(out, frames);
+        played_ += got;
         if (got < frames) {
             active_ = false;
             lastCompletion_ = firstFrame + got;
@@ -420,6 +436,7 @@ size_t CdTracks::Pull(int16_t* out, size_t frames, uint64_t firstFrame) {
         ringRead_ = (ringRead_ + 1) % kRingFrames;
     }
     ringFill_ -= n;
+    played_ += n;
     if (n < frames && ended_) {
         active_ = false;
         lastCompletion_ = firstFrame + n;
@@ -470,6 +487,11 @@ void CdTracks::DeliverNotices() {
     }
     for (size_t i = 0; i < due.size(); ++i)
         if (onComplete) onComplete(kDeviceId);
+}
+
+uint64_t CdTracks::FramesPlayed() {
+    std::lock_guard g(lock_);
+    return active_ ? played_ : 0;
 }
 
 uint64_t CdTracks::LastCompletionFrame() const {

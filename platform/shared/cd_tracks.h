@@ -57,6 +57,8 @@ public:
     bool Stop() override;
     bool IsPlaying() override;
     uint32_t DeviceId() override { return kDeviceId; }
+    uint64_t FramesPlayed() override;
+    bool PlayFrom(int track, uint64_t frames) override;
 
     size_t Pull(int16_t* out, size_t frames, uint64_t firstFrame) override;
 
@@ -90,6 +92,7 @@ private:
     size_t ringRead_ = 0, ringFill_ = 0;
     std::vector<uint64_t> notices_;
     uint64_t lastCompletion_ = 0;
+    uint64_t played_ = 0;  // output frames of the current track delivered so far
     bool quit_ = false;
     std::thread worker_;
 };

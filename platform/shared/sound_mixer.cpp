@@ -211,6 +211,20 @@ public:
         std::lock_guard g(core_->lock);
         return voice_->pan;
     }
+    uint64_t ExactPosition() override {
+        std::lock_guard g(core_->lock);
+        return voice_->pos;
+    }
+    bool SetExactPosition(uint64_t position) override {
+        std::lock_guard g(core_->lock);
+        if ((position >> 32) >= voice_->frames) return false;
+        voice_->pos = position;
+        return true;
+    }
+    bool IsLooping() override {
+        std::lock_guard g(core_->lock);
+        return voice_->looping;
+    }
 
 private:
     std::shared_ptr<SoundMixer::Core> core_;

@@ -1,0 +1,141 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// The two directions of the snapshot format. Every structure is written and
+// read by one Visit function taking either of them, so the two can never
+// disagree on the order or the width of a field. Numbers are little-endian.
+
+class SnapshotWriter {
+public:
+    static constexpr bool kReading = false;
+
+    template <class T>
+    void Num(T& v) {
+        static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
+        using U = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, int, T>>;
+        U u = U(v);
+        for (size_t i = 0; i < sizeof(U); ++i) out.push_back(uint8_t(u >> (8 * i)));
+    }
+    void Flag(bool& v) {
+        uint8_t b = v ? 1 : 0;
+        Num(b);
+    }
+    void Raw(void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), p, p + n);
+    }
+    // A length-prefixed byte vector (u32 length).
+    void Bytes(std::vector<uint8_t>& v, uint32_t limit) {
+        (void)limit;
+        uint32_t n = uint32_t(v.size());
+        Num(n);
+        out.insert(out.end(), v.begin(), v.end());
+    }
+    void Str(std::string& s, uint32_t limit) {
+        (void)limit;
+        uint32_t n = uint32_t(s.size());
+        Num(n);
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    // A four-letter section mark.
+    void Tag(const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
+    // Reading refuses what fails the check; writing takes the machine as it is.
+    void Check(bool, const char*) {}
+    bool Ok() const { return true; }
+
+    std::vector<uint8_t> out;
+};
+
+class SnapshotReader {
+public:
+    static constexpr bool kReading = true;
+
+    explicit SnapshotReader(std::span<const uint8_t> in) : in_(in) {}
+
+    template <class T>
+    void Num(T& v) {
+        static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
+        using U = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, int, T>>;
+        if (!Take(sizeof(U))) {
+            v = T{};
+            return;
+        }
+        U u = 0;
+        for (size_t i = 0; i < sizeof(U); ++i) u |= U(U(in_[pos_ + i]) << (8 * i));
+        pos_ += sizeof(U);
+        v = T(u);
+    }
+    void Flag(bool& v) {
+        uint8_t b = 0;
+        Num(b);
+        Check(b <= 1, "a flag that is neither 0 nor 1");
+        v = b == 1;
+    }
+    void Raw(void* data, size_t n) {
+        if (!Take(n)) {
+            std::memset(data, 0, n);
+            return;
+        }
+        std::memcpy(data, in_.data() + pos_, n);
+        pos_ += n;
+    }
+    void Bytes(std::vector<uint8_t>& v, uint32_t limit) {
+        uint32_t n = 0;
+        Num(n);
+        Check(n <= limit, "a length beyond its limit");
+        if (!ok_ || !Take(n)) {
+            v.clear();
+            return;
+        }
+        v.assign(in_.begin() + std::ptrdiff_t(pos_), in_.begin() + std::ptrdiff_t(pos_ + n));
+        pos_ += n;
+    }
+    void Str(std::string& s, uint32_t limit) {
+        uint32_t n = 0;
+        Num(n);
+        Check(n <= limit, "a text longer than its limit");
+        if (!ok_ || !Take(n)) {
+            s.clear();
+            return;
+        }
+        s.assign(reinterpret_cast<const char*>(in_.data()) + pos_, n);
+        pos_ += n;
+    }
+    void Tag(const char (&tag)[5]) {
+        if (!Take(4)) return;
+        if (std::memcmp(in_.data() + pos_, tag, 4) != 0)
+            Fail(std::string("the section ") + tag + " is missing");
+        pos_ += 4;
+    }
+    void Check(bool cond, const char* what) {
+        if (!cond) Fail(what);
+    }
+    bool Ok() const { return ok_; }
+    bool AtEnd() const { return pos_ == in_.size(); }
+    size_t Position() const { return pos_; }
+    const std::string& Error() const { return error_; }
+    void Fail(const std::string& what) {
+        if (ok_) error_ = what;
+        ok_ = false;
+    }
+
+private:
+    bool Take(size_t n) {
+        if (!ok_) return false;
+        if (n > in_.size() - pos_) {
+            Fail("the file ends inside a field");
+            return false;
+        }
+        return true;
+    }
+
+    std::span<const uint8_t> in_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+    std::string error_;
+};

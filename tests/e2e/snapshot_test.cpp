@@ -1,0 +1,318 @@
+// Whole-engine snapshots on the demo: a run that stops at a moment and writes a
+// snapshot, and a second process that restores it and plays the rest of the
+// scripted input, must show, log and sound exactly as the run that never
+// stopped — at every key scene of both branches, and in the middle of a
+// text's reveal, a wipe, a menu and the name entry.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/snapshot.h"
+#include "tests/support/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemoSource = fs::path(VOMARIN_SOURCE_DIR) / "demo";
+constexpr uint64_t kStep = 10;  // the headless clock's default step
+constexpr size_t kWavHeader = 44;
+// The sound mixed up to a time: 44100 Hz, 16-bit stereo.
+size_t WavBytesUntil(uint64_t ms) {
+    return size_t(ms * 44100 / 1000) * 4;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void CopyDemo(const GameFolder& game) {
+    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo";
+    ASSERT_TRUE(fs::exists(built / "demo.ini")) << "the demo is not built (target demo)";
+    fs::copy(built, game.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(game.Path("save1.dat"));
+}
+
+struct Input {
+    std::vector<std::string> boxes;                        // "box N" lines, in order
+    std::vector<std::pair<uint64_t, std::string>> events;  // time, the rest of the line
+    std::vector<std::pair<uint64_t, std::string>> shots;   // "# shot MS FILE"
+    uint64_t end = 0;
+};
+
+Input ParseInput(const std::string& text) {
+    Input in;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream w(line);
+        std::string first;
+        if (!(w >> first)) continue;
+        if (first == "#") {
+            std::string word, file;
+            uint64_t ms;
+            if (w >> word >> ms >> file && word == "shot") in.shots.push_back({ms, file});
+            continue;
+        }
+        std::string body = line.substr(0, line.find('#'));
+        if (first == "box") {
+            in.boxes.push_back(body);
+            continue;
+        }
+        uint64_t ms = std::stoull(first);
+        std::string rest = body.substr(body.find(first) + first.size());
+        in.events.push_back({ms, rest});
+        in.end = std::max(in.end, ms);
+    }
+    return in;
+}
+
+// The input of the restored run: the boxes not answered yet, and the events
+// after the moment, their times counted from the restored run's first frame
+// (the frame after the snapshot's).
+std::string RestInput(const Input& in, uint64_t at, size_t boxesAnswered) {
+    std::string out;
+    for (size_t i = boxesAnswered; i < in.boxes.size(); ++i) out += in.boxes[i] + "\n";
+    for (const auto& [ms, rest] : in.events)
+        if (ms > at) out += std::to_string(ms > at + kStep ? ms - at - kStep : 0) + rest + "\n";
+    return out;
+}
+
+// The event log's lines after `at`, their times moved as the restored run counts them.
+std::vector<std::string> LinesAfter(const std::string& log, uint64_t at) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = "{\"t\":";
+        if (line.rfind(prefix, 0) != 0) continue;
+        size_t comma = line.find(',');
+        uint64_t t = std::stoull(line.substr(prefix.size(), comma - prefix.size()));
+        if (t <= at) continue;
+        out.push_back(prefix + std::to_string(t - at - kStep) + line.substr(comma));
+    }
+    return out;
+}
+
+// The restored run's lines after its "restore" event.
+std::vector<std::string> LinesAfterRestore(const std::string& log) {
+    std::vector<std::string> out;
+    bool seen = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (seen) out.push_back(line);
+        if (line.find("\"ev\":\"restore\"") != std::string::npos) seen = true;
+    }
+    return out;
+}
+
+bool AnyTaskIn(const SnapshotImage& s, std::initializer_list<uint8_t> states) {
+    for (int i = 0; i < kTaskCount; ++i)
+        if (s.activeMask & (1u << i))
+            for (uint8_t st : states)
+                if (s.tasks[size_t(i)].state == st) return true;
+    return false;
+}
+
+enum class Kind { Scene, Reveal, Wipe, Menu, InputBox, Fade, Sound };
+
+// The snapshot shows the moment it is said to be.
+bool Shows(const SnapshotImage& s, Kind kind) {
+    switch (kind) {
+        case Kind::Scene:
+            return s.systemOpen;
+        case Kind::Reveal:
+            return AnyTaskIn(s, {kMessageReveal});
+        case Kind::Wipe:
+            return s.runningWipe >= 0;
+        case Kind::Menu:
+            return AnyTaskIn(s, {kHotspotWait, kChoiceWait, kMenuPairWait});
+        case Kind::InputBox:
+            return s.inputBox != nullptr;
+        case Kind::Fade:
+            for (const SnapshotChannel& c : s.channels)
+                if (c.hasClip && c.fadeMode != 0) return true;
+            return false;
+        case Kind::Sound:
+            for (const SnapshotChannel& c : s.channels)
+                if (c.playing) return true;
+            return false;
+    }
+    return false;
+}
+
+struct Case {
+    const char* branch;
+    const char* file;  // under demo/
+    const char* what;
+    uint64_t ms;
+    Kind kind;
+};
+
+class SnapshotRoundTrip : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SnapshotRoundTrip, RestoredRunMatchesTheUninterruptedOne) {
+    const Case& c = GetParam();
+    const std::string inputText = ReadAll(kDemoSource / c.file);
+    const Input input = ParseInput(inputText);
+    ASSERT_FALSE(input.shots.empty());
+    const std::string tag = std::string(c.branch) + "_" + c.what;
+
+    // The uninterrupted run.
+    GameFolder whole("snap_whole_" + tag);
+    CopyDemo(whole);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> args = {"--audio-out", whole.Path("audio.wav").string(),
+                                     "--screenshot", whole.Path("end.png").string()};
+    std::vector<std::string> later;
+    for (const auto& [ms, file] : input.shots)
+        if (ms > c.ms) {
+            args.push_back("--screenshot-at");
+            args.push_back(std::to_string(ms) + ":" + whole.Path(file).string());
+            later.push_back(file);
+        }
+    RunResult full = whole.Run(args, inputText);
+    ASSERT_EQ(full.exitCode, 0) << full.stderrText;
+    const std::string fullLog = whole.ReadFile("events.jsonl");
+    const std::string fullWav = whole.ReadFile("audio.wav");
+
+    // The first process: the same input up to the moment, then the snapshot.
+    GameFolder part("snap_part_" + tag);
+    CopyDemo(part);
+    if (HasFatalFailure()) return;
+    const std::string snap = part.Path("moment.snap").string();
+    RunResult first = part.Run(
+        {"--max-time", std::to_string(c.ms), "--snapshot-at", std::to_string(c.ms) + ":" + snap},
+        inputText);
+    ASSERT_EQ(first.exitCode, 0) << first.stderrText;
+    {
+        std::string bytes = ReadAll(snap);
+        std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        SnapshotImage s;
+        std::string error;
+        ASSERT_TRUE(ReadSnapshot(span, 0, nullptr, s, error)) << error;
+        EXPECT_TRUE(Shows(s, c.kind)) << "the snapshot at " << c.ms << " is not " << c.what;
+        EXPECT_LT(bytes.size(), size_t(2) << 20) << "the snapshot is larger than 2 MB";
+    }
+
+    // The second process: restored, the rest of the input.
+    std::vector<std::string> rest = {"--restore",    snap,
+                                     "--audio-out",  part.Path("audio.wav").string(),
+                                     "--screenshot", part.Path("end.png").string()};
+    for (const auto& [ms, file] : input.shots)
+        if (ms > c.ms) {
+            rest.push_back("--screenshot-at");
+            rest.push_back(std::to_string(ms - c.ms - kStep) + ":" + part.Path(file).string());
+        }
+    RunResult second = part.Run(rest, RestInput(input, c.ms, first.All("messagebox").size()));
+    ASSERT_EQ(second.exitCode, 0) << second.stderrText;
+
+    EXPECT_EQ(LinesAfterRestore(part.ReadFile("events.jsonl")), LinesAfter(fullLog, c.ms));
+    for (const std::string& file : later)
+        EXPECT_TRUE(part.ReadFile(file) == whole.ReadFile(file)) << file << " differs";
+    EXPECT_TRUE(part.ReadFile("end.png") == whole.ReadFile("end.png"))
+        << "the last picture differs";
+    const std::string wav = part.ReadFile("audio.wav");
+    const size_t from = kWavHeader + WavBytesUntil(c.ms);
+    ASSERT_GE(fullWav.size(), from);
+    ASSERT_GE(wav.size(), kWavHeader);
+    EXPECT_EQ(wav.size() - kWavHeader, fullWav.size() - from) << "the sound's length differs";
+    EXPECT_TRUE(wav.compare(kWavHeader, std::string::npos, fullWav, from) == 0)
+        << "the sound differs";
+}
+
+// The key scenes of both branches (their "# shot" lines), and moments inside
+// unfinished business found by taking a snapshot every 100 ms: the first
+// snapshot of each kind.
+const char* const kStreet = "playthrough.txt";
+const char* const kLake = "playthrough_lake.txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, SnapshotRoundTrip,
+    ::testing::Values(Case{"street", kStreet, "title", 1100, Kind::Menu},
+                      Case{"street", kStreet, "name", 1900, Kind::InputBox},
+                      Case{"street", kStreet, "park", 6500, Kind::Scene},
+                      Case{"street", kStreet, "choice", 13000, Kind::Menu},
+                      Case{"street", kStreet, "street", 16000, Kind::Scene},
+                      Case{"street", kStreet, "ending", 23000, Kind::Scene},
+                      Case{"street", kStreet, "mid_reveal", 2500, Kind::Reveal},
+                      Case{"street", kStreet, "mid_wipe", 2100, Kind::Wipe},
+                      Case{"street", kStreet, "mid_fade", 16600, Kind::Fade},
+                      Case{"street", kStreet, "input_box_open", 1300, Kind::InputBox},
+                      Case{"street", kStreet, "sound_playing", 1300, Kind::Sound},
+                      Case{"lake", kLake, "settings", 2600, Kind::Menu},
+                      Case{"lake", kLake, "choice", 17500, Kind::Menu},
+                      Case{"lake", kLake, "lake", 20500, Kind::Scene},
+                      Case{"lake", kLake, "ending", 27500, Kind::Scene},
+                      Case{"lake", kLake, "loaded", 31000, Kind::Scene},
+                      Case{"lake", kLake, "mid_reveal", 7500, Kind::Reveal},
+                      Case{"lake", kLake, "mid_wipe", 7100, Kind::Wipe},
+                      Case{"lake", kLake, "input_box_open", 6400, Kind::InputBox}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.branch) + "_" + info.param.what;
+    });
+
+// A damaged or foreign snapshot: its box, a stderr line, exit code 1.
+struct Refusal {
+    const char* name;
+    const char* why;  // in the stderr line
+};
+
+class SnapshotRefused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(SnapshotRefused, GivesItsBoxAndExitCodeOne) {
+    const Refusal& r = GetParam();
+    GameFolder game(std::string("snap_refused_") + r.name);
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const std::string snap = game.Path("s.snap").string();
+    ASSERT_EQ(game.Run({"--max-time", "1100", "--snapshot-at", "1100:" + snap},
+                       ReadAll(kDemoSource / kStreet))
+                  .exitCode,
+              0);
+    std::string bytes = ReadAll(snap);
+    std::string name = r.name;
+    std::string gameArg;
+    if (name == "cut") {
+        bytes.resize(bytes.size() / 2);
+    } else if (name == "changed") {
+        bytes[bytes.size() - 10] ^= 0x40;
+    } else if (name == "newer") {
+        bytes[8] = 9;
+    } else if (name == "other_game") {
+        // The same files under another .ini name are another game.
+        fs::rename(game.Path("demo.ini"), game.Path("other.ini"));
+    } else if (name == "other_archive") {
+        std::string arc = game.ReadFile("scripts.arc");
+        arc.back() ^= 1;
+        game.WriteFile("scripts.arc", arc);
+    }
+    std::ofstream(snap, std::ios::binary | std::ios::trunc) << bytes;
+    if (name == "missing") fs::remove(snap);
+    RunResult run = game.Run({"--restore", snap});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.stderrText.find("cannot be restored: "), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find(r.why), std::string::npos) << run.stderrText;
+    auto boxes = run.All("messagebox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Str("text").find(r.why), std::string::npos);
+    EXPECT_TRUE(run.All("window").empty()) << "a refused snapshot opened a window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SnapshotRefused,
+                         ::testing::Values(Refusal{"cut", "cut"},
+                                           Refusal{"changed", "cut or changed"},
+                                           Refusal{"newer", "snapshot format 9"},
+                                           Refusal{"other_game", "another game"},
+                                           Refusal{"other_archive", "another script archive"},
+                                           Refusal{"missing", "cannot open"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Snapshot files that are damaged, cut, of a newer format or of another game
+// are refused with a reason and never read past; a sound one reads back to the
+// machine it was taken from.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/snapshot.h"
+#include "sys/sys_state.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+const SnapshotGame kGame{"demo", 0x1234567890ABCDEFull};
+
+// A machine with a little of everything a snapshot holds outside an open system.
+void Populate(Machine& m) {
+    m.activeMask = 0b101;
+    m.tasks[0].state = kTimedWait;
+    m.tasks[0].waitTime = m.platform.clock->NowMs() + 250;
+    m.tasks[0].valueCount = 3;
+    m.tasks[0].valueStack[2] = -7;
+    m.tasks[2].depth = 2;
+    m.tasks[2].message.textPointer = 5;
+    std::strcpy(m.tasks[2].message.textBuffer.data(), "hello");
+    m.globals[3] = 42;
+    m.strings[1].Set("name");
+    m.randomState = 99;
+    m.blocks[0] = std::make_unique<PackedBlock>();
+    m.blocks[0]->Adopt({1, 2, 3, 4});
+    GfxState& g = Gfx(m);
+    g.slots.resize(3);
+    g.slots[1].bitmap = std::make_unique<Bitmap>();
+    g.slots[1].bitmap->CreateBlank(8, 4, true);
+    g.slots[1].bitmap->pixels[5] = 200;
+    g.layerCount = 1;
+    Text(m).skipMode = 1;
+    Sys(m).keyPath = "Software\\Ovra\\Demo";
+}
+
+std::vector<uint8_t> Take(TestMachine& t) {
+    return TakeSnapshot(*t.m, kGame, 1234);
+}
+
+bool Read(const std::vector<uint8_t>& file, std::string& error, const SnapshotGame* game = &kGame) {
+    SnapshotImage image;
+    return ReadSnapshot(file, 1000000, game, image, error);
+}
+
+TEST(SnapshotRead, ReadsBackWhatWasTaken) {
+    TestMachine t;
+    Populate(*t.m);
+    std::vector<uint8_t> file = Take(t);
+    SnapshotImage s;
+    std::string error;
+    t.clock.now += 5000;  // restored on a later clock: deadlines keep their distance
+    ASSERT_TRUE(ReadSnapshot(file, t.clock.now, &kGame, s, error)) << error;
+    EXPECT_EQ(s.header.game, "demo");
+    EXPECT_EQ(s.header.elapsedMs, 1234u);
+    EXPECT_EQ(s.activeMask, 0b101u);
+    EXPECT_EQ(s.tasks[0].waitTime, t.clock.now + 250);
+    EXPECT_EQ(s.tasks[0].valueStack[2], -7);
+    EXPECT_EQ(std::string(s.tasks[2].message.textBuffer.data()), "hello");
+    EXPECT_EQ(s.globals[3], 42);
+    EXPECT_EQ(s.strings[1].View(), "name");
+    EXPECT_EQ(s.randomState, 99u);
+    ASSERT_TRUE(s.blocks[0].has_value());
+    EXPECT_EQ(*s.blocks[0], (std::vector<uint8_t>{1, 2, 3, 4}));
+    ASSERT_EQ(s.slots.size(), 3u);
+    ASSERT_TRUE(s.slots[1].bitmap);
+    EXPECT_EQ(s.slots[1].bitmap->pixels[5], 200);
+    EXPECT_EQ(s.slots[1].bitmap->mask.size(), 32u);
+    EXPECT_EQ(s.skipMode, 1);
+    EXPECT_EQ(s.keyPath, "Software\\Ovra\\Demo");
+}
+
+TEST(SnapshotRead, ClearedTimesStayCleared) {
+    TestMachine t;
+    Populate(*t.m);
+    t.m->tasks[0].waitTime = 0;
+    SnapshotImage s;
+    std::string error;
+    ASSERT_TRUE(ReadSnapshot(Take(t), 77, &kGame, s, error)) << error;
+    EXPECT_EQ(s.tasks[0].waitTime, 0u);
+}
+
+// Every length short of the whole file is refused.
+TEST(SnapshotRead, EveryCutIsRefused) {
+    TestMachine t;
+    Populate(*t.m);
+    std::vector<uint8_t> file = Take(t);
+    for (size_t n = 0; n < file.size(); ++n) {
+        std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(n));
+        std::string error;
+        EXPECT_FALSE(Read(cut, error)) << "cut at " << n;
+        EXPECT_FALSE(error.empty()) << "cut at " << n;
+    }
+}
+
+// Any changed byte of the file is refused (the header's fields by their
+// checks, the body by its CRC), never crashes.
+TEST(SnapshotRead, EveryChangedByteIsRefusedOrHarmless) {
+    TestMachine t;
+    Populate(*t.m);
+    std::vector<uint8_t> file = Take(t);
+    int refused = 0;
+    for (size_t i = 0; i < file.size(); ++i) {
+        std::vector<uint8_t> bad = file;
+        bad[i] ^= 0x5A;
+        std::string error;
+        if (!Read(bad, error)) ++refused;
+    }
+    // Only the thumbnail's and the local time's bytes may change unnoticed.
+    EXPECT_GT(refused, int(file.size()) / 2);
+}
+
+struct FileCase {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> change;
+    const char* reason;  // a part of the error
+};
+
+class SnapshotFileCases : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SnapshotFileCases, AreRefusedWithTheirReason) {
+    TestMachine t;
+    Populate(*t.m);
+    std::vector<uint8_t> file = Take(t);
+    GetParam().change(file);
+    std::string error;
+    EXPECT_FALSE(Read(file, error));
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SnapshotFileCases,
+    ::testing::Values(
+        FileCase{"Empty", [](auto& f) { f.clear(); }, "not a snapshot"},
+        FileCase{"OtherMagic", [](auto& f) { f[0] = 'X'; }, "not a snapshot"},
+        FileCase{"NewerFormat", [](auto& f) { f[8] = uint8_t(kSnapshotVersion + 1); }, "format 2"},
+        FileCase{"ByteAfterTheEnd", [](auto& f) { f.push_back(0); }, "longer than its body"},
+        FileCase{"LastByteChanged", [](auto& f) { f.back() ^= 1; }, "cut or changed"},
+        FileCase{"HugeEngineName", [](auto& f) { f[11] = 0x7F; }, "damaged snapshot header"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SnapshotRead, AnotherGameIsRefused) {
+    TestMachine t;
+    Populate(*t.m);
+    std::vector<uint8_t> file = Take(t);
+    std::string error;
+    SnapshotGame otherName{"other", kGame.archiveHash};
+    EXPECT_FALSE(Read(file, error, &otherName));
+    EXPECT_NE(error.find("another game"), std::string::npos) << error;
+    SnapshotGame otherArchive{kGame.name, kGame.archiveHash + 1};
+    EXPECT_FALSE(Read(file, error, &otherArchive));
+    EXPECT_NE(error.find("another script archive"), std::string::npos) << error;
+    EXPECT_TRUE(Read(file, error, nullptr)) << error;  // no game to compare with
+}
+
+// Each field out of its range, as a broken writer or an edited file would
+// hold it: refused with the field's reason.
+struct FieldCase {
+    const char* name;
+    std::function<void(Machine&)> spoil;
+    const char* reason;
+};
+
+class SnapshotFieldCases : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(SnapshotFieldCases, AreRefused) {
+    TestMachine t;
+    Populate(*t.m);
+    GetParam().spoil(*t.m);
+    std::vector<uint8_t> file = Take(t);
+    std::string error;
+    EXPECT_FALSE(Read(file, error));
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SnapshotFieldCases,
+    ::testing::Values(
+        FieldCase{"TaskBlock", [](Machine& m) { m.tasks[4].block = kBlockSlotCount; },
+                  "block slot"},
+        FieldCase{"TaskDepth", [](Machine& m) { m.tasks[1].depth = kStackDepth + 1; },
+                  "deeper than its stack"},
+        FieldCase{"TaskState", [](Machine& m) { m.tasks[0].state = 8; }, "no known state"},
+        FieldCase{"TaskStateHigh", [](Machine& m) { m.tasks[0].state = 200; }, "no known state"},
+        FieldCase{"TrapDepth", [](Machine& m) { m.tasks[0].trapDepth = 9; }, "trap deeper"},
+        FieldCase{"ValueStack", [](Machine& m) { m.tasks[3].valueCount = kValueStackSize + 1; },
+                  "value stack"},
+        FieldCase{"MessagePointer",
+                  [](Machine& m) { m.tasks[2].message.textPointer = kTextBufferSize + 1; },
+                  "message position"},
+        FieldCase{"RunState", [](Machine& m) { m.errorFlag = 3; }, "run state"},
+        FieldCase{"StringEnd", [](Machine& m) { m.strings[0].text.fill('a'); }, "string variable"},
+        FieldCase{"BitmapPixels", [](Machine& m) { Gfx(m).SlotBitmap(1)->pixels.pop_back(); },
+                  "do not fit"},
+        FieldCase{"BitmapStride", [](Machine& m) { Gfx(m).SlotBitmap(1)->stride = 7; },
+                  "do not fit"},
+        FieldCase{"BitmapMask", [](Machine& m) { Gfx(m).SlotBitmap(1)->mask.push_back(0); },
+                  "mask"},
+        FieldCase{"BitmapHuge", [](Machine& m) { Gfx(m).SlotBitmap(1)->width = 20000; },
+                  "larger than any"},
+        FieldCase{"LayerCount", [](Machine& m) { Gfx(m).layerCount = 3; }, "more layers"},
+        FieldCase{"PresentState", [](Machine& m) { Gfx(m).presentState = 3; }, "present state"},
+        FieldCase{"RunningWipe", [](Machine& m) { Gfx(m).runningWipe = 3; }, "wipe into"},
+        FieldCase{"ChannelState",
+                  [](Machine& m) {
+                      Audio(m).channels.resize(1);
+                      Audio(m).channels[0].state = 3;
+                  },
+                  "sound channel"},
+        FieldCase{"ChannelFade",
+                  [](Machine& m) {
+                      Audio(m).channels.resize(1);
+                      Audio(m).channels[0].fadeMode = 7;
+                  },
+                  "sound fade"},
+        FieldCase{"InputCaret",
+                  [](Machine& m) {
+                      Text(m).inputBox = std::make_unique<InputBox>();
+                      Text(m).inputBox->caret = 300;
+                  },
+                  "input caret"},
+        FieldCase{"InputLimit",
+                  [](Machine& m) {
+                      Text(m).inputBox = std::make_unique<InputBox>();
+                      Text(m).inputBox->maxLength = 256;
+                  },
+                  "longer than its limit"},
+        FieldCase{"InputBoxSlot",
+                  [](Machine& m) {
+                      Text(m).inputBox = std::make_unique<InputBox>();
+                      Text(m).inputBoxSlot = 2;  // an empty slot
+                  },
+                  "input box on an empty slot"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
