@@ -1,0 +1,255 @@
+// The C library of the web build converts none of the Windows code pages, so
+// iconv here reads the tables make_web_tables took from the native C library
+// (codepage-NNN.bin in the build's table folder) and stops, reports and
+// resumes exactly where that library does: the engine's replacement rules
+// count on it.
+#include <errno.h>
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/web/tables/web_tables_format.h"
+#include "platform/web/web_paths.h"
+
+namespace {
+
+struct CodepageTable {
+    int codepage = 0;
+    std::array<uint32_t, 256> single{};
+    std::array<int, 256> leadRow{};  // row of the pair table, -1 when not a lead byte
+    std::vector<uint32_t> pairs;     // 256 per lead byte
+    std::vector<uint32_t> encode;    // 65536
+};
+
+uint32_t U32At(const std::string& bytes, size_t word) {
+    size_t at = sizeof kCodepageMagic - 1 + word * 4;
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+std::unique_ptr<CodepageTable> LoadTable(int codepage) {
+    std::string path = std::string(kWebTablesDir) + "/codepage-" + std::to_string(codepage) + ".bin";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    std::string bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    size_t head = sizeof kCodepageMagic - 1;
+    if (bytes.size() < head + 4 * (1 + 256) || bytes.compare(0, head, kCodepageMagic) != 0)
+        return nullptr;
+    auto t = std::make_unique<CodepageTable>();
+    t->codepage = int(U32At(bytes, 0));
+    if (t->codepage != codepage) return nullptr;
+    int leads = 0;
+    for (size_t b = 0; b < 256; ++b) {
+        t->single[b] = U32At(bytes, 1 + b);
+        t->leadRow[b] = t->single[b] == kLeadByte ? leads++ : -1;
+    }
+    size_t words = 1 + 256 + size_t(leads) * 256 + 65536;
+    if (bytes.size() != head + 4 * words) return nullptr;
+    t->pairs.resize(size_t(leads) * 256);
+    for (size_t i = 0; i < t->pairs.size(); ++i) t->pairs[i] = U32At(bytes, 257 + i);
+    t->encode.resize(65536);
+    for (size_t i = 0; i < 65536; ++i) t->encode[i] = U32At(bytes, 257 + t->pairs.size() + i);
+    return t;
+}
+
+const CodepageTable* TableOf(int codepage) {
+    static std::vector<std::unique_ptr<CodepageTable>> loaded;
+    for (auto& t : loaded)
+        if (t->codepage == codepage) return t.get();
+    std::unique_ptr<CodepageTable> t = LoadTable(codepage);
+    if (!t) return nullptr;
+    loaded.push_back(std::move(t));
+    return loaded.back().get();
+}
+
+// "CP932", "cp932", "UTF-8", "utf8": the code page, 0 for UTF-8, -1 for others.
+int CodepageOfName(const char* name) {
+    std::string n;
+    for (const char* p = name; *p; ++p) {
+        char c = *p;
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != '-' && c != '_') n += c;
+    }
+    if (n == "UTF8") return 0;
+    if (n.size() > 2 && n.compare(0, 2, "CP") == 0) {
+        int cp = 0;
+        for (size_t i = 2; i < n.size(); ++i) {
+            if (n[i] < '0' || n[i] > '9') return -1;
+            cp = cp * 10 + (n[i] - '0');
+            if (cp > 65535) return -1;
+        }
+        return cp;
+    }
+    return -1;
+}
+
+struct Descriptor {
+    const CodepageTable* table;
+    bool toUtf8;
+};
+
+size_t PutUtf8(uint32_t u, char* out) {
+    if (u < 0x80) {
+        out[0] = char(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = char(0xC0 | (u >> 6));
+        out[1] = char(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        out[0] = char(0xE0 | (u >> 12));
+        out[1] = char(0x80 | ((u >> 6) & 0x3F));
+        out[2] = char(0x80 | (u & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (u >> 18));
+    out[1] = char(0x80 | ((u >> 12) & 0x3F));
+    out[2] = char(0x80 | ((u >> 6) & 0x3F));
+    out[3] = char(0x80 | (u & 0x3F));
+    return 4;
+}
+
+// One UTF-8 character at `in`: its length, or 0 with `err` set (EILSEQ for a
+// sequence that can never be one, EINVAL when the input ends inside one).
+size_t TakeUtf8(const unsigned char* in, size_t left, uint32_t& u, int& err) {
+    unsigned char b = in[0];
+    size_t n;
+    uint32_t min;
+    if (b < 0x80) {
+        u = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        n = 2, min = 0x80, u = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3, min = 0x800, u = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4, min = 0x10000, u = b & 0x07;
+    } else {
+        err = EILSEQ;
+        return 0;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        if (i >= left) {
+            err = EINVAL;
+            return 0;
+        }
+        if ((in[i] & 0xC0) != 0x80) {
+            err = EILSEQ;
+            return 0;
+        }
+        u = (u << 6) | (in[i] & 0x3F);
+        // An overlong form or a surrogate shows as soon as the second byte is in.
+        if (i == 1) {
+            uint32_t top = u << (6 * (n - 2));
+            if (top < min || (top >= 0xD800 && top <= 0xDFFF) || top > 0x10FFFF) {
+                err = EILSEQ;
+                return 0;
+            }
+        }
+    }
+    if (u < min || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) {
+        err = EILSEQ;
+        return 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+extern "C" {
+
+iconv_t iconv_open(const char* to, const char* from) {
+    int t = CodepageOfName(to), f = CodepageOfName(from);
+    const CodepageTable* table = nullptr;
+    bool toUtf8 = false;
+    if (t == 0 && f > 0) {
+        table = TableOf(f);
+        toUtf8 = true;
+    } else if (f == 0 && t > 0) {
+        table = TableOf(t);
+    }
+    if (!table) {
+        errno = EINVAL;
+        return reinterpret_cast<iconv_t>(-1);
+    }
+    return reinterpret_cast<iconv_t>(new Descriptor{table, toUtf8});
+}
+
+int iconv_close(iconv_t cd) {
+    delete reinterpret_cast<Descriptor*>(cd);
+    return 0;
+}
+
+size_t iconv(iconv_t cd, char** in, size_t* inLeft, char** out, size_t* outLeft) {
+    if (!in || !*in) return 0;  // a reset: these conversions keep no state
+    const Descriptor& d = *reinterpret_cast<Descriptor*>(cd);
+    const CodepageTable& t = *d.table;
+    while (*inLeft > 0) {
+        auto* src = reinterpret_cast<const unsigned char*>(*in);
+        char bytes[4];
+        size_t used, made;
+        if (d.toUtf8) {
+            uint32_t u = t.single[src[0]];
+            used = 1;
+            if (u == kLeadByte) {
+                if (*inLeft < 2) {
+                    errno = EINVAL;
+                    return size_t(-1);
+                }
+                u = t.pairs[size_t(t.leadRow[src[0]]) * 256 + src[1]];
+                used = 2;
+                if (u == kBadPairTaken) {
+                    *in += 2;
+                    *inLeft -= 2;
+                    errno = EILSEQ;
+                    return size_t(-1);
+                }
+            }
+            if (u == kNoChar) {
+                errno = EILSEQ;
+                return size_t(-1);
+            }
+            made = PutUtf8(u, bytes);
+        } else {
+            uint32_t u = 0;
+            int err = 0;
+            used = TakeUtf8(src, *inLeft, u, err);
+            if (used == 0) {
+                errno = err;
+                return size_t(-1);
+            }
+            uint32_t e = u < 0x10000 ? t.encode[u] : kNoChar;
+            if (e == kNoChar) {
+                errno = EILSEQ;
+                return size_t(-1);
+            }
+            made = e >> 16;
+            bytes[0] = char(e & 0xFF);
+            bytes[1] = char((e >> 8) & 0xFF);
+        }
+        if (made > *outLeft) {
+            errno = E2BIG;
+            return size_t(-1);
+        }
+        std::memcpy(*out, bytes, made);
+        *out += made;
+        *outLeft -= made;
+        *in += used;
+        *inLeft -= used;
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Compiles the C libraries of the web build to WebAssembly from the Debian
+# sources fetch-sources.sh unpacked in SRC, into PREFIX (include/ and lib/):
+# zlib and libpng (screenshots, byte for byte as the native build writes them),
+# FreeType (the glyphs) and libsndfile without its codec libraries (WAV tracks).
+# Each library is rebuilt only when its source changed.
+set -euo pipefail
+src=$(cd "${1:?usage: build-deps.sh SRC PREFIX}" && pwd)
+mkdir -p "${2:?usage: build-deps.sh SRC PREFIX}"/{include,lib}
+prefix=$(cd "$2" && pwd)
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+jobs=$(nproc)
+cflags="-O2"
+
+# Compiles C sources in parallel; fails when any does.
+compile_all() {  # OUTDIR FLAGS... -- SOURCES...
+  local out=$1 flags=() pids=()
+  shift
+  while [ "$1" != -- ]; do flags+=("$1"); shift; done
+  shift
+  for f in "$@"; do
+    emcc $cflags "${flags[@]}" -c "$f" -o "$out/$(basename "${f%.c}").o" & pids+=($!)
+  done
+  for p in "${pids[@]}"; do wait "$p"; done
+}
+
+built() { [ -f "$prefix/$1.stamp" ] && [ "$(cat "$prefix/$1.stamp")" = "$(cat "$src/$1.stamp")" ]; }
+mark() { cp "$src/$1.stamp" "$prefix/$1.stamp"; }
+
+# zlib and libpng: their plain C sources, compiled as upstream lists them.
+if ! built zlib; then
+  w=$prefix/build/zlib
+  rm -rf "$w" && mkdir -p "$w"
+  # The gz* file functions are left out: nothing here reads or writes .gz files.
+  compile_all "$w" -DZ_HAVE_UNISTD_H -- "$src"/zlib/{adler32,compress,crc32,deflate,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
+  rm -f "$prefix/lib/libz.a"
+  emar rcs "$prefix/lib/libz.a" "$w"/*.o
+  cp "$src/zlib/zlib.h" "$src/zlib/zconf.h" "$prefix/include/"
+  mark zlib
+fi
+if ! built libpng1.6; then
+  w=$prefix/build/libpng
+  rm -rf "$w" && mkdir -p "$w"
+  cp "$src/libpng1.6/scripts/pnglibconf.h.prebuilt" "$w/pnglibconf.h"
+  compile_all "$w" -I"$w" -I"$prefix/include" -- \
+    "$src"/libpng1.6/{png,pngerror,pngget,pngmem,pngpread,pngread,pngrio,pngrtran,pngrutil,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c
+  rm -f "$prefix/lib/libpng.a"
+  emar rcs "$prefix/lib/libpng.a" "$w"/*.o
+  cp "$src/libpng1.6/png.h" "$src/libpng1.6/pngconf.h" "$w/pnglibconf.h" "$prefix/include/"
+  mark libpng1.6
+fi
+
+# FreeType with the zlib above (as Debian builds it; left alone it would compile
+# its own copy of zlib) and no other optional library: the engine draws outlines
+# of TrueType and OpenType faces, which need none of them.
+if ! built freetype; then
+  w=$prefix/build/freetype
+  rm -rf "$w"
+  emcmake cmake -S "$src/freetype" -B "$w" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DFT_REQUIRE_ZLIB=TRUE -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
+    -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE -DBUILD_SHARED_LIBS=OFF >/dev/null
+  cmake --build "$w" -j"$jobs" >/dev/null
+  cmake --install "$w" >/dev/null
+  mark freetype
+fi
+
+# libsndfile without external codecs: WAV, AIFF and the other PCM formats.
+if ! built libsndfile; then
+  w=$prefix/build/libsndfile
+  rm -rf "$w"
+  emcmake cmake -S "$src/libsndfile" -B "$w" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DENABLE_PACKAGE_CONFIG=OFF -DINSTALL_PKGCONFIG_MODULE=OFF \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_REGTEST=OFF >/dev/null
+  cmake --build "$w" -j"$jobs" >/dev/null
+  cmake --install "$w" >/dev/null
+  mark libsndfile
+fi
