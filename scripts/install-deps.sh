@@ -11,6 +11,13 @@ packages=(
   xvfb xauth xdotool clang libclang-rt-14-dev python3
 )
 
+# --web: the web player's toolchain instead (scripts/build-web.sh): Debian's
+# emscripten (whose clang, lld and binaryen it brings), Chromium for the runner
+# and tests, and dpkg-dev for apt-get source.
+if [ "${1:-}" = --web ]; then
+  packages=(emscripten chromium dpkg-dev nodejs xz-utils ccache)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

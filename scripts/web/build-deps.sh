@@ -56,7 +56,11 @@ fi
 if ! built freetype; then
   w=$prefix/build/freetype
   rm -rf "$w"
+  # On x86-64 FreeType flattens curves by its SSE2 difference method, elsewhere
+  # by binary splits, which round differently: the WebAssembly build takes the
+  # SSE2 path too (as SIMD128), so its glyphs are the desktop's to the pixel.
   emcmake cmake -S "$src/freetype" -B "$w" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-msimd128 -msse2" \
     -DFT_REQUIRE_ZLIB=TRUE -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
     -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
     -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE -DBUILD_SHARED_LIBS=OFF >/dev/null

@@ -1,0 +1,106 @@
+// One run of the engine for the runner (build-web/vomarin-web): the files the
+// run names go into the page's file system at their own paths, the engine runs
+// with the run's arguments, and every file it wrote or removed in the folders
+// the runner watches goes back, with standard output, standard error and the
+// exit code.
+'use strict';
+
+(async () => {
+  const post = (url, body, type) =>
+    fetch(url, { method: 'POST', body, headers: { 'Content-Type': type } }).then((r) => {
+      if (!r.ok) throw new Error(`${url}: ${r.status}`);
+    });
+  const base64 = (bytes) => {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  };
+  try {
+    const job = await (await fetch('/job')).json();
+    const initial = new Map();
+    // The files, a few at a time.
+    let next = 0;
+    const fetchOne = async () => {
+      while (next < job.files.length) {
+        const p = job.files[next++];
+        const r = await fetch('/file?path=' + encodeURIComponent(p));
+        if (!r.ok) throw new Error(`cannot read ${p}: ${r.status}`);
+        initial.set(p, new Uint8Array(await r.arrayBuffer()));
+      }
+    };
+    await Promise.all(Array.from({ length: 8 }, fetchOne));
+
+    const stdout = [], stderr = [];
+    const dirname = (p) => p.slice(0, p.lastIndexOf('/')) || '/';
+    const Module = await createVomarin({
+      noInitialRun: true,
+      thisProgram: job.program,
+      preRun: [(M) => {
+        const FS = M.FS;
+        FS.init(() => null, (c) => { if (c !== null) stdout.push(c); },
+                (c) => { if (c !== null) stderr.push(c); });
+        for (const [k, v] of Object.entries(job.env)) M.ENV[k] = v;
+        for (const k of job.unsetEnv) M.ENV[k] = undefined;
+        for (const d of job.dirs) FS.mkdirTree(d);
+        for (const [p, bytes] of initial) {
+          FS.mkdirTree(dirname(p));
+          FS.writeFile(p, bytes);
+        }
+        // The program's path, as the engine reads it on Linux.
+        FS.mkdirTree('/proc/self');
+        FS.symlink(job.program, '/proc/self/exe');
+        FS.mkdirTree(job.cwd);
+        FS.chdir(job.cwd);
+      }],
+    });
+    let code = Module.callMain(job.args);
+    const FS = Module.FS;
+
+    // What changed in the watched folders.
+    const seen = new Set();
+    const changed = [];
+    const walk = (dir, deep) => {
+      let names;
+      try {
+        names = FS.readdir(dir);
+      } catch (e) {
+        return;
+      }
+      for (const name of names) {
+        if (name === '.' || name === '..') continue;
+        const p = dir === '/' ? '/' + name : dir + '/' + name;
+        let st;
+        try {
+          st = FS.lstat(p);
+        } catch (e) {
+          continue;
+        }
+        if (FS.isDir(st.mode)) {
+          if (deep) walk(p, true);
+        } else if (FS.isFile(st.mode)) {
+          if (seen.has(p)) continue;
+          seen.add(p);
+          const bytes = FS.readFile(p);
+          const before = initial.get(p);
+          let same = before && before.length === bytes.length;
+          for (let i = 0; same && i < bytes.length; ++i) same = before[i] === bytes[i];
+          if (!same) changed.push([p, bytes]);
+        }
+      }
+    };
+    for (const d of job.trees) walk(d, true);
+    // An output folder starts empty here: everything below it is the run's.
+    for (const d of job.outDirs) walk(d, true);
+    const inWatched = (p) => job.trees.some((d) => p.startsWith(d + '/')) ||
+                             job.outDirs.some((d) => p.startsWith(d + '/'));
+    const deleted = [...initial.keys()].filter((p) => inWatched(p) && !seen.has(p));
+    for (const [p, bytes] of changed)
+      await post('/out?path=' + encodeURIComponent(p), bytes, 'application/octet-stream');
+    await post('/done', JSON.stringify({
+      code, deleted, stdout: base64(Uint8Array.from(stdout)), stderr: base64(Uint8Array.from(stderr)),
+    }), 'application/json');
+  } catch (e) {
+    await post('/done', JSON.stringify({ error: String(e && e.stack || e) }), 'application/json');
+  }
+})();

@@ -1,0 +1,211 @@
+#!/usr/bin/env node
+// build-web/vomarin-web [the options of vomarin --headless] GAME
+//
+// Runs the WebAssembly build in headless Chromium with the given arguments and
+// gives what `vomarin --headless` gives: the same standard output and error,
+// the same files written (event log, screenshots, audio capture, settings,
+// saves) and the same exit code. Every file and folder the arguments name is
+// put into the page's file system at its own path; the folders are watched and
+// what the engine writes there is written back here (atomically), so paths
+// work exactly as for the native program. Chromium and the loopback server are
+// stopped when the run ends or fails. Exit code 3: the browser could not run it.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Cdp } from './cdp.mjs';
+import { launchChromium, openPage } from './chromium.mjs';
+import { readBody, startServer } from './server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageDir = path.resolve(here, '..', 'page');
+const kProgram = '/vomarin-web/vomarin';
+const kMirrorLimit = 1 << 30;  // bytes put into the page at most
+
+function fail(message) {
+  process.stderr.write(`vomarin-web: ${message}\n`);
+  process.exit(3);
+}
+
+function statOf(p) {
+  try {
+    return fs.statSync(p);
+  } catch {
+    return null;
+  }
+}
+
+// The files under a folder (symbolic links followed, as the engine would).
+function filesUnder(dir, out, depth = 0) {
+  if (depth > 32) return;
+  let entries;
+  try {
+    entries = fs.readdirSync(dir);
+  } catch {
+    return;
+  }
+  for (const name of entries) {
+    const p = path.join(dir, name);
+    const st = statOf(p);
+    if (!st) continue;
+    if (st.isDirectory()) filesUnder(p, out, depth + 1);
+    else if (st.isFile()) out.add(p);
+  }
+}
+
+// What the run needs in the page, from the arguments alone: every argument
+// (or the FILE of MS:FILE) that names an existing file or folder is copied in;
+// a folder, and the folder of a .ini, is watched with all below it; the folder
+// of a name that does not exist yet (an output) is made, empty, and watched.
+function planJob(args) {
+  const cwd = process.cwd();
+  const trees = new Set(), outDirs = new Set(), files = new Set(), dirs = new Set();
+  const consider = (value) => {
+    if (!value || value.includes('\n')) return;
+    const p = path.resolve(cwd, value);
+    const st = statOf(p);
+    if (st && st.isDirectory()) {
+      trees.add(p);
+    } else if (st && st.isFile()) {
+      files.add(p);
+      if (p.toLowerCase().endsWith('.ini')) trees.add(path.dirname(p));
+    } else {
+      const parent = path.dirname(p);
+      const ps = statOf(parent);
+      if (ps && ps.isDirectory()) outDirs.add(parent);
+    }
+  };
+  for (const a of args) {
+    consider(a);
+    const m = /^\d+:(.+)$/.exec(a);
+    if (m) consider(m[1]);
+  }
+  // The default settings and data folders, as the engine finds them without options.
+  const env = {};
+  for (const [k, v] of Object.entries(process.env))
+    if (/^(HOME|LANG|LC_[A-Z]+|TZ|XDG_[A-Z_]+|VOMARIN_[A-Z0-9_]+)$/.test(k)) env[k] = v;
+  const home = process.env.HOME || os.homedir();
+  const configHome = process.env.XDG_CONFIG_HOME || path.join(home, '.config');
+  const dataHome = process.env.XDG_DATA_HOME || path.join(home, '.local', 'share');
+  for (const d of [path.join(configHome, 'vomarin'), path.join(dataHome, 'vomarin')]) {
+    trees.add(d);
+    dirs.add(d);
+  }
+  for (const t of trees) filesUnder(t, files);
+  for (const d of outDirs) dirs.add(d);
+  for (const t of trees) dirs.add(t);
+  // The faces the font catalog names, where the engine will open them.
+  const catalog = path.join(pageDir, 'tables', 'fonts.catalog');
+  if (fs.existsSync(catalog))
+    for (const line of fs.readFileSync(catalog, 'utf8').split('\n')) {
+      const f = line.split('\t');
+      if (f[0] === 'font' && statOf(f[1])?.isFile()) files.add(f[1]);
+    }
+  let total = 0;
+  for (const f of files) total += statOf(f)?.size || 0;
+  if (total > kMirrorLimit)
+    fail(`the files the arguments name come to ${total} bytes, more than a page holds`);
+  const unsetEnv = ['USER', 'LOGNAME', 'PATH', 'PWD', 'LANG', '_'].filter((k) => !(k in env));
+  return {
+    program: kProgram, cwd, args, env, unsetEnv,
+    files: [...files], dirs: [...dirs], trees: [...trees], outDirs: [...outDirs],
+  };
+}
+
+// A file written as the engine writes: a temporary beside it, flushed, renamed over.
+function writeAtomic(file, bytes) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  const tmp = path.join(path.dirname(file), `.${path.basename(file)}.vomarin-web-${process.pid}`);
+  const fd = fs.openSync(tmp, 'w', 0o644);
+  try {
+    fs.writeSync(fd, bytes);
+    fs.fsyncSync(fd);
+  } finally {
+    fs.closeSync(fd);
+  }
+  fs.renameSync(tmp, file);
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  if (!fs.existsSync(path.join(pageDir, 'engine.wasm')))
+    fail(`no web build in ${pageDir} (run scripts/build-web.sh)`);
+  const job = planJob(args);
+  const allowed = new Set(job.files);
+  const outputs = new Map();
+  let finish;
+  const done = new Promise((resolve) => { finish = resolve; });
+  const routes = {
+    'GET /job': (req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify(job));
+    },
+    'GET /file': (req, res, url) => {
+      const p = url.searchParams.get('path');
+      if (!allowed.has(p)) {
+        res.writeHead(403).end('not a file of this run');
+        return;
+      }
+      fs.readFile(p, (err, data) => {
+        if (err) res.writeHead(404).end(String(err.message));
+        else res.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(data);
+      });
+    },
+    'POST /out': async (req, res, url) => {
+      const p = url.searchParams.get('path');
+      const watched = [...job.trees, ...job.outDirs].some((d) => p.startsWith(d + '/'));
+      if (!p || !path.isAbsolute(p) || path.resolve(p) !== p || !watched) {
+        res.writeHead(403).end('not in a watched folder');
+        return;
+      }
+      outputs.set(p, await readBody(req));
+      res.writeHead(204).end();
+    },
+    'POST /done': async (req, res) => {
+      const body = JSON.parse((await readBody(req)).toString('utf8'));
+      res.writeHead(204).end();
+      finish(body);
+    },
+  };
+  const server = await startServer({ pageDir, routes });
+  const { port } = server.address();
+  let browser, cdp;
+  const cleanup = async () => {
+    if (cdp) cdp.close();
+    if (browser) await browser.stop().catch(() => {});
+    browser = null;
+    server.close();
+  };
+  process.on('SIGINT', () => cleanup().then(() => process.exit(130)));
+  process.on('SIGTERM', () => cleanup().then(() => process.exit(143)));
+  let result;
+  try {
+    browser = await launchChromium();
+    cdp = await Cdp.connect(browser.wsUrl);
+    const failed = new Promise((_, reject) => {
+      cdp.on('Runtime.exceptionThrown', (p) =>
+        reject(new Error(`the page failed: ${p.exceptionDetails?.exception?.description || p.exceptionDetails?.text}`)));
+      cdp.on('Inspector.targetCrashed', () => reject(new Error('the page crashed')));
+      cdp.on('closed', () => reject(new Error('Chromium closed its DevTools connection')));
+    });
+    const seconds = Number(process.env.VOMARIN_WEB_TIMEOUT || 900);
+    const timeout = new Promise((_, reject) =>
+      setTimeout(() => reject(new Error(`the run took more than ${seconds} s`)), seconds * 1000).unref());
+    const { sessionId } = await openPage(cdp, null);
+    await cdp.call('Inspector.enable', {}, sessionId).catch(() => {});
+    await cdp.call('Page.navigate', { url: `http://127.0.0.1:${port}/page/run.html` }, sessionId);
+    result = await Promise.race([done, failed, timeout]);
+    await cdp.call('Browser.close').catch(() => {});
+  } catch (e) {
+    await cleanup();
+    fail(e.message);
+  }
+  await cleanup();
+  if (result.error) fail(`the run failed in the page: ${result.error}`);
+  for (const [p, bytes] of outputs) writeAtomic(p, bytes);
+  for (const p of result.deleted || []) fs.rmSync(p, { force: true });
+  process.stdout.write(Buffer.from(result.stdout, 'base64'));
+  process.stderr.write(Buffer.from(result.stderr, 'base64'));
+  process.exitCode = result.code;
+}
+
+main().catch((e) => fail(e.stack || String(e)));
