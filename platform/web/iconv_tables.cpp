@@ -121,45 +121,46 @@ size_t PutUtf8(uint32_t u, char* out) {
     return 4;
 }
 
-// One UTF-8 character at `in`: its length, or 0 with `err` set (EILSEQ for a
-// sequence that can never be one, EINVAL when the input ends inside one).
+// One UTF-8 character at `in`: its length, or 0 with `err` set, by the C
+// library's rules: C2-DF, E0-EF, F0-F7, F8-FB and FC-FD start a character of
+// 2 to 6 bytes (those of 5 and 6 are never valid); the input ending inside one whose bytes so far are continuations is
+// EINVAL; any other break, an overlong form, a surrogate or a value past
+// U+10FFFF is EILSEQ (tests/web/codepages.sh holds the two builds to it).
 size_t TakeUtf8(const unsigned char* in, size_t left, uint32_t& u, int& err) {
     unsigned char b = in[0];
     size_t n;
-    uint32_t min;
     if (b < 0x80) {
         u = b;
         return 1;
     } else if (b >= 0xC2 && b <= 0xDF) {
-        n = 2, min = 0x80, u = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3, min = 0x800, u = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4, min = 0x10000, u = b & 0x07;
+        n = 2, u = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3, u = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4, u = b & 0x07;
+    } else if (b >= 0xF8 && b <= 0xFD) {
+        n = b <= 0xFB ? 5 : 6, u = 0;  // the old long forms: never a character
     } else {
         err = EILSEQ;
         return 0;
     }
+    if (n > left) {
+        for (size_t i = 1; i < left; ++i)
+            if ((in[i] & 0xC0) != 0x80) {
+                err = EILSEQ;
+                return 0;
+            }
+        err = EINVAL;
+        return 0;
+    }
     for (size_t i = 1; i < n; ++i) {
-        if (i >= left) {
-            err = EINVAL;
-            return 0;
-        }
         if ((in[i] & 0xC0) != 0x80) {
             err = EILSEQ;
             return 0;
         }
         u = (u << 6) | (in[i] & 0x3F);
-        // An overlong form or a surrogate shows as soon as the second byte is in.
-        if (i == 1) {
-            uint32_t top = u << (6 * (n - 2));
-            if (top < min || (top >= 0xD800 && top <= 0xDFFF) || top > 0x10FFFF) {
-                err = EILSEQ;
-                return 0;
-            }
-        }
     }
-    if (u < min || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) {
+    if (n > 4 || (n > 2 && (u >> (5 * n - 4)) == 0) || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) {
         err = EILSEQ;
         return 0;
     }
