@@ -1,8 +1,110 @@
-// The web build's interactive backend: the page's canvas, input and sound.
-#include "app/backend.h"
+// The web build's interactive backend: the player page's canvas, input and
+// sound (page/player.js). The engine runs on a frame clock that follows
+// performance.now(), and its frames take turns with the browser: after a frame
+// that showed something until the next animation frame, after an idle one for
+// about a millisecond. The page's pointer, keyboard and composition events
+// become the same window messages as the other backends' (through the scripted
+// player's rules, fed live). Message boxes take their default button.
+#include <algorithm>
+#include <cstdio>
 
-std::unique_ptr<Backend> CreateDesktopBackend(const Options&, const GameLocation&,
+#include "app/backend.h"
+#include "app/main_window.h"
+#include "platform/headless/headless_boxes.h"
+#include "platform/headless/headless_event_loop.h"
+#include "platform/headless/headless_host.h"
+#include "platform/shared/cd_tracks.h"
+#include "platform/shared/mixer_lines.h"
+#include "platform/shared/sound_mixer.h"
+#include "platform/shared/system_clock.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_screen.h"
+#include "vm/machine.h"
+
+namespace {
+
+class WebBackend final : public Backend {
+public:
+    WebBackend(const Options& o, const GameLocation& game)
+        : clock_(o.clockStart, 0, SystemClock().Local()),
+          host_(log_, o.codepage),
+          boxes_(log_, {}),
+          loop_(clock_, log_, {}, RunLimits{}, o.codepage, &host_),
+          lines_(&mixer_),
+          cd_(mixer_, CdTracks::Mode::Synchronous, o.cdDir, game.baseDirectory),
+          lastReal_(uint64_t(web_page::NowMs())) {
+        platform_.clock = &clock_;
+        platform_.host = &host_;
+        platform_.boxes = &boxes_;
+        platform_.log = &log_;
+        platform_.loop = &loop_;
+        platform_.screen = &screen_;
+        platform_.sound = &mixer_;
+        platform_.mixer = &lines_;
+        platform_.cd = &cd_;
+        platform_.codepage = o.codepage;
+    }
+
+    Platform& GetPlatform() override { return platform_; }
+    uint64_t ElapsedMs() override { return clock_.Elapsed(); }
+    void Attach(Machine& m) override {
+        cd_.onComplete = [&m](uint32_t deviceId) { MainWindow::PostCdCompletion(m, deviceId); };
+    }
+
+    void AfterFrame(Machine&, bool idle) override {
+        RenderSound();
+        web_page::Wait(idle ? 1 : -1);
+        // The next frame's clock moves by the real time that passed.
+        uint64_t real = uint64_t(web_page::NowMs());
+        uint64_t step = std::min<uint64_t>(real - std::min(real, lastReal_), 1000);
+        lastReal_ = real;
+        clock_.SetStep(uint32_t(step));
+        for (auto& pending = web_page::PendingInput(); !pending.empty(); pending.pop_front()) {
+            InputEvent ev = std::move(pending.front());
+            ev.ms = clock_.Elapsed() + step;
+            loop_.Append(std::move(ev));
+        }
+        loop_.AfterFrame(idle);
+    }
+
+    void Finish(Machine&, int) override { RenderSound(); }
+
+private:
+    // Everything mixed up to the frame's time goes to Web Audio.
+    void RenderSound() {
+        uint64_t target = clock_.Elapsed() * SoundMixer::kOutputRate / 1000;
+        while (framesDone_ < target) {
+            size_t n = size_t(std::min<uint64_t>(target - framesDone_, 4096));
+            samples_.resize(n * 2);
+            mixer_.Render(samples_.data(), n);
+            web_page::PlaySamples(samples_.data(), n);
+            framesDone_ += n;
+        }
+        cd_.DeliverNotices();
+    }
+
+    Platform platform_;
+    NullEventLog log_;
+    VirtualClock clock_;
+    HeadlessHost host_;
+    HeadlessBoxes boxes_;
+    HeadlessEventLoop loop_;
+    WebScreen screen_;
+    SoundMixer mixer_;
+    MixerLines lines_;
+    CdTracks cd_;
+    std::vector<int16_t> samples_;
+    uint64_t framesDone_ = 0;
+    uint64_t lastReal_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const GameLocation& game,
                                               std::string& error) {
-    error = "the interactive player runs in the page (./run-web.sh); here only --headless runs";
-    return nullptr;
+    if (!web_page::Interactive()) {
+        error = "without --headless the web player runs in its page (./run-web.sh)";
+        return nullptr;
+    }
+    return std::make_unique<WebBackend>(options, game);
 }

@@ -27,18 +27,26 @@ cmake --build build -j"$(nproc)" --target make_web_tables demo
 mkdir -p "$out/page/tables"
 build/make_web_tables "$out/page/tables"
 
-# Debian's sources of the C libraries, compiled to WebAssembly.
-scripts/web/fetch-sources.sh "$out/sources"
-scripts/web/build-deps.sh "$out/sources" "$out/deps"
+# Debian's sources of the C libraries, compiled to WebAssembly, kept between
+# builds (and clones) in VOMARIN_WEB_CACHE, by default the user's cache folder.
+cache=${VOMARIN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vomarin-web}
+scripts/web/fetch-sources.sh "$cache/sources"
+scripts/web/build-deps.sh "$cache/sources" "$cache/deps"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_WEB_DEPS="$out/deps" \
+emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_WEB_DEPS="$cache/deps" \
   -DVOMARIN_WEB_TABLES="$out/page/tables" "${launcher[@]}" >/dev/null
-cmake --build "$out/cmake" -j"$(nproc)"
+cmake --build "$out/cmake" -j"$(nproc)" --target vomarin-web codepage_probe
+# The player page's engine: the same sources with Asyncify (and so without
+# WebAssembly exceptions), in a build of its own.
+emcmake cmake -S . -B "$out/cmake-player" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_WEB_DEPS="$cache/deps" \
+  -DVOMARIN_WEB_TABLES="$out/page/tables" -DVOMARIN_WEB_WASM_EH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$out/cmake-player" -j"$(nproc)" --target vomarin-player
 
 # The page, the runner, and the demo beside them.
-cp "$out/cmake/page/engine.js" "$out/cmake/page/engine.wasm" "$out/page/"
+cp "$out/cmake/page/engine.js" "$out/cmake/page/engine.wasm" "$out/cmake-player/page/player-engine.js" \
+   "$out/cmake-player/page/player-engine.wasm" "$out/page/"
 cp platform/web/page/* "$out/page/"
 rm -rf "$out/runner"
 mkdir -p "$out/runner"
@@ -47,9 +55,14 @@ rm -rf "$out/page/demo"
 mkdir -p "$out/page/demo"
 cp build/demo/demo.ini build/demo/*.arc "$out/page/demo/"
 cp -r build/demo/cd "$out/page/demo/cd"
-build/sciarc manifest "$out/page/demo" > "$out/page/demo/manifest.json.tmp" 2>/dev/null &&
-  mv "$out/page/demo/manifest.json.tmp" "$out/page/demo/manifest.json" ||
-  rm -f "$out/page/demo/manifest.json.tmp"
+# The page opens a served game by its manifest (sciarc manifest GAME); a
+# sciarc without that command gets the plain list of the folder's files.
+if ! build/sciarc manifest "$out/page/demo" > "$out/page/demo/manifest.json.tmp" 2>/dev/null; then
+  (cd "$out/page/demo" && find . -type f ! -name 'manifest.json*' | sed 's|^\./||' | sort |
+    python3 -c 'import json, sys; print(json.dumps({"files": [l.strip() for l in sys.stdin]}))') \
+    > "$out/page/demo/manifest.json.tmp"
+fi
+mv "$out/page/demo/manifest.json.tmp" "$out/page/demo/manifest.json"
 cat > "$out/vomarin-web.tmp" <<'SH'
 #!/bin/sh
 # The web player's runner: see runner/vomarin-web.mjs.

@@ -105,6 +105,10 @@ std::unique_ptr<Window> HeadlessEventLoop::CreateWindow(int clientWidth, int cli
     return std::make_unique<HeadlessWindow>(core_, c.windowId);
 }
 
+void HeadlessEventLoop::Append(InputEvent ev) {
+    core_->input.Append(std::move(ev));
+}
+
 void HeadlessEventLoop::BeginFrame() {
     if (core_->frameOpen) return;
     core_->clock.BeginFrame();

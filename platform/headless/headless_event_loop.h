@@ -39,6 +39,9 @@ public:
     bool QuitRequested() override;
     void AfterFrame(bool idle) override;
 
+    // A live player's event, delivered like the input file's (the web page's input).
+    void Append(InputEvent ev);
+
     // Begins the coming frame's clock if that has not happened yet.
     void BeginFrame();
     uint64_t FramesRun() const;

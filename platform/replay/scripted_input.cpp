@@ -169,6 +169,11 @@ bool ScriptedInput::ApplyWithoutWindow(const InputEvent& ev, bool hasWindow) {
     return false;
 }
 
+void ScriptedInput::Append(InputEvent ev) {
+    events_.push_back(std::move(ev));
+    done_.push_back(false);
+}
+
 void ScriptedInput::Advance() {
     while (next_ < events_.size() && done_[next_]) ++next_;
 }

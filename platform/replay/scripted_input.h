@@ -53,6 +53,10 @@ public:
     // The engine moved the pointer (screen coordinates).
     void WarpPointer(int screenX, int screenY);
 
+    // A live player's event (the web page's input), due at its `ms`, after
+    // every event already given.
+    void Append(InputEvent ev);
+
     // The player closed the window (or closed before there was one).
     bool Closed() const { return closed_; }
 

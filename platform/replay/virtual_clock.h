@@ -26,6 +26,8 @@ public:
     // Counted in 64 bits, so the 2^32 wrap of the counter does not reset it.
     uint64_t Elapsed() const { return elapsed_; }
     uint32_t Step() const { return step_; }
+    // A clock that follows real time (the web page's): the next frame's step.
+    void SetStep(uint32_t step) { step_ = step; }
 
 private:
     uint32_t now_;

@@ -37,6 +37,11 @@ add_library(PkgConfig::FONTCONFIG ALIAS vomarin_web_fontconfig)
 
 # The engine frees what it cannot allocate and goes on (std::bad_alloc is
 # caught where a script asks for a large block), so exceptions stay on:
-# WebAssembly's own, which cost nothing until one is thrown.
-add_compile_options(-fwasm-exceptions)
-add_link_options(-fwasm-exceptions)
+# WebAssembly's own, which cost nothing until one is thrown. The player page's
+# build turns them off (VOMARIN_WEB_WASM_EH=OFF): Asyncify, which lets its frame
+# loop give the browser turns, cannot rewrite code that has them.
+option(VOMARIN_WEB_WASM_EH "WebAssembly exceptions (the runner's build); OFF for the player page" ON)
+if(VOMARIN_WEB_WASM_EH)
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+endif()

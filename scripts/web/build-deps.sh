@@ -24,8 +24,11 @@ compile_all() {  # OUTDIR FLAGS... -- SOURCES...
   for p in "${pids[@]}"; do wait "$p"; done
 }
 
-built() { [ -f "$prefix/$1.stamp" ] && [ "$(cat "$prefix/$1.stamp")" = "$(cat "$src/$1.stamp")" ]; }
-mark() { cp "$src/$1.stamp" "$prefix/$1.stamp"; }
+# A library is built once per source version and version of this script.
+recipe=$(sha256sum "$0" | cut -c1-16)
+key() { echo "$(cat "$src/$1.stamp") $recipe"; }
+built() { [ -f "$prefix/$1.stamp" ] && [ "$(cat "$prefix/$1.stamp")" = "$(key "$1")" ]; }
+mark() { key "$1" > "$prefix/$1.stamp"; }
 
 # zlib and libpng: their plain C sources, compiled as upstream lists them.
 if ! built zlib; then

@@ -1,0 +1,267 @@
+// The player page: opens a game (the demo beside the page by its manifest, a
+// URL's manifest with ?game=URL, or a folder the player picks or drops), keeps
+// it and its saves and settings in IndexedDB, and runs the engine (player.js's
+// engine, player.wasm) on the page's canvas, input and Web Audio.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const status = (text) => { $('status').textContent = text; };
+
+// The window-message keys of the page's keys (Win32 virtual-key codes).
+const VK = {
+  Backspace: 8, Tab: 9, Enter: 13, ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17, ControlRight: 17,
+  AltLeft: 18, AltRight: 18, Pause: 19, Escape: 27, Space: 32, PageUp: 33, PageDown: 34, End: 35,
+  Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Insert: 45, Delete: 46,
+  F1: 112, F2: 113, F3: 114, F4: 115, F5: 116, F6: 117, F7: 118, F8: 119, F9: 120, F10: 121,
+  F11: 122, F12: 123,
+};
+function vkOf(e) {
+  if (VK[e.code] !== undefined) return VK[e.code];
+  let m = /^Key([A-Z])$/.exec(e.code);
+  if (m) return m[1].charCodeAt(0);
+  m = /^Digit([0-9])$/.exec(e.code);
+  if (m) return m[1].charCodeAt(0);
+  m = /^Numpad([0-9])$/.exec(e.code);
+  if (m) return 0x60 + Number(m[1]);
+  return 0;
+}
+
+// Sound: the engine's mixed samples, played back to back from the first click on.
+const audio = {
+  ctx: null, at: 0,
+  start() {
+    if (this.ctx) return;
+    const C = window.AudioContext || window.webkitAudioContext;
+    if (!C) return;
+    this.ctx = new C({ sampleRate: 44100 });
+    this.at = this.ctx.currentTime + 0.05;
+  },
+  play(samples) {
+    if (!this.ctx || this.ctx.state !== 'running') return;
+    const n = samples.length / 2;
+    if (n === 0) return;
+    const buf = this.ctx.createBuffer(2, n, 44100);
+    const l = buf.getChannelData(0), r = buf.getChannelData(1);
+    for (let i = 0; i < n; ++i) {
+      l[i] = samples[2 * i] / 32768;
+      r[i] = samples[2 * i + 1] / 32768;
+    }
+    const src = this.ctx.createBufferSource();
+    src.buffer = buf;
+    src.connect(this.ctx.destination);
+    const now = this.ctx.currentTime;
+    if (this.at < now || this.at > now + 0.5) this.at = now + 0.05;
+    src.start(this.at);
+    this.at += n / 44100;
+  },
+};
+
+// What the engine calls (web_page.cpp).
+const canvas = $('screen');
+const ctx2d = canvas.getContext('2d');
+let image = null;
+function fit() {
+  const s = Math.max(0.25, Math.min(window.innerWidth / canvas.width, window.innerHeight / canvas.height));
+  canvas.style.width = `${Math.floor(canvas.width * s)}px`;
+  canvas.style.height = `${Math.floor(canvas.height * s)}px`;
+}
+window.addEventListener('resize', fit);
+globalThis.vomarinPage = {
+  frames: 0,
+  show(rgb, w, h) {
+    if (canvas.width !== w || canvas.height !== h || !image) {
+      canvas.width = w;
+      canvas.height = h;
+      image = ctx2d.createImageData(w, h);
+      fit();
+    }
+    const d = image.data;
+    for (let i = 0, j = 0; i < w * h * 3; i += 3, j += 4) {
+      d[j] = rgb[i];
+      d[j + 1] = rgb[i + 1];
+      d[j + 2] = rgb[i + 2];
+      d[j + 3] = 255;
+    }
+    ctx2d.putImageData(image, 0, 0);
+    ++this.frames;
+  },
+  title(text) { document.title = text; },
+  play(samples) { audio.play(samples); },
+};
+
+// The page's input as the engine's, in client coordinates of the game's picture.
+let engine = null;
+function clientPoint(e) {
+  const r = canvas.getBoundingClientRect();
+  return [Math.floor((e.clientX - r.left) * canvas.width / r.width),
+          Math.floor((e.clientY - r.top) * canvas.height / r.height)];
+}
+canvas.addEventListener('pointermove', (e) => {
+  if (!engine) return;
+  const [x, y] = clientPoint(e);
+  engine._vomarin_web_move(x, y);
+});
+canvas.addEventListener('pointerdown', (e) => {
+  audio.start();
+  if (audio.ctx && audio.ctx.state === 'suspended') audio.ctx.resume();
+  if (!engine) return;
+  e.preventDefault();
+  canvas.focus();
+  const [x, y] = clientPoint(e);
+  engine._vomarin_web_move(x, y);
+  engine._vomarin_web_button(e.button === 2 ? 1 : 0);
+});
+canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+window.addEventListener('keydown', (e) => {
+  if (!engine || e.isComposing || document.activeElement === $('ime')) return;
+  const vk = vkOf(e);
+  if (!vk) return;
+  e.preventDefault();
+  engine._vomarin_web_key(vk);
+});
+// Committed text of the composition (IME, phone keyboards) goes to the input box.
+const ime = $('ime');
+ime.addEventListener('compositionend', (e) => {
+  if (engine && e.data) engine.ccall('vomarin_web_text', null, ['string'], [e.data]);
+  ime.value = '';
+});
+ime.addEventListener('input', (e) => {
+  if (!engine || e.isComposing) return;
+  if (e.inputType === 'insertText' && e.data) engine.ccall('vomarin_web_text', null, ['string'], [e.data]);
+  ime.value = '';
+});
+ime.addEventListener('keydown', (e) => {
+  if (!engine || e.isComposing) return;
+  const vk = vkOf(e);
+  if (vk === 8 || vk === 13 || vk === 27 || (vk >= 33 && vk <= 46)) {
+    e.preventDefault();
+    engine._vomarin_web_key(vk);
+  }
+});
+canvas.addEventListener('dblclick', () => { ime.focus(); });
+
+// Games: files into /persist/games/<id>/ (kept in IndexedDB with the settings).
+async function fetchGame(base) {
+  const r = await fetch(new URL('manifest.json', base));
+  if (!r.ok) throw new Error(`no manifest at ${base}`);
+  const manifest = await r.json();
+  const names = (manifest.files || []).map((f) => (typeof f === 'string' ? f : f.name || f.path));
+  const files = [];
+  for (const name of names) {
+    const fr = await fetch(new URL(name.split('/').map(encodeURIComponent).join('/'), base));
+    if (!fr.ok) throw new Error(`cannot fetch ${name}`);
+    files.push([name, new Uint8Array(await fr.arrayBuffer())]);
+  }
+  return files;
+}
+async function readPicked(fileList) {
+  const files = [];
+  for (const f of fileList) {
+    const rel = (f.webkitRelativePath || f.name).split('/');
+    if (rel.length > 1) rel.shift();  // the picked folder's own name
+    files.push([rel.join('/'), new Uint8Array(await f.arrayBuffer())]);
+  }
+  return files;
+}
+async function readDropped(items) {
+  const files = [];
+  const walk = (entry, prefix) => new Promise((resolve) => {
+    if (entry.isFile) {
+      entry.file(async (f) => { files.push([prefix + entry.name, new Uint8Array(await f.arrayBuffer())]); resolve(); },
+                 () => resolve());
+    } else if (entry.isDirectory) {
+      const reader = entry.createReader();
+      const all = [];
+      const more = () => reader.readEntries(async (batch) => {
+        if (batch.length === 0) {
+          for (const e of all) await walk(e, prefix + entry.name + '/');
+          resolve();
+        } else {
+          all.push(...batch);
+          more();
+        }
+      }, () => resolve());
+      more();
+    } else resolve();
+  });
+  const entries = [...items].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry()).filter(Boolean);
+  for (const e of entries) await walk(e, '');
+  // A single dropped folder: its contents are the game.
+  if (entries.length === 1 && entries[0].isDirectory) {
+    const p = entries[0].name + '/';
+    return files.map(([n, b]) => [n.startsWith(p) ? n.slice(p.length) : n, b]);
+  }
+  return files;
+}
+
+function gameId(files) {
+  const ini = files.map(([n]) => n).find((n) => /^[^/]+\.ini$/i.test(n));
+  return ini ? ini.replace(/\.ini$/i, '') : 'game';
+}
+
+async function start(files) {
+  $('menu').classList.add('hidden');
+  $('stage').classList.remove('hidden');
+  const id = gameId(files);
+  const dir = `/persist/games/${id}`;
+  const Module = await createVomarinPlayer({
+    noInitialRun: true,
+    thisProgram: '/vomarin-web/vomarin',
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+  });
+  const FS = Module.FS;
+  FS.mkdirTree('/persist');
+  FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, '/persist');
+  await new Promise((resolve) => FS.syncfs(true, () => resolve()));
+  FS.mkdirTree(dir);
+  FS.mkdirTree('/persist/config');
+  // The game's own files; what the game wrote (saves) stays as it was.
+  for (const [name, bytes] of files) {
+    const p = `${dir}/${name}`;
+    FS.mkdirTree(p.slice(0, p.lastIndexOf('/')));
+    FS.writeFile(p, bytes);
+  }
+  FS.mkdirTree('/proc/self');
+  try { FS.symlink('/vomarin-web/vomarin', '/proc/self/exe'); } catch (e) {}
+  // Written through: what the engine wrote reaches IndexedDB within a second,
+  // and at once when the page is hidden or closed.
+  const save = () => FS.syncfs(false, () => {});
+  setInterval(save, 1000);
+  document.addEventListener('visibilitychange', save);
+  window.addEventListener('pagehide', save);
+  await new Promise((resolve) => FS.syncfs(false, () => resolve()));
+  engine = Module;
+  canvas.focus();
+  const code = await Module.callMain(['--config-dir', '/persist/config', dir]);
+  save();
+  engine = null;
+  document.title = 'Vomarin';
+  status(`The game ended (exit code ${code}).`);
+}
+
+async function open(how) {
+  try {
+    status('Loading...');
+    await start(await how());
+  } catch (e) {
+    $('menu').classList.remove('hidden');
+    $('stage').classList.add('hidden');
+    status(String(e && e.message || e));
+  }
+}
+
+// ?game=URL opens that game at once.
+const wanted = new URLSearchParams(location.search).get('game');
+$('play-demo').addEventListener('click', () => { audio.start(); open(() => fetchGame(new URL('demo/', location.href))); });
+$('pick').addEventListener('change', (e) => { audio.start(); open(() => readPicked(e.target.files)); });
+const drop = $('drop');
+drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (e) => {
+  e.preventDefault();
+  drop.classList.remove('over');
+  audio.start();
+  open(() => readDropped(e.dataTransfer.items));
+});
+if (wanted) open(() => fetchGame(new URL(wanted.endsWith('/') ? wanted : wanted + '/', location.href)));

@@ -1,0 +1,80 @@
+#include "platform/web/web_page.h"
+
+#include <emscripten.h>
+
+// The page defines window.vomarinPage (player.js); without one (a headless run)
+// nothing is drawn or played.
+EM_JS(void, vomarin_show, (const uint8_t* rgb, int width, int height), {
+    if (globalThis.vomarinPage) globalThis.vomarinPage.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+});
+EM_JS(int, vomarin_interactive, (), { return globalThis.vomarinPage ? 1 : 0; });
+EM_JS(void, vomarin_title, (const char* utf8), {
+    if (globalThis.vomarinPage) globalThis.vomarinPage.title(UTF8ToString(utf8));
+});
+EM_JS(void, vomarin_play, (const int16_t* frames, int count), {
+    if (globalThis.vomarinPage) globalThis.vomarinPage.play(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2));
+});
+EM_JS(void, vomarin_wait, (int ms), {
+    Asyncify.handleSleep(function(wakeUp) {
+        if (ms < 0 && typeof requestAnimationFrame == 'function') requestAnimationFrame(function() { wakeUp(); });
+        else setTimeout(wakeUp, ms < 0 ? 0 : ms);
+    });
+});
+
+namespace web_page {
+
+bool Interactive() {
+    return vomarin_interactive() != 0;
+}
+void ShowPicture(const uint8_t* rgb, int width, int height) {
+    vomarin_show(rgb, width, height);
+}
+void SetTitle(const std::string& utf8) {
+    vomarin_title(utf8.c_str());
+}
+void Wait(int ms) {
+    vomarin_wait(ms);
+}
+double NowMs() {
+    return emscripten_get_now();
+}
+void PlaySamples(const int16_t* frames, size_t count) {
+    vomarin_play(frames, int(count));
+}
+std::deque<InputEvent>& PendingInput() {
+    static std::deque<InputEvent> pending;
+    return pending;
+}
+
+}  // namespace web_page
+
+// Called by the page's event handlers (player.js), in the order the events came.
+namespace {
+void Queue(InputKind kind, int vk, int x, int y, std::string text = {}) {
+    InputEvent ev;
+    ev.kind = kind;
+    ev.vk = vk;
+    ev.x = x;
+    ev.y = y;
+    ev.text = std::move(text);
+    web_page::PendingInput().push_back(std::move(ev));
+}
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void vomarin_web_move(int x, int y) {
+    Queue(InputKind::Move, 0, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void vomarin_web_button(int right) {
+    Queue(right ? InputKind::RButton : InputKind::LButton, 0, 0, 0);
+}
+EMSCRIPTEN_KEEPALIVE void vomarin_web_key(int vk) {
+    Queue(InputKind::Key, vk, 0, 0);
+}
+EMSCRIPTEN_KEEPALIVE void vomarin_web_text(const char* utf8) {
+    Queue(InputKind::Text, 0, 0, 0, utf8);
+}
+EMSCRIPTEN_KEEPALIVE void vomarin_web_close() {
+    Queue(InputKind::Close, 0, 0, 0);
+}
+}

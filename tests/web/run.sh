@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The web player's tests (CI runs them after run-tests.sh): build it, then the
+# code-page probe against the native build, the demo's playthroughs through
+# vomarin-web against the native runs and goldens, and the page's smoke test in
+# Chromium. When the toolchain cannot be installed they are skipped, saying so.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+scripts/build-web.sh
+status=$?
+if [ $status = 4 ]; then
+  echo "web tests: SKIPPED: the web toolchain (Debian's emscripten and chromium) could not be installed"
+  exit 0
+fi
+[ $status = 0 ] || { echo "web tests: the web player did not build"; exit 1; }
+failed=0
+tests/web/codepages.sh || failed=1
+tests/web/playthroughs.sh || failed=1
+if [ -x tests/web/smoke.sh ]; then
+  tests/web/smoke.sh || failed=1
+fi
+exit $failed
