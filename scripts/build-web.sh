@@ -44,6 +44,25 @@ emcmake cmake -S . -B "$out/cmake-player" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_W
   -DVOMARIN_WEB_TABLES="$out/page/tables" -DVOMARIN_WEB_WASM_EH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$out/cmake-player" -j"$(nproc)" --target vomarin-player
 
+# The faces the font catalog names, for the player page: served from fonts/
+# (links to this machine's files) and put back at their own paths in the page.
+rm -rf "$out/page/fonts"
+mkdir -p "$out/page/fonts"
+python3 - "$out/page" <<'PY'
+import json, os, sys
+page = sys.argv[1]
+faces = []
+for line in open(os.path.join(page, "tables", "fonts.catalog"), encoding="utf-8"):
+    f = line.rstrip("\n").split("\t")
+    if f[0] == "font" and os.path.isfile(f[1]) and f[1] not in [p for p, _ in faces]:
+        url = "fonts/%d-%s" % (len(faces), os.path.basename(f[1]))
+        os.symlink(f[1], os.path.join(page, url))
+        faces.append((f[1], url))
+with open(os.path.join(page, "tables", "fonts.json.tmp"), "w") as out:
+    json.dump(faces, out)
+os.replace(os.path.join(page, "tables", "fonts.json.tmp"), os.path.join(page, "tables", "fonts.json"))
+PY
+
 # The page, the runner, and the demo beside them.
 cp "$out/cmake/page/engine.js" "$out/cmake/page/engine.wasm" "$out/cmake-player/page/player-engine.js" \
    "$out/cmake-player/page/player-engine.wasm" "$out/page/"

@@ -204,11 +204,22 @@ async function start(files) {
   $('stage').classList.remove('hidden');
   const id = gameId(files);
   const dir = `/persist/games/${id}`;
+  let save = () => {};
   const Module = await createVomarinPlayer({
     noInitialRun: true,
     thisProgram: '/vomarin-web/vomarin',
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
+    // The engine's frame loop gives the browser its turns, so main() returns
+    // to the page at the first of them; the game's end comes here.
+    onExit: (code) => {
+      save();
+      engine = null;
+      document.title = 'Vomarin';
+      $('menu').classList.remove('hidden');
+      $('stage').classList.add('hidden');
+      status(`The game ended (exit code ${code}).`);
+    },
   });
   const FS = Module.FS;
   FS.mkdirTree('/persist');
@@ -224,20 +235,26 @@ async function start(files) {
   }
   FS.mkdirTree('/proc/self');
   try { FS.symlink('/vomarin-web/vomarin', '/proc/self/exe'); } catch (e) {}
+  // The faces of the font catalog, at the paths the engine opens them by.
+  status('Loading the fonts...');
+  const faces = await (await fetch('tables/fonts.json')).json();
+  await Promise.all(faces.map(async ([file, url]) => {
+    const r = await fetch(url);
+    if (!r.ok) return;
+    FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+    FS.writeFile(file, new Uint8Array(await r.arrayBuffer()));
+  }));
   // Written through: what the engine wrote reaches IndexedDB within a second,
   // and at once when the page is hidden or closed.
-  const save = () => FS.syncfs(false, () => {});
+  save = () => FS.syncfs(false, () => {});
   setInterval(save, 1000);
   document.addEventListener('visibilitychange', save);
   window.addEventListener('pagehide', save);
   await new Promise((resolve) => FS.syncfs(false, () => resolve()));
   engine = Module;
   canvas.focus();
-  const code = await Module.callMain(['--config-dir', '/persist/config', dir]);
-  save();
-  engine = null;
-  document.title = 'Vomarin';
-  status(`The game ended (exit code ${code}).`);
+  status('');
+  Module.callMain(['--config-dir', '/persist/config', dir]);
 }
 
 async function open(how) {
