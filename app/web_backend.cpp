@@ -67,7 +67,10 @@ public:
         loop_.AfterFrame(idle);
     }
 
-    void Finish(Machine&, int) override { RenderSound(); }
+    int Finish(Machine&, int exitCode) override {
+        RenderSound();
+        return exitCode;
+    }
 
 private:
     // Everything mixed up to the frame's time goes to Web Audio.

@@ -34,7 +34,8 @@ uint32_t U32At(const std::string& bytes, size_t word) {
 }
 
 std::unique_ptr<CodepageTable> LoadTable(int codepage) {
-    std::string path = std::string(kWebTablesDir) + "/codepage-" + std::to_string(codepage) + ".bin";
+    std::string path =
+        std::string(kWebTablesDir) + "/codepage-" + std::to_string(codepage) + ".bin";
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return nullptr;
     std::string bytes;
@@ -123,8 +124,8 @@ size_t PutUtf8(uint32_t u, char* out) {
 
 // One UTF-8 character at `in`: its length, or 0 with `err` set, by the C
 // library's rules: C2-DF, E0-EF, F0-F7, F8-FB and FC-FD start a character of
-// 2 to 6 bytes (those of 5 and 6 are never valid); the input ending inside one whose bytes so far are continuations is
-// EINVAL; any other break, an overlong form, a surrogate or a value past
+// 2 to 6 bytes (those of 5 and 6 are never valid); the input ending inside one whose bytes so far
+// are continuations is EINVAL; any other break, an overlong form, a surrogate or a value past
 // U+10FFFF is EILSEQ (tests/web/codepages.sh holds the two builds to it).
 size_t TakeUtf8(const unsigned char* in, size_t left, uint32_t& u, int& err) {
     unsigned char b = in[0];
@@ -160,7 +161,8 @@ size_t TakeUtf8(const unsigned char* in, size_t left, uint32_t& u, int& err) {
         }
         u = (u << 6) | (in[i] & 0x3F);
     }
-    if (n > 4 || (n > 2 && (u >> (5 * n - 4)) == 0) || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) {
+    if (n > 4 || (n > 2 && (u >> (5 * n - 4)) == 0) || (u >= 0xD800 && u <= 0xDFFF) ||
+        u > 0x10FFFF) {
         err = EILSEQ;
         return 0;
     }

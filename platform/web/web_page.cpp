@@ -5,19 +5,23 @@
 // The page defines window.vomarinPage (player.js); without one (a headless run)
 // nothing is drawn or played.
 EM_JS(void, vomarin_show, (const uint8_t* rgb, int width, int height), {
-    if (globalThis.vomarinPage) globalThis.vomarinPage.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+    if (globalThis.vomarinPage)
+        globalThis.vomarinPage.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
 EM_JS(int, vomarin_interactive, (), { return globalThis.vomarinPage ? 1 : 0; });
 EM_JS(void, vomarin_title, (const char* utf8), {
     if (globalThis.vomarinPage) globalThis.vomarinPage.title(UTF8ToString(utf8));
 });
 EM_JS(void, vomarin_play, (const int16_t* frames, int count), {
-    if (globalThis.vomarinPage) globalThis.vomarinPage.play(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2));
+    if (globalThis.vomarinPage)
+        globalThis.vomarinPage.play(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2));
 });
 EM_JS(void, vomarin_wait, (int ms), {
     Asyncify.handleSleep(function(wakeUp) {
-        if (ms < 0 && typeof requestAnimationFrame == 'function') requestAnimationFrame(function() { wakeUp(); });
-        else setTimeout(wakeUp, ms < 0 ? 0 : ms);
+        if (ms < 0 && typeof requestAnimationFrame == 'function')
+            requestAnimationFrame(function() { wakeUp(); });
+        else
+            setTimeout(wakeUp, ms < 0 ? 0 : ms);
     });
 });
 

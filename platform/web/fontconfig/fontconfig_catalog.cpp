@@ -128,8 +128,8 @@ bool Matches(const FcPattern& font, const FcPattern& want) {
         auto have = font.values.find(object);
         if (object == FC_LANG) {
             const auto* lang = std::get_if<std::string>(&v);
-            if (!lang || FcLangSetHasLang(&font.langs, reinterpret_cast<const FcChar8*>(lang->c_str())) ==
-                             FcLangDifferentLang)
+            if (!lang || FcLangSetHasLang(&font.langs, reinterpret_cast<const FcChar8*>(
+                                                           lang->c_str())) == FcLangDifferentLang)
                 return false;
             continue;
         }
@@ -164,12 +164,14 @@ void AddFace(FcConfig& config, FT_Face face, const std::string& file, int index)
     p->values[FC_FILE] = {file};
     p->values[FC_INDEX] = {index};
     int ot = 400;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF)
         ot = os2->usWeightClass;
     else if (face->style_flags & FT_STYLE_FLAG_BOLD)
         ot = 700;
     p->values[FC_WEIGHT] = {FcWeightFromOpenType(ot)};
-    p->values[FC_SLANT] = {(face->style_flags & FT_STYLE_FLAG_ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN};
+    p->values[FC_SLANT] = {(face->style_flags & FT_STYLE_FLAG_ITALIC) ? FC_SLANT_ITALIC
+                                                                      : FC_SLANT_ROMAN};
     p->values[FC_SPACING] = {FT_IS_FIXED_WIDTH(face) ? FC_MONO : FC_PROPORTIONAL};
     p->values[FC_OUTLINE] = {FT_IS_SCALABLE(face) ? 1 : 0};
     // A language counts as covered when the face has a few of its commonest letters.
@@ -356,7 +358,8 @@ FcFontSet* FcFontSort(FcConfig* config, FcPattern* p, FcBool, FcCharSet**, FcRes
     // The recorded weight nearest the one asked for.
     const FcConfig::Sort* best = nullptr;
     for (const FcConfig::Sort& s : config->sorts) {
-        if (s.generic != generic || s.lang != lang || s.italic != italic || s.mono != mono) continue;
+        if (s.generic != generic || s.lang != lang || s.italic != italic || s.mono != mono)
+            continue;
         if (!best || std::abs(s.weight - weight) < std::abs(best->weight - weight)) best = &s;
     }
     std::vector<bool> taken(config->fonts.size(), false);

@@ -20,9 +20,9 @@ namespace {
 
 // One conversion of `in`; the result tells how far it got.
 struct Step {
-    int err = 0;           // 0, EILSEQ, EINVAL
-    size_t consumed = 0;   // input bytes used
-    std::string out;       // output bytes
+    int err = 0;          // 0, EILSEQ, EINVAL
+    size_t consumed = 0;  // input bytes used
+    std::string out;      // output bytes
 };
 
 Step Run(iconv_t cd, const std::string& in) {
@@ -45,7 +45,8 @@ std::vector<uint32_t> Points(const std::string& utf32) {
     std::vector<uint32_t> out;
     for (size_t i = 0; i + 4 <= utf32.size(); i += 4)
         out.push_back(uint32_t(uint8_t(utf32[i])) | uint32_t(uint8_t(utf32[i + 1])) << 8 |
-                      uint32_t(uint8_t(utf32[i + 2])) << 16 | uint32_t(uint8_t(utf32[i + 3])) << 24);
+                      uint32_t(uint8_t(utf32[i + 2])) << 16 |
+                      uint32_t(uint8_t(utf32[i + 3])) << 24);
     return out;
 }
 
@@ -125,7 +126,8 @@ bool WriteCodepage(const std::string& dir, int codepage) {
             } else if (s.err == EILSEQ && s.consumed == 2 && s.out.empty()) {
                 v = kBadPairTaken;
             } else {
-                std::fprintf(stderr, "make_web_tables: %s pair %02x %02x converts in a way not kept\n",
+                std::fprintf(stderr,
+                             "make_web_tables: %s pair %02x %02x converts in a way not kept\n",
                              name.c_str(), lead, t);
                 return false;
             }
@@ -209,8 +211,7 @@ bool WriteFontCatalog(const std::string& dir) {
         out += "font\t" + Field(file) + "\t" + std::to_string(IntOf(f, FC_INDEX, 0)) + "\t" +
                std::to_string(IntOf(f, FC_WEIGHT, FC_WEIGHT_REGULAR)) + "\t" +
                std::to_string(IntOf(f, FC_SLANT, FC_SLANT_ROMAN)) + "\t" +
-               std::to_string(IntOf(f, FC_SPACING, FC_PROPORTIONAL)) + "\t" +
-               (outline ? "1" : "0");
+               std::to_string(IntOf(f, FC_SPACING, FC_PROPORTIONAL)) + "\t" + (outline ? "1" : "0");
         FcLangSet* ls = nullptr;
         FcPatternGetLangSet(f, FC_LANG, 0, &ls);
         for (const char* lang : kCatalogLangs) {
@@ -236,10 +237,12 @@ bool WriteFontCatalog(const std::string& dir) {
                 for (int italic = 0; italic < 2; ++italic) {
                     for (int mono = 0; mono < 2; ++mono) {
                         FcPattern* pat = FcPatternCreate();
-                        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+                        FcPatternAddString(pat, FC_FAMILY,
+                                           reinterpret_cast<const FcChar8*>(generic));
                         FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
                         FcPatternAddInteger(pat, FC_WEIGHT, weight);
-                        FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+                        FcPatternAddInteger(pat, FC_SLANT,
+                                            italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
                         if (mono) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
                         FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
                         FcConfigSubstitute(config, pat, FcMatchPattern);

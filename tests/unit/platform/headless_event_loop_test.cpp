@@ -90,6 +90,41 @@ TEST(HeadlessLoop, EventsComeBeforeTheFirstFrameThatReachesTheirTime) {
     EXPECT_EQ(f.seen[4].msg.wParam, 67u);
 }
 
+// The web page feeds its player live: an event appended between frames comes
+// before the first frame that reaches its time, after those given before it,
+// and a clock whose step changes (following real time) still decides that.
+TEST(HeadlessLoop, AppendedEventsComeAtTheirTimeAfterTheEarlierOnes) {
+    struct Case {
+        const char* name;
+        const char* script;
+        uint64_t appendAfterFrame;  // appended once this many frames ran
+        uint64_t ms;
+        uint32_t stepFromThen;
+        uint64_t expectedFrame;  // the frame the appended key comes before
+        size_t expectedIndex;    // its key-down among the messages seen
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"due at once", "", 2, 20, 10, 3, 0},
+             {"due later", "", 1, 45, 10, 6, 0},
+             {"after a file event", "0 key 65\n", 1, 10, 10, 2, 2},
+             {"bigger steps", "", 1, 100, 40, 4, 0},
+         }) {
+        LoopFixture f(c.script);
+        f.Open();
+        f.Frames(int(c.appendAfterFrame));
+        f.clock.SetStep(c.stepFromThen);
+        InputEvent ev;
+        ev.ms = c.ms;
+        ev.kind = InputKind::Key;
+        ev.vk = 0x42;
+        f.loop->Append(ev);
+        f.Frames(8);
+        ASSERT_GT(f.seen.size(), c.expectedIndex) << c.name;
+        EXPECT_EQ(f.seen[c.expectedIndex].msg.wParam, 0x42u) << c.name;
+        EXPECT_EQ(f.seen[c.expectedIndex].frame, c.expectedFrame) << c.name;
+    }
+}
+
 TEST(HeadlessLoop, AnEarlierTimeAfterALaterOneWaitsForIt) {
     LoopFixture f("30 key 65\n0 key 66\n");
     f.Open();
