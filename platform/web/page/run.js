@@ -54,7 +54,9 @@
         FS.chdir(job.cwd);
       }],
     });
+    const started = performance.now();
     let code = Module.callMain(job.args);
+    const engineMs = performance.now() - started;
     const FS = Module.FS;
 
     // What changed in the watched folders.
@@ -98,7 +100,7 @@
     for (const [p, bytes] of changed)
       await post('/out?path=' + encodeURIComponent(p), bytes, 'application/octet-stream');
     await post('/done', JSON.stringify({
-      code, deleted, stdout: base64(Uint8Array.from(stdout)), stderr: base64(Uint8Array.from(stderr)),
+      code, deleted, engineMs, stdout: base64(Uint8Array.from(stdout)), stderr: base64(Uint8Array.from(stderr)),
     }), 'application/json');
   } catch (e) {
     await post('/done', JSON.stringify({ error: String(e && e.stack || e) }), 'application/json');

@@ -205,6 +205,10 @@ async function main() {
   for (const p of result.deleted || []) fs.rmSync(p, { force: true });
   process.stdout.write(Buffer.from(result.stdout, 'base64'));
   process.stderr.write(Buffer.from(result.stderr, 'base64'));
+  // VOMARIN_WEB_TIMING=1: how long the engine itself ran in the page (for
+  // comparisons with the native engine; off by default, as stderr is the engine's).
+  if (process.env.VOMARIN_WEB_TIMING === '1')
+    process.stderr.write(`vomarin-web: the engine ran ${Math.round(result.engineMs)} ms in the page\n`);
   process.exitCode = result.code;
 }
 
