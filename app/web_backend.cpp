@@ -104,7 +104,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const GameLocation& game,
-                                              std::string& error) {
+                                              Preferences&, std::string& error) {
     if (!web_page::Interactive()) {
         error = "without --headless the web player runs in its page (./run-web.sh)";
         return nullptr;
