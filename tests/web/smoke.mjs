@@ -34,9 +34,9 @@ const url = await new Promise((resolve, reject) => {
   server.once('exit', () => reject(new Error('the page server ended')));
 });
 
-const browser = await launchChromium({ width: 800, height: 600 });
-let cdp;
+let browser, cdp;
 try {
+  browser = await launchChromium({ width: 800, height: 600 });
   cdp = await Cdp.connect(browser.wsUrl);
   const errors = [];
   cdp.on('Runtime.exceptionThrown', (p) => errors.push(p.exceptionDetails?.exception?.description || p.exceptionDetails?.text));
@@ -87,7 +87,7 @@ try {
   check('the smoke test ran', false, e.message);
 } finally {
   if (cdp) cdp.close();
-  await browser.stop();
+  if (browser) await browser.stop().catch(() => {});
   server.kill();
 }
 console.log(`web page smoke test: ${passed} passed, ${failed} failed`);

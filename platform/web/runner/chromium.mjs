@@ -38,7 +38,16 @@ export async function launchChromium({ width = 800, height = 600, extraFlags = [
       await Promise.race([exited, new Promise((r) => setTimeout(r, 5000))]);
       clearTimeout(late);
     }
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    // Its helper processes may still be writing there a moment after it ended.
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+        break;
+      } catch (e) {
+        if (attempt >= 10) break;  // a profile left in the temporary folder harms nothing
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    }
   };
   // The port is written to the profile once DevTools listens.
   const portFile = path.join(profile, 'DevToolsActivePort');
