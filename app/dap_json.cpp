@@ -1,6 +1,9 @@
 #include "app/dap_json.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <string>
 #include <cmath>
 #include <cstdio>
 
@@ -208,8 +211,18 @@ private:
             if (!digits()) return Fail("a number needs digits in its exponent");
         }
         double d = 0;
+#ifdef __EMSCRIPTEN__
+        // The web build's C++ library has no floating-point from_chars; the text is
+        // a checked JSON number, which strtod reads alike in the C locale.
+        std::string number(text_.data() + start, at_ - start);
+        errno = 0;
+        d = std::strtod(number.c_str(), nullptr);
+        bool bad = errno == ERANGE;
+#else
         auto [p, ec] = std::from_chars(text_.data() + start, text_.data() + at_, d);
-        if (ec != std::errc() || !std::isfinite(d)) return Fail("a number out of range");
+        bool bad = ec != std::errc();
+#endif
+        if (bad || !std::isfinite(d)) return Fail("a number out of range");
         v = Json(d);
         return true;
     }
