@@ -16,5 +16,9 @@ inline constexpr Hotkey kHotkeys[] = {
     {"Alt+S",
      "skip read text: fast-forward through messages already seen, stop at the first unseen"},
     {"Alt+A", "auto mode: a finished message goes on by itself after a delay"},
+    {"Arrow keys",
+     "in a choice or button menu: the pointer to the next (Down, Right) or previous (Up, Left) "
+     "item"},
+    {"Space", "in a choice or button menu: select the item under the pointer (as Return)"},
     {"Print Screen", "write the game's picture as PNG into the pictures folder's Vomarin/"},
 };

@@ -260,3 +260,70 @@ TEST(AutoMode, IsOffWithoutTheOption) {
 }
 
 }  // namespace
+
+namespace {
+
+// A choice answered from the keyboard tells the same story as the click.
+struct KeyChoice {
+    const char* name;
+    const char* keys;   // replace the playthrough's pointer move and click at the choice
+    const char* click;  // the same answer given with the mouse
+};
+
+class MenuKeys : public ::testing::TestWithParam<KeyChoice> {};
+
+// The input file's events go out in file order: the answer takes the place
+// of the playthrough's pointer move and click at the choice.
+std::string WithChoice(std::string playthrough, const std::string& lines) {
+    const std::string move = "12800 move 120 398      # over the first choice, 去街上看灯\n";
+    const std::string click = "13200 lbutton\n";
+    size_t at = playthrough.find(move);
+    if (at == std::string::npos) return {};
+    playthrough.replace(at, move.size(), lines);
+    size_t clickAt = playthrough.find(click, at + lines.size());
+    if (clickAt == std::string::npos) return {};
+    playthrough.erase(clickAt, click.size());
+    return playthrough;
+}
+
+TEST_P(MenuKeys, AChoiceAnsweredWithKeysGivesTheSameStoryAsAClick) {
+    const KeyChoice& c = GetParam();
+    const std::string playthrough = ReadAll(kDemoSource / "playthrough.txt");
+    std::vector<std::vector<std::string>> stories;
+    std::vector<std::string> saves;
+    for (const char* lines : {c.click, c.keys}) {
+        GameFolder game(std::string("assist_keys_") + c.name +
+                        (lines == c.keys ? "_keys" : "_click"));
+        CopyDemo(game);
+        if (HasFatalFailure()) return;
+        const std::string input = WithChoice(playthrough, lines);
+        ASSERT_FALSE(input.empty()) << "demo/playthrough.txt no longer clicks the choice at 13200";
+        RunResult r = game.Run(
+            {"--texthook", game.Path("texts.jsonl").string(), "--max-time", "30000"}, input);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        stories.push_back(Words(TextsOf(game, "texts.jsonl")));
+        saves.push_back(game.ReadFile("save1.dat"));
+    }
+    EXPECT_EQ(stories[1], stories[0]);
+    EXPECT_EQ(saves[1], saves[0]);
+    EXPECT_FALSE(saves[0].empty()) << "the choice was not saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, MenuKeys,
+    ::testing::Values(
+        // Down from outside every item goes to the first; Space selects as Return.
+        KeyChoice{"down_space", "12800 key 40\n13200 key 32\n",
+                  "12800 move 120 398\n13200 lbutton\n"},
+        // Up from outside goes to the last item.
+        KeyChoice{"up_return", "12800 key 38\n13200 key 13\n",
+                  "12800 move 120 432\n13200 lbutton\n"},
+        // Down twice: the second item in reading order.
+        KeyChoice{"down_down", "12700 key 40\n12800 key 40\n13200 key 13\n",
+                  "12800 move 120 432\n13200 lbutton\n"},
+        // Right past the last item comes round to the first.
+        KeyChoice{"wraps", "12600 key 39\n12700 key 39\n12800 key 39\n13200 key 13\n",
+                  "12800 move 120 398\n13200 lbutton\n"}),
+    [](const ::testing::TestParamInfo<KeyChoice>& info) { return std::string(info.param.name); });
+
+}  // namespace
