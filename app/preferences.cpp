@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/shared/host_files.h"
-#include "platform/shared/settings_file_store.h"
+#include "platform/shared/settings_file.h"
 
 namespace {
 

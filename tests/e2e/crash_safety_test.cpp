@@ -19,8 +19,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/shared/settings_file_store.h"
 #include "platform/win32_ids.h"
+#include "sys/registry_text.h"
 #include "tests/support/e2e.h"
 
 extern char** environ;

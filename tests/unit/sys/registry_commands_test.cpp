@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/command_dispatch.h"
+#include "app/settings_file_store.h"
 #include "gfx/display.h"
 #include "platform/headless/headless_screen.h"
-#include "platform/shared/settings_file_store.h"
 #include "platform/win32_ids.h"
 #include "sys/sys_commands.h"
 #include "sys/sys_state.h"

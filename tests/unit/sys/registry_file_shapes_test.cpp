@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/settings_file_store.h"
+#include "app/settings_file_store.h"
 #include "platform/win32_ids.h"
+#include "sys/registry_text.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "platform/shared/settings_file_store.h"
+#include "app/settings_file_store.h"
+#include "sys/registry_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
