@@ -18,6 +18,7 @@
 #include "platform/shared/debug_channels.h"
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/game_data_folder.h"
+#include "platform/shared/save_folder.h"
 #include "platform/shared/settings_wine_import.h"
 #include "platform/shared/stop_signals.h"
 #include "platform/shared/temp_files.h"
@@ -111,6 +112,21 @@ AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game
     return s;
 }
 
+// Where the game's block files are written: --save-dir, else the game folder
+// when it takes writes (so the original's saves are found and kept), else the
+// per-game folder in the data folder. Empty: the game folder.
+std::string SaveFolder(const Options& options, const GameLocation& game) {
+    std::string dir = options.saveDir;
+    if (dir.empty()) {
+        if (FolderTakesWrites(game.baseDirectory)) return "";
+        dir = DefaultSaveFolder(game.baseName);
+    }
+    if (dir.back() != '/') dir += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
 }  // namespace
 
 int RunGame(const Options& options, const GameLocation& game, Backend& backend,
@@ -148,6 +164,13 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         debugger->WrapPlatform(platform);
     }
     Machine m(platform);
+    m.saveDirectory = SaveFolder(options, game);
+    // Saves beside the game are the rule and a start-up fact; elsewhere the
+    // player is told where they are.
+    if (m.saveDirectory.empty())
+        diagnostics.FactUtf8("save files go to " + game.baseDirectory + " (the game folder)");
+    else
+        diagnostics.SayUtf8("save files go to " + m.saveDirectory);
     SetUpEngine(m);
     std::unique_ptr<TextHookWriter> hook;
     if (!options.textHook.empty()) {

@@ -76,11 +76,19 @@ bool CreateEmptyBlock(Machine& m, uint8_t slot, uint32_t n) {
 
 bool LoadBlockFromFile(Machine& m, uint8_t slot, std::string_view name) {
     if (slot >= kBlockSlotCount) return false;
-    std::optional<std::string> path = m.GamePath(name);
     std::vector<uint8_t> bytes;
     // Read first, replace after: a file that cannot be read whole leaves the
-    // slot's old block (a save the scripts still hold) as it was.
-    if (!path || !ReadWholeFile(m, *path, name, bytes)) return false;
+    // slot's old block (a save the scripts still hold) as it was. A save in
+    // the save folder wins over a file of that name in the game folder.
+    bool read = false;
+    if (!m.saveDirectory.empty()) {
+        std::optional<std::string> saved = m.SavePath(name);
+        read = saved && ReadWholeFile(m, *saved, name, bytes);
+    }
+    if (!read) {
+        std::optional<std::string> path = m.GamePath(name);
+        if (!path || !ReadWholeFile(m, *path, name, bytes)) return false;
+    }
     auto block = std::make_unique<PackedBlock>();
     block->Adopt(std::move(bytes));
     // The name may be an inline string of the block being replaced: keep it first.
@@ -92,7 +100,7 @@ bool LoadBlockFromFile(Machine& m, uint8_t slot, std::string_view name) {
 bool SaveBlockToFile(Machine& m, uint8_t slot, std::string_view name) {
     DataBlock* block = m.Block(slot);
     if (block == nullptr || block->Empty()) return false;
-    std::optional<std::string> path = m.GamePath(name);
+    std::optional<std::string> path = m.SavePath(name);
     if (!path) return false;
     return m.platform.host->WriteFileAtomic(*path, name, block->bytes);
 }

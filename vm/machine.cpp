@@ -212,6 +212,12 @@ std::optional<std::string> Machine::GamePath(std::string_view name) {
     return platform.host->ResolveName(baseDirectory, name);
 }
 
+std::optional<std::string> Machine::SavePath(std::string_view name) {
+    if (saveDirectory.empty()) return GamePath(name);
+    lastFileName = std::string(name);
+    return platform.host->ResolveName(saveDirectory, name);
+}
+
 bool Machine::MousePosition(int16_t& x, int16_t& y) const {
     if (!window.exists) {
         x = y = -1;

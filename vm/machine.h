@@ -113,6 +113,9 @@ struct Machine {
 
     // Archives and blocks.
     std::string baseDirectory;  // the game folder, ending in '/'
+    // Where block files are written, ending in '/'; empty: the game folder.
+    // Reads look there first, then in the game folder.
+    std::string saveDirectory;
     std::array<Archive, kDataArchiveCount> dataArchives;
     std::array<std::unique_ptr<DataBlock>, kBlockSlotCount> blocks;
     // What the words for a script position name: each archive's file name as
@@ -195,6 +198,8 @@ struct Machine {
     uint8_t* BlockData(uint8_t slot);
     // The game file's resolved path; none for a refused name.
     std::optional<std::string> GamePath(std::string_view name);
+    // The same name in the save folder (the game folder when none is set).
+    std::optional<std::string> SavePath(std::string_view name);
 
     // ---- The clock ----
     // The millisecond counter (timeGetTime) as the game counts it (ahead of

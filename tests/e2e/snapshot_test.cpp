@@ -316,3 +316,39 @@ INSTANTIATE_TEST_SUITE_P(Files, SnapshotRefused,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// --save-dir: the save made at the choice goes there and not into the game
+// folder; a later run finds it there (the load at the title finds a save and
+// shows no "nothing saved yet" box), and without it the same run finds none.
+TEST(SaveFolder, SavesGoThereAndAreLoadedFromThere) {
+    GameFolder game("save_dir_game");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const fs::path saves = game.Dir().parent_path() / "save_dir_saves";
+    fs::remove_all(saves);
+    RunResult street = game.Run({"--save-dir", saves.string()}, ReadAll(kDemoSource / kStreet));
+    ASSERT_EQ(street.exitCode, 0) << street.stderrText;
+    EXPECT_TRUE(fs::exists(saves / "save1.dat")) << "the save is not in the save folder";
+    EXPECT_FALSE(fs::exists(game.Path("save1.dat"))) << "the save went into the game folder";
+    EXPECT_NE(street.stderrText.find("save files go to " + saves.string()), std::string::npos)
+        << street.stderrText;
+
+    // The lake playthrough's load at 5300 ms, before anything is saved in it.
+    const std::string lake = ReadAll(kDemoSource / kLake);
+    auto nothingSaved = [](const RunResult& r) {
+        for (const LoggedEvent& e : r.All("messagebox"))
+            if (e.Str("text") == "还没有存档。") return true;
+        return false;
+    };
+    RunResult withSaves = game.Run({"--save-dir", saves.string(), "--max-time", "6000"}, lake);
+    ASSERT_EQ(withSaves.exitCode, 0) << withSaves.stderrText;
+    EXPECT_FALSE(nothingSaved(withSaves)) << "the save in the save folder was not found";
+    RunResult without = game.Run({"--max-time", "6000"}, lake);
+    ASSERT_EQ(without.exitCode, 0) << without.stderrText;
+    EXPECT_TRUE(nothingSaved(without)) << "a save was found where none is";
+    EXPECT_EQ(without.stderrText.find("save files go to"), std::string::npos) << without.stderrText;
+}
+
+}  // namespace
