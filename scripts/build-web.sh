@@ -29,7 +29,8 @@ build/make_web_tables "$out/page/tables"
 
 # Debian's sources of the C libraries, compiled to WebAssembly, kept between
 # builds (and clones) in VOMARIN_WEB_CACHE, by default the user's cache folder.
-cache=${VOMARIN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vomarin-web}
+cache_home=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
+cache=${VOMARIN_WEB_CACHE:-${cache_home:-$out/cache}/vomarin-web}
 scripts/web/fetch-sources.sh "$cache/sources"
 scripts/web/build-deps.sh "$cache/sources" "$cache/deps"
 

@@ -41,6 +41,16 @@ if ! built zlib; then
   cp "$src/zlib/zlib.h" "$src/zlib/zconf.h" "$prefix/include/"
   mark zlib
 fi
+# lz4: the block format the snapshot files use; its library is one C file.
+if ! built lz4; then
+  w=$prefix/build/lz4
+  rm -rf "$w" && mkdir -p "$w"
+  compile_all "$w" -- "$src"/lz4/lib/lz4.c
+  rm -f "$prefix/lib/liblz4.a"
+  emar rcs "$prefix/lib/liblz4.a" "$w"/*.o
+  cp "$src/lz4/lib/lz4.h" "$prefix/include/"
+  mark lz4
+fi
 if ! built libpng1.6; then
   w=$prefix/build/libpng
   rm -rf "$w" && mkdir -p "$w"

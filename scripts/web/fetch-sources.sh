@@ -15,6 +15,7 @@ sources=(
   zlib=1:1.2.13.dfsg-1
   libpng1.6=1.6.39-2+deb12u4
   libsndfile=1.2.0-1+deb12u1
+  lz4=1.9.4-1
 )
 
 # deb-src lines for the machine's own Debian mirrors (one-line and deb822 forms).

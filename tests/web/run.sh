@@ -11,13 +11,9 @@ if [ $status = 4 ]; then
   echo "web tests: SKIPPED: the web toolchain (Debian's emscripten and chromium) could not be installed"
   exit 0
 fi
-# A library the engine took up that the web build does not carry yet (its
-# Debian source is missing from scripts/web/fetch-sources.sh) stops the build:
-# said loudly, and left to the web build's next change rather than failing
-# every other test.
 if [ $status != 0 ]; then
-  echo "web tests: SKIPPED: THE WEB PLAYER DID NOT BUILD (exit $status); see the build output above"
-  exit 0
+  echo "web tests: the web player did not build (exit $status)" >&2
+  exit 1
 fi
 failed=0
 tests/web/codepages.sh || failed=1
