@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests, end-to-end tests and the
-# desktop smoke test under Xvfb, then all of it again under the sanitizers.
+# desktop smoke test under Xvfb, all of it again under the sanitizers, then the
+# web player's tests in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -21,4 +22,11 @@ if [ "${VOMARIN_SKIP_SANITIZE:-0}" != 1 ]; then
   # The display drivers SDL loads (and unloads) under Xvfb keep memory LeakSanitizer
   # cannot even name; everything else is checked as above.
   ASAN_OPTIONS=detect_leaks=0:exitcode=86 ctest --test-dir build-asan --output-on-failure -R '^Desktop\.'
+fi
+
+# The web player: built to WebAssembly, its runs in headless Chromium compared
+# byte for byte with the native engine's (skipped, saying so, without a toolchain).
+# VOMARIN_SKIP_WEB=1 leaves it out.
+if [ "${VOMARIN_SKIP_WEB:-0}" != 1 ]; then
+  tests/web/run.sh
 fi
