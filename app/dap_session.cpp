@@ -76,10 +76,15 @@ DapSession::DapSession(std::unique_ptr<DebugChannel> channel, Backend& backend)
     : channel_(std::move(channel)), backend_(backend) {}
 
 DapSession::~DapSession() {
+    Detach();
+}
+
+void DapSession::Detach() {
     if (machine_) {
         machine_->errorListener = nullptr;
         App(*machine_).stopHandler = nullptr;
     }
+    machine_ = nullptr;
 }
 
 bool DapSession::LoadProject(const std::string& dir, const std::string& scriptArchive, int codepage,

@@ -36,6 +36,8 @@ public:
     // are told to the client.
     void WrapPlatform(Platform& platform);
     void Attach(Machine& m);
+    // Lets go of the machine before it goes away (its listeners point here).
+    void Detach();
     // Before start-up: serves requests until configurationDone (or until the
     // client goes). False when the client asked to end before the game began.
     bool AwaitConfiguration(Machine& m);

@@ -164,6 +164,14 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         debugger->WrapPlatform(platform);
     }
     Machine m(platform);
+    // The session outlives the machine (it wraps the platform the machine
+    // uses), so it lets go of the machine first, on every way out.
+    struct DetachDebugger {
+        DapSession* session;
+        ~DetachDebugger() {
+            if (session) session->Detach();
+        }
+    } detachDebugger{debugger.get()};
     m.saveDirectory = SaveFolder(options, game);
     // Saves beside the game are the rule and a start-up fact; elsewhere the
     // player is told where they are.
