@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/backend.h"
-#include "app/dap_inspect.h"
+#include "app/dap_scopes.h"
 #include "platform/shared/codepage.h"
 #include "vm/engine_texts.h"
 #include "vm/machine.h"

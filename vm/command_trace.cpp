@@ -45,7 +45,7 @@ const char* ErrorMeaning(uint8_t code) {
         "stack overflow (calls or loops nested deeper than 8)",
         "stack underflow (a return or loop end without its start)",
         "task overflow (no free task)",
-        "variable specification error (an operand that must be a variable is not)",
+        "variable operand error (an operand that must be a variable is not)",
         "parameter value error (a number out of the command's range)",
         "file error (a file could not be opened, read or written)",
         "menu data not registered",

@@ -54,9 +54,9 @@ apt_opts=(-o "Dir::Etc::SourceList=$list" -o "Dir::Etc::SourceParts=$dir/apt/non
           -o "Dir::State::Lists=$dir/apt/lists" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
 mkdir -p "$dir/apt/none"
 need_update=1
-for spec in "${sources[@]}"; do
-  name=${spec%%=*}
-  version=${spec#*=}
+for pin in "${sources[@]}"; do
+  name=${pin%%=*}
+  version=${pin#*=}
   upstream=${version#*:}
   upstream=${upstream%-*}
   stamp=$dir/$name.stamp
@@ -88,7 +88,7 @@ for spec in "${sources[@]}"; do
   [ -n "$got" ] || { echo "fetch-sources: no source of $name $upstream could be fetched" >&2; exit 1; }
   [ "$got" = "$version" ] || echo "fetch-sources: $name $version could not be fetched; using $got" >&2
   src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
-  [ -n "$src" ] || { echo "fetch-sources: apt-get source $spec unpacked nothing" >&2; exit 1; }
+  [ -n "$src" ] || { echo "fetch-sources: apt-get source $pin unpacked nothing" >&2; exit 1; }
   mv "$src" "$dir/$name"
   rm -rf "$work"
   echo "$version" > "$stamp"  # the pin it stands for

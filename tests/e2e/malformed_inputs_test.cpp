@@ -128,7 +128,7 @@ Box SciError(uint32_t command, uint32_t offset, uint32_t old, Code code, uint32_
         }
     }
     const char* meaning = code == kCommand     ? "command error"
-                          : code == kVariable  ? "variable specification error"
+                          : code == kVariable  ? "variable operand error"
                           : code == kParameter ? "parameter value error"
                           : code == kFile      ? "file error"
                           : code == kBuffer    ? "no buffer allocated"

@@ -1,4 +1,4 @@
-#include "app/dap_inspect.h"
+#include "app/dap_scopes.h"
 
 #include <charconv>
 #include <cstdio>
