@@ -70,6 +70,27 @@ const char* StopReasonName(StopReason r) {
     return "pause";
 }
 
+// The answer for one breakpoint: verified with its id, or refused with why.
+Json VerifiedBreakpoint(int id) {
+    Json out = Json::Object();
+    out.Set("id", id);
+    out.Set("verified", true);
+    return out;
+}
+
+Json RefusedBreakpoint(const char* why) {
+    Json out = Json::Object();
+    out.Set("verified", false);
+    out.Set("message", why);
+    return out;
+}
+
+Json BreakpointsBody(Json list) {
+    Json body = Json::Object();
+    body.Set("breakpoints", std::move(list));
+    return body;
+}
+
 }  // namespace
 
 DapSession::DapSession(std::unique_ptr<DebugChannel> channel, Backend& backend)
@@ -266,7 +287,7 @@ Json DapSession::SetBreakpoints(const Json& args, std::string& error) {
         return {};
     }
     for (const Json& b : wanted.Items()) {
-        Json out = Json::Object();
+        Json out;
         int64_t line = b.Int("line", -1);
         std::optional<std::pair<uint32_t, int>> at;
         if (entry >= 0 && line > 0) at = sources_.CommandAtLine(entry, int(line));
@@ -277,33 +298,29 @@ Json DapSession::SetBreakpoints(const Json& args, std::string& error) {
             p.entry = entry;
             p.offset = at->first;
             points.push_back(p);
-            out.Set("id", p.id);
-            out.Set("verified", true);
+            out = VerifiedBreakpoint(p.id);
             out.Set("line", at->second);
             out.Set("source", SourceOf(entry));
             out.Set("instructionReference",
                     "entry" + std::to_string(entry) + ":" + std::to_string(p.offset));
         } else {
-            out.Set("verified", false);
-            out.Set("message", !sources_.Loaded() ? "no --source-project was given"
-                               : entry < 0        ? "not a file of the source project"
-                                                  : "no command at or after this line");
+            out = RefusedBreakpoint(!sources_.Loaded() ? "no --source-project was given"
+                                    : entry < 0        ? "not a file of the source project"
+                                                       : "no command at or after this line");
             if (line > 0) out.Set("line", Json(line));
         }
         list.Push(std::move(out));
     }
     std::erase_if(sourceBreakpoints_, [&](const SourceBreakpoints& s) { return s.entry == entry; });
     if (entry >= 0) sourceBreakpoints_.push_back({entry, std::move(points)});
-    Json body = Json::Object();
-    body.Set("breakpoints", std::move(list));
-    return body;
+    return BreakpointsBody(std::move(list));
 }
 
 Json DapSession::SetInstructionBreakpoints(const Json& args) {
     instructionBreakpoints_.clear();
     Json list = Json::Array();
     for (const Json& b : args["breakpoints"].Items()) {
-        Json out = Json::Object();
+        Json out;
         std::optional<std::pair<int, uint32_t>> at =
             ParseInstructionReference(b.Str("instructionReference"));
         int64_t extra = b.Int("offset", 0);
@@ -313,25 +330,21 @@ Json DapSession::SetInstructionBreakpoints(const Json& args) {
             p.slot = at->first;
             p.offset = uint32_t(int64_t(at->second) + extra);
             instructionBreakpoints_.push_back(p);
-            out.Set("id", p.id);
-            out.Set("verified", true);
+            out = VerifiedBreakpoint(p.id);
             out.Set("instructionReference", InstructionReference(p.slot, p.offset));
         } else {
-            out.Set("verified", false);
-            out.Set("message", "an instruction reference is BLOCK:OFFSET, block slot 0-9");
+            out = RefusedBreakpoint("an instruction reference is BLOCK:OFFSET, block slot 0-9");
         }
         list.Push(std::move(out));
     }
-    Json body = Json::Object();
-    body.Set("breakpoints", std::move(list));
-    return body;
+    return BreakpointsBody(std::move(list));
 }
 
 Json DapSession::SetFunctionBreakpoints(const Json& args) {
     functionBreakpoints_.clear();
     Json list = Json::Array();
     for (const Json& b : args["breakpoints"].Items()) {
-        Json out = Json::Object();
+        Json out;
         std::optional<std::pair<int, uint32_t>> at;
         if (sources_.Loaded()) at = sources_.Label(b.Str("name"));
         if (at) {
@@ -341,23 +354,19 @@ Json DapSession::SetFunctionBreakpoints(const Json& args) {
             p.entry = at->first;
             p.offset = at->second;
             functionBreakpoints_.push_back(p);
-            out.Set("id", p.id);
-            out.Set("verified", true);
+            out = VerifiedBreakpoint(p.id);
             int line = sources_.LineOf(at->first, at->second);
             if (line > 0) {
                 out.Set("line", line);
                 out.Set("source", SourceOf(at->first));
             }
         } else {
-            out.Set("verified", false);
-            out.Set("message", sources_.Loaded() ? "no such label in the source project"
-                                                 : "labels need --source-project");
+            out = RefusedBreakpoint(sources_.Loaded() ? "no such label in the source project"
+                                                      : "labels need --source-project");
         }
         list.Push(std::move(out));
     }
-    Json body = Json::Object();
-    body.Set("breakpoints", std::move(list));
-    return body;
+    return BreakpointsBody(std::move(list));
 }
 
 Json DapSession::Threads(Machine& m) {

@@ -23,6 +23,20 @@ namespace {
 constexpr char kMagic[8] = {'V', 'O', 'M', 'S', 'N', 'A', 'P', '\x1a'};
 constexpr int kThumbWidth = 160, kThumbHeight = 120;
 
+// A slot's placement on the screen, between a live slot and its snapshot record.
+template <class From, class To>
+void CopySlotPlacement(const From& from, To& to) {
+    to.visible = from.visible;
+    to.dstX = from.dstX;
+    to.dstY = from.dstY;
+    to.viewWidth = from.viewWidth;
+    to.viewHeight = from.viewHeight;
+    to.srcX = from.srcX;
+    to.srcY = from.srcY;
+    to.logicalWidth = from.logicalWidth;
+    to.logicalHeight = from.logicalHeight;
+}
+
 uint64_t Fnv1a(uint64_t h, std::span<const uint8_t> bytes) {
     for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
     return h;
@@ -112,19 +126,7 @@ void FillImage(Machine& m, SnapshotImage& s) {
     if (AudioState& a = Audio(m); a.cd) s.discLabel = a.cd->label;
     if (g.display) s.display = *g.display;
     for (const Archive& a : g.imageArchives) s.imageArchives.push_back(a.IsOpen() ? a.Name() : "");
-    for (size_t i = 0; i < g.slots.size(); ++i) {
-        const BitmapSlot& from = g.slots[i];
-        SnapshotSlot& to = s.slots[i];
-        to.visible = from.visible;
-        to.dstX = from.dstX;
-        to.dstY = from.dstY;
-        to.viewWidth = from.viewWidth;
-        to.viewHeight = from.viewHeight;
-        to.srcX = from.srcX;
-        to.srcY = from.srcY;
-        to.logicalWidth = from.logicalWidth;
-        to.logicalHeight = from.logicalHeight;
-    }
+    for (size_t i = 0; i < g.slots.size(); ++i) CopySlotPlacement(g.slots[i], s.slots[i]);
     // The wipe's source is a pointer between slots: stored as the slot number.
     for (size_t i = 0; i < s.slots.size(); ++i) {
         const Bitmap* b = s.slots[i].bitmap.get();
@@ -402,18 +404,8 @@ void ApplyGraphics(Machine& m, SnapshotImage& s, Prepared& p) {
     g.imageArchives = std::move(p.imageArchives);
     g.slots.resize(s.slots.size());
     for (size_t i = 0; i < s.slots.size(); ++i) {
-        SnapshotSlot& from = s.slots[i];
-        BitmapSlot& to = g.slots[i];
-        to.visible = from.visible;
-        to.dstX = from.dstX;
-        to.dstY = from.dstY;
-        to.viewWidth = from.viewWidth;
-        to.viewHeight = from.viewHeight;
-        to.srcX = from.srcX;
-        to.srcY = from.srcY;
-        to.logicalWidth = from.logicalWidth;
-        to.logicalHeight = from.logicalHeight;
-        to.bitmap = std::move(from.bitmap);
+        CopySlotPlacement(s.slots[i], g.slots[i]);
+        g.slots[i].bitmap = std::move(s.slots[i].bitmap);
     }
     for (size_t i = 0; i < s.slots.size(); ++i)
         if (Bitmap* b = g.slots[i].bitmap.get())

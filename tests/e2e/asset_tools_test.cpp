@@ -3,8 +3,8 @@
 // and put together again, and input of the wrong kind refused.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,13 +22,6 @@ const fs::path kDemoAssets = fs::path(VOMARIN_BUILD_DIR) / "demo-assets";
 const char* kPictures[] = {"title",   "park",  "street", "lake", "ending",
                            "buttons", "panel", "girl",   "boy"};  // images.arc order
 const char* kSounds[] = {"chime", "voice"};                       // sounds.arc order
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int Tool(const std::string& tool, const std::string& args, std::string* err = nullptr) {
     std::string e;

@@ -32,13 +32,6 @@ namespace fs = std::filesystem;
 constexpr int kKills = 200;
 constexpr uint32_t kDwords = 1024;  // 4 KiB per save
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Dword i of content A is i, of content B 0x01000000 + i: a file that mixes
 // the two, or stops early, is neither.
 std::string Content(bool b) {

@@ -28,13 +28,6 @@ const char* kRefresh =
     "(ctest runs it as Branches/Demo.* and DemoSettings.*),\n"
     "look at the new pictures in build/e2e-games/demo_*/, and commit demo/goldens.txt.";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // FNV-1a, 64 bits: enough to tell two pictures apart, and no library needed.
 std::string Fnv1a(const std::string& bytes) {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -88,16 +81,6 @@ void WriteGoldens(const std::map<std::string, std::string>& g) {
 bool Updating() {
     const char* v = std::getenv("VOMARIN_UPDATE_GOLDENS");
     return v && *v && std::string(v) != "0";
-}
-
-// A fresh copy of the built demo: no save file, no settings.
-// `folder`: "" for the Chinese demo, "ja" for the Japanese one.
-void CopyDemo(const GameFolder& game, const std::string& folder = "") {
-    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo" / folder;
-    ASSERT_TRUE(fs::exists(built / (folder.empty() ? "demo.ini" : "demo_" + folder + ".ini")))
-        << "the demo is not built (target demo)";
-    fs::copy(built, game.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove(game.Path("save1.dat"));
 }
 
 struct Playthrough {

@@ -25,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The engine on `game` with its event log and stderr in files, never ending by itself.
 pid_t Spawn(const GameFolder& game) {
     std::vector<std::string> args = {BuildPath("vomarin"), "--headless",

@@ -17,20 +17,6 @@ namespace {
 
 const fs::path kDemoSource = fs::path(VOMARIN_SOURCE_DIR) / "demo";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void CopyDemo(const GameFolder& game) {
-    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo";
-    ASSERT_TRUE(fs::exists(built / "demo.ini")) << "the demo is not built (target demo)";
-    fs::copy(built, game.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove(game.Path("save1.dat"));
-}
-
 struct Shown {
     int64_t t;
     std::string text;

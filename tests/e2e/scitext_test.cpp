@@ -18,14 +18,7 @@ namespace {
 const fs::path kDemoBuilt = fs::path(VOMARIN_BUILD_DIR) / "demo";
 const fs::path kPlaythrough = fs::path(VOMARIN_SOURCE_DIR) / "demo" / "playthrough.txt";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void CopyDemo(const GameFolder& game) {
+void CopyDemoGame(const GameFolder& game) {
     ASSERT_TRUE(fs::exists(kDemoBuilt / "demo.ini")) << "the demo is not built (target demo)";
     for (const char* f : {"demo.ini", "scripts.arc", "images.arc", "sounds.arc"})
         fs::copy_file(kDemoBuilt / f, game.Path(f), fs::copy_options::overwrite_existing);
@@ -62,7 +55,7 @@ std::string Translate(const std::string& po, F translate) {
 
 TEST(Scitext, UnchangedTextsGiveTheSameArchive) {
     GameFolder game("scitext_same");
-    CopyDemo(game);
+    CopyDemoGame(game);
     if (HasFatalFailure()) return;
     const std::string po = game.Path("texts.po").string();
     std::string err;
@@ -101,7 +94,7 @@ TEST(Scitext, UnchangedTextsGiveTheSameArchive) {
 
 TEST(Scitext, LongerEnglishTextsPlayThrough) {
     GameFolder game("scitext_english");
-    CopyDemo(game);
+    CopyDemoGame(game);
     if (HasFatalFailure()) return;
     const std::string po = game.Path("texts.po").string();
     ASSERT_EQ(Scitext("export " + ShellQuote(game.Dir().string()) + " " + ShellQuote(po)), 0);
@@ -153,7 +146,7 @@ TEST(Scitext, LongerEnglishTextsPlayThrough) {
 
 TEST(Scitext, ReportsWhatCannotGoIn) {
     GameFolder game("scitext_reports");
-    CopyDemo(game);
+    CopyDemoGame(game);
     if (HasFatalFailure()) return;
     const std::string po = game.Path("texts.po").string();
     ASSERT_EQ(Scitext("export " + ShellQuote(game.Dir().string()) + " " + ShellQuote(po)), 0);

@@ -20,22 +20,8 @@ namespace {
 const fs::path kDemoBuilt = fs::path(VOMARIN_BUILD_DIR) / "demo";
 const fs::path kPlaythrough = fs::path(VOMARIN_SOURCE_DIR) / "demo" / "playthrough.txt";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-void CopyDemo(const GameFolder& game) {
-    ASSERT_TRUE(fs::exists(kDemoBuilt / "demo.ini")) << "the demo is not built (target demo)";
-    fs::copy(kDemoBuilt, game.Dir(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove(game.Path("save1.dat"));
 }
 
 std::string Sciasm(const std::string& args, int expectCode, std::string* err = nullptr) {

@@ -51,11 +51,6 @@ Box Comparable(const Box& b) {
     return {b.caption, b.text.substr(at, end - at) + " " + b.text.substr(last + 1)};
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The game folder <home>/games/game: "../.." from inside it is the home folder.
 struct Attack {
     std::string name;

@@ -28,20 +28,6 @@ size_t WavBytesUntil(uint64_t ms) {
     return size_t(ms * 44100 / 1000) * 4;
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void CopyDemo(const GameFolder& game) {
-    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo";
-    ASSERT_TRUE(fs::exists(built / "demo.ini")) << "the demo is not built (target demo)";
-    fs::copy(built, game.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove(game.Path("save1.dat"));
-}
-
 struct Input {
     std::vector<std::string> boxes;                        // "box N" lines, in order
     std::vector<std::pair<uint64_t, std::string>> events;  // time, the rest of the line

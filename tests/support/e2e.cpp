@@ -12,8 +12,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -21,7 +19,16 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-}  // namespace
+// A fresh copy of the built demo: no save file, no settings.
+void CopyDemo(const GameFolder& game, const std::string& folder) {
+    const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo" / folder;
+    ASSERT_TRUE(fs::exists(built / (folder.empty() ? "demo.ini" : "demo_" + folder + ".ini")))
+        << "the demo is not built (target demo)";
+    fs::copy(built, game.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(game.Path("save1.dat"));
+}
+
+namespace {}  // namespace
 
 std::optional<LoggedEvent> ParseEventLine(const std::string& line) {
     LoggedEvent e;

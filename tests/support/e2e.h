@@ -39,8 +39,9 @@ public:
 
     // Assembles each source with sciasm (in order: entry 0 first) and archives
     // them with sciarc as `archive` (packed by default); the .ini names it.
-    void AddScripts(const std::vector<std::string>& sources, const std::string& archive = "scripts.arc",
-                    bool pack = true, int codepage = 936);
+    void AddScripts(const std::vector<std::string>& sources,
+                    const std::string& archive = "scripts.arc", bool pack = true,
+                    int codepage = 936);
     void WriteFile(const std::string& name, const std::string& bytes);
     void WriteIni(const std::string& firstLine, const std::string& iniName = "game.ini");
     std::string ReadFile(const std::string& name) const;
@@ -57,3 +58,9 @@ private:
 int RunCommand(const std::string& command, std::string* out = nullptr, std::string* err = nullptr);
 std::string ShellQuote(const std::string& s);
 std::string BuildPath(const std::string& program);
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadAll(const std::filesystem::path& p);
+// A fresh copy of the built demo into `game`, without its save file. `folder`:
+// "" for the Chinese demo, "ja" for the Japanese one.
+void CopyDemo(const GameFolder& game, const std::string& folder = "");
