@@ -419,6 +419,13 @@ const char* kScaleScene = R"(
         SetLayers 0
 )";
 
+// The game's picture as the headless backend presents it at the end.
+std::optional<RgbImage> HeadlessPicture(const GameFolder& game) {
+    RunResult headless = game.Run({"--screenshot", game.Path("headless.png").string()});
+    EXPECT_EQ(headless.exitCode, 0) << headless.stderrText;
+    return ReadPng(game.Path("headless.png").string());
+}
+
 // The window's read-back picture against the headless one placed at `dest`
 // and scaled by nearest neighbour: every window pixel inside is the headless
 // pixel its centre falls on (or, where rounding may differ, a neighbour);
@@ -459,9 +466,7 @@ TEST_F(Desktop, AScaledWindowShowsTheHeadlessPictureScaled) {
         Wait 700
         EndAllTasks
 )"});
-    RunResult headless = game.Run({"--screenshot", game.Path("headless.png").string()});
-    ASSERT_EQ(headless.exitCode, 0) << headless.stderrText;
-    std::optional<RgbImage> expected = ReadPng(game.Path("headless.png").string());
+    std::optional<RgbImage> expected = HeadlessPicture(game);
     ASSERT_TRUE(expected);
     struct Row {
         const char* args;
@@ -498,9 +503,7 @@ TEST_F(Desktop, AResizedWindowLetterboxesThePicture) {
         Wait 4000
         EndAllTasks
 )"});
-    RunResult headless = game.Run({"--screenshot", game.Path("headless.png").string()});
-    ASSERT_EQ(headless.exitCode, 0) << headless.stderrText;
-    std::optional<RgbImage> expected = ReadPng(game.Path("headless.png").string());
+    std::optional<RgbImage> expected = HeadlessPicture(game);
     ASSERT_TRUE(expected);
     struct Row {
         const char* mode;
