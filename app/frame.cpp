@@ -1,10 +1,9 @@
 #include "app/frame.h"
 
-#include "app/reading_assists.h"
-
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/reading_assists.h"
 #include "audio/audio.h"
 #include "gfx/display.h"
 #include "gfx/present.h"

@@ -75,6 +75,8 @@ bool ShouldStop(Machine& m, const TaskRecord& task) {
 CommandResult Interpret(Machine& m) {
     TaskRecord& task = m.Current();
     DebugStops& debug = m.debugStops;
+    // Asked once a turn: the hot loop below stays free of the virtual call.
+    const bool tracing = m.platform.diagnostics->Tracing();
     uint16_t count = 0;
     if (debug.resuming) {
         // The command a debugger stopped at runs now, without a second look,
@@ -94,7 +96,7 @@ CommandResult Interpret(Machine& m) {
         }
         if (!FetchOpcode(m, task)) return 0;
         m.ranCommand = true;
-        if (m.platform.diagnostics->Tracing())
+        if (tracing) [[unlikely]]
             m.platform.diagnostics->Trace(DescribeCurrentCommand(m));
         CommandResult result = Dispatch(m, m.currentOpcode);
         if (++count == 0) {
