@@ -14,9 +14,16 @@
 
 namespace {
 
+void AppendToVector(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+void NoFlush(png_structp) {}
+
 // libpng reports errors by longjmp; everything with a destructor lives
 // outside the function that calls setjmp.
-bool WriteRows(std::FILE* file, int width, int height, int colorType, png_bytepp rows) {
+bool EncodeRows(std::vector<uint8_t>& out, int width, int height, int colorType, png_bytepp rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -28,7 +35,7 @@ bool WriteRows(std::FILE* file, int width, int height, int colorType, png_bytepp
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, AppendToVector, NoFlush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -38,13 +45,21 @@ bool WriteRows(std::FILE* file, int width, int height, int colorType, png_bytepp
     return true;
 }
 
-bool WritePixels(const std::string& path, int width, int height, const uint8_t* pixels,
-                 int channels, int colorType) {
-    if (width <= 0 || height <= 0 || pixels == nullptr) return false;
+// Rows top-down, `channels` bytes a pixel, no padding.
+bool EncodePixels(std::vector<uint8_t>& out, int width, int height, const uint8_t* pixels,
+                  int channels, int colorType) {
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[size_t(y)] =
             const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * size_t(channels));
+    return EncodeRows(out, width, height, colorType, rows.data());
+}
+
+bool WritePixels(const std::string& path, int width, int height, const uint8_t* pixels,
+                 int channels, int colorType) {
+    if (width <= 0 || height <= 0 || pixels == nullptr) return false;
+    std::vector<uint8_t> png;
+    if (!EncodePixels(png, width, height, pixels, channels, colorType)) return false;
     // A picture is written whole or not at all: into a temporary file beside
     // it, renamed over it once on disk. A device or a pipe named as the file
     // (/dev/stdout) is written directly, and never removed or replaced.
@@ -58,7 +73,7 @@ bool WritePixels(const std::string& path, int width, int height, const uint8_t* 
                       .string();
     std::FILE* file = std::fopen(temp.c_str(), special ? "wb" : "wbx");
     if (!file) return false;
-    bool ok = WriteRows(file, width, height, colorType, rows.data());
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     ok = std::fflush(file) == 0 && ok;
     if (!special) ok = ok && ::fsync(::fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
@@ -68,44 +83,12 @@ bool WritePixels(const std::string& path, int width, int height, const uint8_t* 
     return ok;
 }
 
-void AppendToVector(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-
-void NoFlush(png_structp) {}
-
-bool EncodeRows(std::vector<uint8_t>& out, int width, int height, png_bytepp rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &out, AppendToVector, NoFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 }  // namespace
 
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgb) {
     std::vector<uint8_t> out;
     if (width <= 0 || height <= 0 || rgb == nullptr) return out;
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(rgb + size_t(y) * size_t(width) * 3);
-    if (!EncodeRows(out, width, height, rows.data())) out.clear();
+    if (!EncodePixels(out, width, height, rgb, 3, PNG_COLOR_TYPE_RGB)) out.clear();
     return out;
 }
 
