@@ -19,6 +19,7 @@
 
 #include "platform/shared/codepage.h"
 #include "platform/shared/font_substitutes.h"
+#include "platform/shared/fontconfig_values.h"
 
 namespace {
 
@@ -81,18 +82,6 @@ bool CoversLang(FcPattern* font, const char* lang) {
 bool IsOutline(FcPattern* font) {
     FcBool outline = FcFalse;
     return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
-}
-
-std::string StringOf(FcPattern* p, const char* object, int n = 0) {
-    FcChar8* s = nullptr;
-    if (FcPatternGetString(p, object, n, &s) != FcResultMatch || !s) return {};
-    return reinterpret_cast<const char*>(s);
-}
-
-int IntOf(FcPattern* p, const char* object, int fallback) {
-    int v = fallback;
-    FcPatternGetInteger(p, object, 0, &v);
-    return v;
 }
 
 // The em-unit numbers GDI sizes a font with.

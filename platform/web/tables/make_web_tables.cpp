@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/fontconfig_values.h"
 #include "platform/web/tables/web_tables_format.h"
 
 namespace {
@@ -160,18 +161,6 @@ bool WriteCodepage(const std::string& dir, int codepage) {
     iconv_close(dec);
     iconv_close(enc);
     return WriteFile(dir + "/codepage-" + std::to_string(codepage) + ".bin", out);
-}
-
-std::string StringOf(FcPattern* p, const char* object, int n = 0) {
-    FcChar8* s = nullptr;
-    if (FcPatternGetString(p, object, n, &s) != FcResultMatch || !s) return {};
-    return reinterpret_cast<const char*>(s);
-}
-
-int IntOf(FcPattern* p, const char* object, int fallback) {
-    int v = fallback;
-    FcPatternGetInteger(p, object, 0, &v);
-    return v;
 }
 
 // Tabs and line ends cannot occur in the catalog's fields.
