@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/engine_keys.h"
 #include "app/seen_messages.h"
 #include "platform/window.h"
 
@@ -32,10 +33,6 @@ struct ReadingAssists {
     uint32_t lastPlatformMs = 0;  // the platform clock at the last frame's start
     SeenMessages seen;
 };
-
-// The engine's keys: Alt+S toggles the skip of read text, Alt+A auto mode.
-inline constexpr uint32_t kReadSkipKey = 'S';
-inline constexpr uint32_t kAutoModeKey = 'A';
 
 // Before the first frame: the settings, the seen messages read back, and the
 // watch on every message shown.

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+// The letters of the engine's own Alt keys. Alt+letter is a system key the
+// games of this engine never saw, so the engine can take these without a
+// script noticing. Each feature that handles one adds its row to
+// app/hotkeys.h when it lands.
+inline constexpr uint32_t kReadSkipKey = 'S';   // skip of read text
+inline constexpr uint32_t kAutoModeKey = 'A';   // auto mode
+inline constexpr uint32_t kBacklogKey = 'B';    // open the backlog
+inline constexpr uint32_t kQuickSaveKey = 'Q';  // snapshot into the quick slot
+inline constexpr uint32_t kQuickLoadKey = 'L';  // restore the quick slot
+inline constexpr uint32_t kSlotMenuKey = 'M';   // the menu of snapshot slots
