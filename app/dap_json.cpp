@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <string>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "platform/replay/json_escape.h"
 #include "platform/shared/codepage.h"
 
 namespace {
@@ -63,35 +64,11 @@ std::string Json::Dump() const {
 
 namespace {
 
+// The debugger's strings are written as the event log writes its texts: a
+// client always gets valid UTF-8, whatever bytes a script left in a string.
 void DumpString(const std::string& s, std::string& out) {
     out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
+    out += JsonEscape(s);
     out += '"';
 }
 

@@ -69,13 +69,23 @@ TEST(DapJson, StringsAndNumbersComeBackAsWritten) {
              {R"({"a":"\u00e9\ud83d\ude00"})", "{\"a\":\"é😀\"}"},
              {R"({"n":-12,"f":2.5,"e":1e3})", R"({"n":-12,"f":2.5,"e":1000})"},
              {R"({"t":true,"x":null,"l":[1,[2]]})", R"({"t":true,"x":null,"l":[1,[2]]})"},
-             {R"({"q":"a\"b\\c\n"})", R"({"q":"a\"b\\c\n"})"},
+             {R"({"q":"a\"b\\c\n"})", R"({"q":"a\"b\\c\u000a"})"},
          }) {
         std::string error;
         std::optional<Json> j = ParseJson(c.text, error);
         ASSERT_TRUE(j) << c.text << ": " << error;
         EXPECT_EQ(j->Dump(), c.dumped) << c.text;
     }
+}
+
+TEST(DapJson, BytesThatAreNotUtf8StillGiveTheClientValidJson) {
+    // A script's string in the game's code page must not break the client's parser.
+    Json body = Json::Object();
+    body.Set("value", std::string("A\x82\xa0\x7f"));
+    std::string error;
+    std::optional<Json> back = ParseJson(body.Dump(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->Str("value"), "A\xEF\xBF\xBD\xEF\xBF\xBD\x7f");
 }
 
 class StepClock final : public Clock {
