@@ -2,9 +2,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/main_window.h"
 #include "app/reading_assists.h"
+#include "app/slot_requests.h"
+#include "app/snapshot_slots.h"
 #include "app/stop_handler.h"
 #include "vm/machine.h"
 
@@ -19,6 +22,10 @@ struct AppState {
     StopHandler* stopHandler = nullptr;
     // Fast-forward, the skip of read text, auto mode.
     ReadingAssists assists;
+    // The snapshot slots of this game, and what the player asked of them
+    // (carried out between two frames).
+    SnapshotSlots slots;
+    std::optional<SlotRequest> slotRequest;
 
     // Group 5's message-box buffers: caption and text, at most 1023 bytes each.
     std::array<char, 1024> messageCaption{};

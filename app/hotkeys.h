@@ -16,6 +16,11 @@ inline constexpr Hotkey kHotkeys[] = {
     {"Alt+S",
      "skip read text: fast-forward through messages already seen, stop at the first unseen"},
     {"Alt+A", "auto mode: a finished message goes on by itself after a delay"},
+    {"Alt+Q",
+     "quick save: a snapshot of the whole game into the quick slot (the game's data folder)"},
+    {"Alt+L",
+     "quick load: back to the quick slot's snapshot (the engine's box asks first; what was played "
+     "since is lost)"},
     {"Arrow keys",
      "in a choice or button menu: the pointer to the next (Down, Right) or previous (Up, Left) "
      "item"},

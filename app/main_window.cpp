@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/menu_keys.h"
+#include "app/quick_slot_keys.h"
 #include "audio/audio.h"
 #include "gfx/display.h"
 #include "gfx/present.h"
@@ -82,7 +83,8 @@ void MainWindow::PostCdCompletion(Machine& m, uint32_t deviceId) {
 int32_t MainWindow::Proc(const WindowMessage& msg) {
     AppState& app = App(m_);
     int32_t result = 0;
-    if (ReadingAssistsTake(m_, msg) || MenuKeysTake(m_, msg)) return 0;
+    if (ReadingAssistsTake(m_, msg) || QuickSlotKeysTake(m_, msg) || MenuKeysTake(m_, msg))
+        return 0;
     if (InputBoxHandleMessage(m_, msg, result)) return result;
     switch (msg.message) {
         case win32::WM_DESTROY:

@@ -63,8 +63,9 @@ it the game lives beside the executable and the .ini has its base name.
   --auto-delay BASE,CHAR   auto mode's delay: BASE ms plus CHAR ms per character
                            shown (default 1200,60)
   --data-dir DIR           where the player's data of this game (the messages
-                           seen) is kept (default $XDG_DATA_HOME/vomarin/<game>/,
-                           else ~/.local/share/vomarin/<game>/; headless and
+                           seen, the snapshot slots) is kept (default
+                           $XDG_DATA_HOME/vomarin/<game>/, else
+                           ~/.local/share/vomarin/<game>/; headless and
                            replayed runs keep none without it)
   --restore FILE           start from a snapshot instead of from the beginning (the
                            snapshot's game; its times count from this run's start)

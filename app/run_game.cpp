@@ -11,6 +11,7 @@
 #include "app/game_location.h"
 #include "app/reading_assists.h"
 #include "app/settings_file_store.h"
+#include "app/slot_requests.h"
 #include "app/snapshot_start.h"
 #include "app/startup.h"
 #include "app/system.h"
@@ -40,6 +41,9 @@ void RunMessageLoop(Machine& m, Backend& backend, DapSession* debugger) {
                                         ": the game ends after this frame");
             return;
         }
+        // Between two frames: a snapshot the player asked for is taken or restored.
+        CarryOutSlotRequest(m, backend.ElapsedMs());
+        if (app.quitPosted) return;
         if (!RunFrame(m)) app.quitPosted = true;
         backend.AfterFrame(m, !m.ranCommand);
         if (debugger) debugger->AfterFrame(m);
@@ -82,9 +86,21 @@ std::unique_ptr<DapSession> OpenDebugger(const Options& options, const GameLocat
     return session;
 }
 
-// The reading assists as the command line and the preferences set them. The
-// messages seen are kept in the game's data folder; a headless or replayed
-// run keeps them only in the folder --data-dir names, so it repeats anywhere.
+// The folder of the player's own data of this game (the messages seen, the
+// snapshot slots): --data-dir, else the game's data folder; a headless or
+// replayed run keeps them only in the folder --data-dir names, so it repeats
+// anywhere. Empty: none. Ends in '/'.
+std::string PlayerDataFolder(const Options& options, const GameLocation& game) {
+    std::string folder;
+    if (!options.dataDir.empty())
+        folder = options.dataDir;
+    else if (!options.headless && options.inputFile.empty())
+        folder = GameDataFolder(game.baseName);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The reading assists as the command line and the preferences set them.
 AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game,
                                 ConsoleDiagnostics& diagnostics) {
     AssistSettings s;
@@ -96,13 +112,7 @@ AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game
     s.skipUnseen = options.skipUnseen.value_or(false);
     s.startFastForward = options.fastForward;
     s.startAuto = options.autoMode.value_or(false);
-    std::string folder;
-    if (!options.dataDir.empty())
-        folder = options.dataDir;
-    else if (!options.headless && options.inputFile.empty())
-        folder = GameDataFolder(game.baseName);
-    if (!folder.empty()) {
-        if (folder.back() != '/') folder += '/';
+    if (std::string folder = PlayerDataFolder(options, game); !folder.empty()) {
         if (EnsureDataFolder(folder))
             s.seenFile = folder + "seen.txt";
         else
@@ -190,6 +200,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
     SetUpReadingAssists(m, AssistSettingsOf(options, game, diagnostics));
+    SetUpSnapshotSlots(m, PlayerDataFolder(options, game), game.baseName);
     backend.Attach(m);
     if (debugger) {
         debugger->Attach(m);

@@ -219,7 +219,8 @@ uint64_t ScriptArchiveHash(Machine& m) {
 }
 
 std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs) {
-    const uint32_t now = m.platform.clock ? m.platform.clock->NowMs() : 0;
+    // Deadlines were set from the game's clock, fast-forward's lead included.
+    const uint32_t now = m.platform.clock ? m.NowMs() : 0;
     SnapshotImage s;
     s.header.engine = kEngineVersion;
     s.header.game = game.name;
@@ -252,14 +253,24 @@ std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t
     return std::move(file.out);
 }
 
-bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGame* game,
-                  SnapshotImage& out, std::string& error) {
+namespace {
+
+// The header and the packed body's place, checked up to the body's CRC: the
+// part of a restore's checks a list of slots needs, without unpacking.
+struct Envelope {
+    SnapshotHeader header;
+    uint32_t rawSize = 0;
+    size_t bodyAt = 0;
+};
+
+bool ReadEnvelope(std::span<const uint8_t> bytes, const SnapshotGame* game, Envelope& out,
+                  std::string& error) {
     if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
         error = "not a snapshot of this engine";
         return false;
     }
     SnapshotReader file(bytes.subspan(sizeof kMagic));
-    SnapshotHeader header;
+    SnapshotHeader& header = out.header;
     file.Num(header.version);
     if (file.Ok() && header.version != kSnapshotVersion) {
         error = "snapshot format " + std::to_string(header.version) +
@@ -269,8 +280,8 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
     // The version was read above; the rest of the header follows it.
     SnapshotReader rest(bytes.subspan(sizeof kMagic));
     VisitHeader(rest, header);
-    uint32_t rawSize = 0, packedSize = 0, crc = 0;
-    rest.Num(rawSize);
+    uint32_t packedSize = 0, crc = 0;
+    rest.Num(out.rawSize);
     rest.Num(packedSize);
     rest.Num(crc);
     if (!rest.Ok()) {
@@ -282,20 +293,40 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
                 (header.game == game->name ? ", another script archive" : "") + ")";
         return false;
     }
-    const size_t bodyAt = sizeof kMagic + rest.Position();
-    if (rawSize > kSnapshotFileLimit || packedSize != bytes.size() - bodyAt) {
+    out.bodyAt = sizeof kMagic + rest.Position();
+    if (out.rawSize > kSnapshotFileLimit || packedSize != bytes.size() - out.bodyAt) {
         error = "damaged snapshot: the file is cut or longer than its body";
         return false;
     }
+    if (Crc32Of(bytes.subspan(out.bodyAt)) != crc) {
+        error = "damaged snapshot: the body is cut or changed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadSnapshotHeader(std::span<const uint8_t> bytes, const SnapshotGame* game,
+                        SnapshotHeader& out, std::string& error) {
+    Envelope envelope;
+    if (!ReadEnvelope(bytes, game, envelope, error)) return false;
+    out = std::move(envelope.header);
+    return true;
+}
+
+bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGame* game,
+                  SnapshotImage& out, std::string& error) {
+    Envelope envelope;
+    if (!ReadEnvelope(bytes, game, envelope, error)) return false;
     std::vector<uint8_t> body;
-    if (Crc32Of(bytes.subspan(bodyAt)) != crc ||
-        !UnpackFast(bytes.subspan(bodyAt), rawSize, body)) {
+    if (!UnpackFast(bytes.subspan(envelope.bodyAt), envelope.rawSize, body)) {
         error = "damaged snapshot: the body is cut or changed";
         return false;
     }
     SnapshotReader reader(body);
     out = SnapshotImage{};
-    out.header = std::move(header);
+    out.header = std::move(envelope.header);
     snapshot::VisitBody(reader, out, now);
     if (reader.Ok() && !reader.AtEnd()) reader.Fail("bytes after the end mark");
     if (!reader.Ok()) {

@@ -128,6 +128,10 @@ std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t
 // foreign file (`game` empty: any game).
 bool ReadSnapshot(std::span<const uint8_t> file, uint32_t now, const SnapshotGame* game,
                   SnapshotImage& out, std::string& error);
+// The header of a snapshot file, with the checks of ReadSnapshot up to the
+// body's CRC (the body is not unpacked): what a list of slots shows.
+bool ReadSnapshotHeader(std::span<const uint8_t> file, const SnapshotGame* game,
+                        SnapshotHeader& out, std::string& error);
 // Replaces the machine's state with the snapshot's. Every file the snapshot
 // names is opened first: when one is missing the machine is left untouched
 // and the result is false with `error` set.

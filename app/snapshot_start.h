@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/game_location.h"
+#include "app/snapshot.h"
 
 struct Machine;
 
@@ -12,6 +13,11 @@ struct Machine;
 bool StartFromSnapshot(Machine& m, const GameLocation& game, std::string_view note,
                        const std::string& path);
 
-// Restores a snapshot into a running machine between two frames. On failure
-// the box and the stderr line are shown and the game goes on untouched.
-bool RestoreRunning(Machine& m, const GameLocation& game, const std::string& path);
+// Reads, checks and applies the snapshot file `path` of the game `id`, between
+// two frames, and logs the restore. False with `error` (the machine untouched)
+// for a missing, damaged or foreign file.
+bool RestoreSnapshotFile(Machine& m, const SnapshotGame& id, const std::string& path,
+                         std::string& error);
+
+// The box and the stderr line of a snapshot that cannot be restored.
+void RefuseSnapshot(Machine& m, const std::string& path, const std::string& why);

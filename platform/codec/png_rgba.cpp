@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -19,9 +20,26 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// PNG bytes in memory, read through libpng's read callback; a read past the
+// end is a libpng error (longjmp), never a read outside the bytes.
+struct MemorySource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (n > src->size - src->at) png_error(png, "cut");
+    std::memcpy(out, src->data + src->at, n);
+    src->at += n;
+}
+
 // libpng reports errors by longjmp: nothing with a destructor may live in the
-// frame that calls setjmp, so the row table belongs to the caller.
-bool ReadRows(std::FILE* file, RgbaPicture& out, std::vector<png_bytep>& rows, const char** why) {
+// frame that calls setjmp, so the row table belongs to the caller. Reads from
+// `file`, else from `memory`.
+bool ReadRows(std::FILE* file, MemorySource* memory, RgbaPicture& out, std::vector<png_bytep>& rows,
+              const char** why) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -34,7 +52,10 @@ bool ReadRows(std::FILE* file, RgbaPicture& out, std::vector<png_bytep>& rows, c
         *why = "not a readable PNG file";
         return false;
     }
-    png_init_io(png, file);
+    if (file)
+        png_init_io(png, file);
+    else
+        png_set_read_fn(png, memory, ReadFromMemory);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info);
     png_uint_32 h = png_get_image_height(png, info);
@@ -87,8 +108,25 @@ bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error) 
     const char* why = "cannot read";
     RgbaPicture picture;
     std::vector<png_bytep> rows;
-    if (!ReadRows(file.get(), picture, rows, &why)) {
+    if (!ReadRows(file.get(), nullptr, picture, rows, &why)) {
         error = path + ": " + why;
+        return false;
+    }
+    out = std::move(picture);
+    return true;
+}
+
+bool DecodePngRgba(std::span<const uint8_t> bytes, RgbaPicture& out, std::string& error) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+        error = "not a PNG picture";
+        return false;
+    }
+    MemorySource source{bytes.data(), bytes.size(), 0};
+    const char* why = "cannot read";
+    RgbaPicture picture;
+    std::vector<png_bytep> rows;
+    if (!ReadRows(nullptr, &source, picture, rows, &why)) {
+        error = why;
         return false;
     }
     out = std::move(picture);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct RgbaPicture {
 // alpha) and converts it to 8-bit RGBA; a picture without alpha is opaque.
 // False with a message in `error` for a missing or damaged file.
 bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error);
+
+// The same for the bytes of a PNG file in memory (a snapshot's thumbnail).
+bool DecodePngRgba(std::span<const uint8_t> bytes, RgbaPicture& out, std::string& error);
 
 // Writes the picture as an RGBA PNG. False when the file cannot be written.
 bool WritePngRgba(const std::string& path, const RgbaPicture& picture);

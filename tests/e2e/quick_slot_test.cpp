@@ -1,0 +1,234 @@
+// The quick slot from scripted keys (headless): Alt+Q takes a snapshot into
+// the game's data folder, Alt+L goes back to it after the engine's box asks.
+// Going back must give what the run that never left that moment gives; a
+// damaged or foreign quick slot is refused with a box and the game goes on as
+// if the key had not been pressed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemoSource = fs::path(VOMARIN_SOURCE_DIR) / "demo";
+constexpr size_t kWavHeader = 44;
+size_t WavBytesUntil(uint64_t ms) {
+    return size_t(ms * 44100 / 1000) * 4;
+}
+
+struct Timed {
+    uint64_t ms;
+    std::string rest;  // the line after its time
+};
+
+// The demo's street playthrough: its timed lines, in order.
+std::vector<Timed> Playthrough() {
+    std::vector<Timed> out;
+    std::istringstream lines(ReadAll(kDemoSource / "playthrough.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream w(line);
+        uint64_t ms;
+        if (w >> ms) out.push_back({ms, line.substr(line.find_first_not_of("0123456789"))});
+    }
+    return out;
+}
+
+std::string Line(uint64_t ms, const std::string& rest) {
+    return std::to_string(ms) + " " + rest + "\n";
+}
+
+// The event log's lines from `from` on (by "t"), each "t" moved by `shift`.
+std::vector<std::string> LinesFrom(const std::string& log, uint64_t from, int64_t shift) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = "{\"t\":";
+        if (line.rfind(prefix, 0) != 0) continue;
+        size_t comma = line.find(',');
+        uint64_t t = std::stoull(line.substr(prefix.size(), comma - prefix.size()));
+        if (t < from) continue;
+        out.push_back(prefix + std::to_string(int64_t(t) + shift) + line.substr(comma));
+    }
+    return out;
+}
+
+// The lines after the first one that holds `mark`.
+std::vector<std::string> LinesAfter(const std::string& log, const std::string& mark) {
+    std::vector<std::string> out;
+    bool seen = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (seen) out.push_back(line);
+        if (!seen && line.find(mark) != std::string::npos) seen = true;
+    }
+    return out;
+}
+
+// Alt+Q at 6000 ms (the park scene, a message waiting for its click), a click
+// that moves the story on, Alt+L at 7500 ms answered Yes: from there the run
+// is the uninterrupted one 1500 ms later, pictures, log and sound.
+TEST(QuickSlot, GoingBackGivesTheUninterruptedRun) {
+    constexpr uint64_t kSave = 6000, kLoad = 7500, kShift = kLoad - kSave;
+    const std::vector<uint64_t> shots = {9000, 13000, 16000, 23000};
+
+    GameFolder whole("quick_slot_whole");
+    CopyDemo(whole);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> args = {"--audio-out", whole.Path("audio.wav").string()};
+    for (uint64_t ms : shots) {
+        args.push_back("--screenshot-at");
+        args.push_back(std::to_string(ms) + ":" + whole.Path(std::to_string(ms) + ".png").string());
+    }
+    RunResult full = whole.Run(args, ReadAll(kDemoSource / "playthrough.txt"));
+    ASSERT_EQ(full.exitCode, 0) << full.stderrText;
+
+    GameFolder back("quick_slot_back");
+    CopyDemo(back);
+    if (HasFatalFailure()) return;
+    const fs::path data = back.Path("data");
+    // The box that asks before going back, then the demo's own quit box.
+    std::string input = "box 6\nbox 6\n";
+    for (const Timed& e : Playthrough())
+        if (e.ms <= kSave) input += Line(e.ms, e.rest);
+    input += Line(kSave, "key 0x51 alt");
+    input += Line(kSave + 500, "lbutton");
+    input += Line(kLoad, "key 0x4C alt");
+    for (const Timed& e : Playthrough())
+        if (e.ms > kSave) input += Line(e.ms + kShift, e.rest);
+    std::vector<std::string> backArgs = {"--data-dir", data.string(), "--audio-out",
+                                         back.Path("audio.wav").string()};
+    for (uint64_t ms : shots) {
+        backArgs.push_back("--screenshot-at");
+        backArgs.push_back(std::to_string(ms + kShift) + ":" +
+                           back.Path(std::to_string(ms) + ".png").string());
+    }
+    RunResult run = back.Run(backArgs, input);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(data / "quick.snap")) << "the quick slot is not in the data folder";
+    ASSERT_EQ(run.All("snapshot").size(), 1u);
+    ASSERT_EQ(run.All("restore").size(), 1u);
+    auto boxes = run.All("messagebox");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].Str("text").find("What was played since then is lost"), std::string::npos)
+        << boxes[0].Str("text");
+
+    EXPECT_EQ(LinesAfter(back.ReadFile("events.jsonl"), "\"ev\":\"restore\""),
+              LinesFrom(whole.ReadFile("events.jsonl"), kSave, int64_t(kShift)));
+    for (uint64_t ms : shots) {
+        const std::string png = std::to_string(ms) + ".png";
+        EXPECT_FALSE(whole.ReadFile(png).empty()) << png;
+        EXPECT_TRUE(back.ReadFile(png) == whole.ReadFile(png)) << png << " differs";
+    }
+    const std::string fullWav = whole.ReadFile("audio.wav"), wav = back.ReadFile("audio.wav");
+    const size_t from = kWavHeader + WavBytesUntil(kSave), at = kWavHeader + WavBytesUntil(kLoad);
+    ASSERT_GE(fullWav.size(), from);
+    ASSERT_GE(wav.size(), at);
+    EXPECT_EQ(wav.size() - at, fullWav.size() - from) << "the sound's length differs";
+    EXPECT_TRUE(wav.compare(at, std::string::npos, fullWav, from) == 0) << "the sound differs";
+}
+
+// A quick slot that cannot be restored: Alt+L at 3000 ms shows one box and
+// one stderr line naming the reason, nothing is restored, and the rest of the
+// run is the run without the key, line for line.
+struct Refusal {
+    const char* name;
+    const char* why;  // in the box and the stderr line
+};
+
+class QuickSlotRefused : public ::testing::TestWithParam<Refusal> {
+protected:
+    static constexpr uint64_t kLoad = 3000, kEnd = 8000;
+
+    static std::string Input(bool withKey) {
+        std::string input;
+        bool pressed = !withKey;
+        for (const Timed& e : Playthrough()) {
+            if (!pressed && e.ms > kLoad) {
+                input += Line(kLoad, "key 0x4C alt");
+                pressed = true;
+            }
+            if (e.ms <= kEnd) input += Line(e.ms, e.rest);
+        }
+        return input;
+    }
+
+    // A snapshot of the demo (or of its Japanese copy, another game) at 2500 ms.
+    static std::string SnapshotOf(const std::string& folder) {
+        GameFolder game("quick_slot_source" + (folder.empty() ? "" : "_" + folder));
+        CopyDemo(game, folder);
+        const std::string snap = game.Path("s.snap").string();
+        RunResult r = game.Run({"--max-time", "2500", "--snapshot-at", "2500:" + snap},
+                               ReadAll(kDemoSource / "playthrough.txt"));
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        return ReadAll(snap);
+    }
+};
+
+TEST_P(QuickSlotRefused, ShowsItsBoxAndTheGameGoesOn) {
+    const Refusal& r = GetParam();
+    const std::string name = r.name;
+    static const std::string reference = [] {
+        GameFolder plain("quick_slot_refused_reference");
+        CopyDemo(plain);
+        RunResult run = plain.Run({"--max-time", std::to_string(kEnd)}, Input(false));
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+        return plain.ReadFile("events.jsonl");
+    }();
+    static const std::string demoSnapshot = SnapshotOf("");
+
+    GameFolder game("quick_slot_refused_" + name);
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const fs::path data = game.Path("data");
+    fs::create_directories(data);
+    std::string bytes = demoSnapshot;
+    if (name == "cut") {
+        bytes.resize(bytes.size() / 2);
+    } else if (name == "newer") {
+        bytes[8] = 9;
+    } else if (name == "changed") {
+        bytes[bytes.size() - 10] ^= 0x40;
+    } else if (name == "other_game") {
+        bytes = SnapshotOf("ja");
+    } else if (name == "not_a_snapshot") {
+        bytes = "PNG and other things";
+    }
+    if (name != "missing") std::ofstream(data / "quick.snap", std::ios::binary) << bytes;
+    std::vector<std::string> args = {"--max-time", std::to_string(kEnd)};
+    if (name != "no_folder") args.insert(args.end(), {"--data-dir", data.string()});
+
+    RunResult run = game.Run(args, Input(true));
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(run.All("restore").empty()) << "a refused quick slot was restored";
+    auto boxes = run.All("messagebox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Str("text").find(r.why), std::string::npos) << boxes[0].Str("text");
+    EXPECT_NE(run.stderrText.find("cannot be restored: "), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find(r.why), std::string::npos) << run.stderrText;
+    // The game went on untouched: its log is the log without the key.
+    std::vector<std::string> lines;
+    std::istringstream log(game.ReadFile("events.jsonl"));
+    for (std::string line; std::getline(log, line);)
+        if (line.find("\"ev\":\"messagebox\"") == std::string::npos) lines.push_back(line);
+    EXPECT_EQ(lines, LinesFrom(reference, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, QuickSlotRefused,
+    ::testing::Values(Refusal{"missing", "there is no snapshot in the quick slot yet"},
+                      Refusal{"cut", "cut"}, Refusal{"changed", "cut or changed"},
+                      Refusal{"newer", "snapshot format 9"}, Refusal{"other_game", "another game"},
+                      Refusal{"not_a_snapshot", "not a snapshot of this engine"},
+                      Refusal{"no_folder", "no data folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
