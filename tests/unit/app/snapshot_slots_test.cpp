@@ -18,7 +18,10 @@ namespace {
 class SnapshotSlotsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) / "snapshot_slots_test";
+        // Tests run in parallel processes: one folder each.
+        dir_ = fs::path(testing::TempDir()) /
+               (std::string("snapshot_slots_") +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         slots_ = SnapshotSlots((dir_ / "data").string(), "demo");
     }
