@@ -189,6 +189,10 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.FactUtf8("save files go to " + game.baseDirectory + " (the game folder)");
     else
         diagnostics.SayUtf8("save files go to " + m.saveDirectory);
+    // Temporaries of a killed engine in the folders this run writes to.
+    if (!m.saveDirectory.empty()) RemoveStaleTemporaries(m.saveDirectory);
+    const std::string dataFolder = PlayerDataFolder(options, game);
+    if (!dataFolder.empty()) RemoveStaleTemporaries(dataFolder, 0);
     SetUpEngine(m);
     std::unique_ptr<TextHookWriter> hook;
     if (!options.textHook.empty()) {
@@ -200,7 +204,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
     SetUpReadingAssists(m, AssistSettingsOf(options, game, diagnostics));
-    SetUpSnapshotSlots(m, PlayerDataFolder(options, game), game.baseName);
+    SetUpSnapshotSlots(m, dataFolder, game.baseName);
     backend.Attach(m);
     if (debugger) {
         debugger->Attach(m);

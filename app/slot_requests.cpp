@@ -53,7 +53,7 @@ void Restore(Machine& m, const SnapshotSlots& slots, const SlotRequest& r) {
         Box(m,
             "Go back to the snapshot in " + SlotName(r.slot) + ", taken " +
                 TimeText(info.header.local) + "? What was played since then is lost.",
-            win32::MB_YESNO | win32::MB_ICONQUESTION | win32::MB_DEFBUTTON2) != win32::IDYES)
+            win32::MB_YESNO | win32::MB_ICONQUESTION) != win32::IDYES)
         return;
     std::string error;
     if (!slots.Restore(m, r.slot, error)) RefuseSnapshot(m, file, error);

@@ -671,3 +671,82 @@ TEST_F(Desktop, APointerOutsideTheWindowLeavesTheLastPointOverIt) {
     EXPECT_EQ(ValueBoxes(game.ReadFile("events.jsonl")),
               (std::vector<std::string>{"10", "20", "10", "20"}));
 }
+
+// Alt+Q in the window takes the quick slot into the game's data folder, Alt+L
+// goes back to it once the engine's box is answered Yes (its default): the
+// game's counter, which only ever counts up, is seen counting from the saved
+// value again.
+TEST_F(Desktop, TheQuickKeysGoBackToTheQuickSlot) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder game("desktop_quick_slot");
+    game.AddScripts({R"(
+        OpenSystem 96, 64, 1, 4, s0, g0
+        CreateBitmap 0, 96, 64, 0
+        SetLayers 0
+        SelectRegistryKey "QuickTest"
+        Assign g2, 0
+count:
+        Wait 100
+        AddTo g2, 1
+        WriteRegistryNumber "count", g2
+        JumpIfGreater g2, 250, done
+        Jump count
+done:
+        EndAllTasks
+)"});
+    const fs::path data = game.Path("data");
+    std::string pid;
+    RunCommand("(XDG_DATA_HOME=" + ShellQuote(data.string()) + " VOMARIN_TEST_BOX_PRESS_MS=300 " +
+                   DesktopCommand(
+                       game, "--window --config-dir " + ShellQuote(game.Path("config").string())) +
+                   ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
+               &pid);
+    const int engine = std::atoi(pid.c_str());
+    auto count = [&game] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(game.Path("config"), ec)) {
+            if (entry.path().extension() != ".reg") continue;
+            std::string text = game.ReadFile("config/" + entry.path().filename().string());
+            size_t at = text.find("\"count\"=dword:");
+            if (at != std::string::npos) return std::stol(text.substr(at + 14, 8), nullptr, 16);
+        }
+        return 0L;
+    };
+    auto waitFor = [&](const std::function<bool(long)>& until) {
+        for (int i = 0; i < 200; ++i) {
+            if (until(count())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    };
+    auto press = [&](const char* key) {
+        std::string err;
+        int sent = RunCommand("DISPLAY=" + display_ +
+                                  " timeout 10 xdotool search --sync --onlyvisible --class vomarin"
+                                  " windowfocus --sync key " +
+                                  key,
+                              nullptr, &err);
+        EXPECT_EQ(sent, 0) << key << ": " << err;
+    };
+    ASSERT_TRUE(waitFor([](long n) { return n >= 5; })) << "the game does not count";
+    press("alt+q");
+    const fs::path quick = data / "vomarin" / "game" / "quick.snap";
+    bool written = false;
+    for (int i = 0; i < 200 && !written; ++i) {
+        written = fs::exists(quick);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(written) << "no quick slot in " << quick;
+    const long saved = count();
+    ASSERT_TRUE(waitFor([saved](long n) { return n >= saved + 10; }));
+    press("alt+l");
+    EXPECT_TRUE(waitFor([saved](long n) { return n < saved + 5; }))
+        << "the counter did not go back to about " << saved << " (now " << count() << ")\n"
+        << game.ReadFile("stderr.txt");
+    ::kill(engine, SIGTERM);
+    for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(game.ReadFile("stderr.txt").find("cannot be restored"), std::string::npos)
+        << game.ReadFile("stderr.txt");
+}

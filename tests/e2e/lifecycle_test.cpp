@@ -106,25 +106,35 @@ pid_t EndedProcess() {
 
 TEST(Lifecycle, TemporariesOfAKilledEngineAreCleanedAtTheNextStart) {
     GameFolder game("lifecycle_stale");
+    // The save folder and the player's data folder, away from the game folder.
+    GameFolder outside("lifecycle_stale_outside");
     game.AddScripts({"ShowValueBox \"v\", 1\nEndAllTasks\n"});
     const std::string gone = std::to_string(EndedProcess());
     const std::string live = std::to_string(::getpid());  // this test: a live process
     struct Entry {
-        std::string name;
+        fs::path path;
         bool kept;
     };
     const std::vector<Entry> entries = {
-        {".vomarin-" + gone + "-0.tmp", false},
-        {"save/.vomarin-" + gone + "-7.tmp", false},
-        {"config/.vomarin-" + gone + "-2.tmp", false},
-        {".vomarin-" + live + "-0.tmp", true},
-        {"save/slot1.dat", true},
-        {".hidden-" + gone + "-0.tmp", true},
+        {game.Path(".vomarin-" + gone + "-0.tmp"), false},
+        {game.Path("save/.vomarin-" + gone + "-7.tmp"), false},
+        {game.Path("config/.vomarin-" + gone + "-2.tmp"), false},
+        {game.Path(".vomarin-" + live + "-0.tmp"), true},
+        {game.Path("save/slot1.dat"), true},
+        {game.Path(".hidden-" + gone + "-0.tmp"), true},
+        {outside.Path("saves/.vomarin-" + gone + "-3.tmp"), false},
+        {outside.Path("saves/save1.dat"), true},
+        {outside.Path("data/.vomarin-" + gone + "-4.tmp"), false},
+        {outside.Path("data/quick.snap"), true},
     };
-    for (const Entry& e : entries) game.WriteFile(e.name, std::string(1000, 'x'));
-    RunResult r = game.Run();
+    for (const Entry& e : entries) {
+        fs::create_directories(e.path.parent_path());
+        std::ofstream(e.path, std::ios::binary) << std::string(1000, 'x');
+    }
+    RunResult r = game.Run({"--save-dir", outside.Path("saves").string(), "--data-dir",
+                            outside.Path("data").string()});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    for (const Entry& e : entries) EXPECT_EQ(fs::exists(game.Path(e.name)), e.kept) << e.name;
+    for (const Entry& e : entries) EXPECT_EQ(fs::exists(e.path), e.kept) << e.path;
 }
 
 // The engine takes names of up to 259 bytes; each folder or file name has the
