@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web player into build-web/:
 #   build-web/vomarin-web   runs a game headless in Chromium, as vomarin --headless
+#   build-web/bench-web     runs a benchmark of bench/ in Chromium (bench/web_ratio.sh)
 #   build-web/page/         the page (index.html), the engine (engine.js, engine.wasm),
 #                           the tables and the built demo, served by ./run-web.sh
 # It installs what it needs (Debian's emscripten and chromium; the native build's
@@ -39,6 +40,10 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_WEB_DEPS="$cache/deps" \
   -DVOMARIN_WEB_TABLES="$out/page/tables" "${launcher[@]}" >/dev/null
 cmake --build "$out/cmake" -j"$(nproc)" --target vomarin-web codepage_probe
+# The benchmarks of bench/ for the browser's benchmark page (build-web/bench-web).
+if [ -f "$cache/deps/lib/libbenchmark.a" ]; then
+  cmake --build "$out/cmake" -j"$(nproc)" --target web_benches
+fi
 # The player page's engine: the same sources with Asyncify (and so without
 # WebAssembly exceptions), in a build of its own.
 emcmake cmake -S . -B "$out/cmake-player" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_WEB_DEPS="$cache/deps" \
@@ -68,6 +73,11 @@ PY
 cp "$out/cmake/page/engine.js" "$out/cmake/page/engine.wasm" "$out/cmake-player/page/player-engine.js" \
    "$out/cmake-player/page/player-engine.wasm" "$out/page/"
 cp platform/web/page/* "$out/page/"
+rm -rf "$out/page/bench"
+if [ -d "$out/cmake/page/bench" ]; then
+  mkdir -p "$out/page/bench"
+  cp "$out/cmake/page/bench/"*.js "$out/cmake/page/bench/"*.wasm "$out/page/bench/"
+fi
 rm -rf "$out/runner"
 mkdir -p "$out/runner"
 cp platform/web/runner/*.mjs "$out/runner/"
@@ -90,4 +100,11 @@ exec node "$(dirname "$0")/runner/vomarin-web.mjs" "$@"
 SH
 chmod +x "$out/vomarin-web.tmp"
 mv "$out/vomarin-web.tmp" "$out/vomarin-web"
+cat > "$out/bench-web.tmp" <<'SH'
+#!/bin/sh
+# The benchmarks in the browser: see runner/bench-web.mjs.
+exec node "$(dirname "$0")/runner/bench-web.mjs" "$@"
+SH
+chmod +x "$out/bench-web.tmp"
+mv "$out/bench-web.tmp" "$out/bench-web"
 echo "build-web: built $out/vomarin-web and $out/page/"

@@ -6,7 +6,6 @@
 set(VOMARIN_WEB ON)
 set(VOMARIN_DESKTOP OFF CACHE BOOL "" FORCE)
 set(VOMARIN_TESTS OFF CACHE BOOL "" FORCE)
-set(VOMARIN_BENCH OFF CACHE BOOL "" FORCE)
 set(VOMARIN_FUZZ OFF CACHE BOOL "" FORCE)
 set(VOMARIN_WEB_DEPS "" CACHE PATH "folder holding include/ and lib/ of the WebAssembly libraries")
 set(VOMARIN_WEB_TABLES "" CACHE PATH "folder holding the tables make_web_tables wrote")
@@ -15,6 +14,13 @@ if(NOT VOMARIN_WEB_DEPS OR NOT EXISTS ${VOMARIN_WEB_DEPS}/lib/libfreetype.a)
 endif()
 if(NOT VOMARIN_WEB_TABLES OR NOT EXISTS ${VOMARIN_WEB_TABLES}/fonts.catalog)
   message(FATAL_ERROR "VOMARIN_WEB_TABLES must name the folder make_web_tables filled")
+endif()
+# The browser's benchmarks (bench/web_benches.cmake), where build-deps.sh built
+# Google Benchmark.
+if(EXISTS ${VOMARIN_WEB_DEPS}/lib/libbenchmark.a)
+  set(VOMARIN_BENCH ON CACHE BOOL "" FORCE)
+else()
+  set(VOMARIN_BENCH OFF CACHE BOOL "" FORCE)
 endif()
 
 # The names the native build knows them by, so the platform libraries link the same way.

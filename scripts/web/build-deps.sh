@@ -94,3 +94,21 @@ if ! built libsndfile; then
   cmake --install "$w" >/dev/null
   mark libsndfile
 fi
+
+# Google Benchmark, for the browser's runs of the benchmarks under bench/ (the
+# same library and version as the native ones link). Its exceptions are
+# WebAssembly's, as the engine's in the build that links it.
+if [ -f "$src/benchmark.stamp" ] && ! built benchmark; then
+  w=$prefix/build/benchmark
+  rm -rf "$w"
+  # Debian's build names the version (its sources read no Git tags).
+  version=$(cat "$src/benchmark.stamp")
+  version=${version%-*}
+  emcmake cmake -S "$src/benchmark" -B "$w" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DGIT_VERSION="$version" -DCMAKE_CXX_FLAGS="-fwasm-exceptions" -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LIBPFM=OFF \
+    -DBENCHMARK_INSTALL_DOCS=OFF -DBUILD_SHARED_LIBS=OFF >/dev/null
+  cmake --build "$w" -j"$jobs" >/dev/null
+  cmake --install "$w" >/dev/null
+  mark benchmark
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fetches the Debian source packages the web build compiles to WebAssembly,
 # at the versions pinned below, into DIR. The versions are those of the
-# libraries the native build links, so both draw and write the same bytes.
+# libraries the native build links, so both draw and write the same bytes (and
+# the browser's benchmarks run on the same Google Benchmark as the native ones).
 # The deb-src list is the project's own, made from the mirrors this machine's
 # apt already uses; apt keeps its state for it under DIR/apt.
 set -euo pipefail
@@ -16,6 +17,7 @@ sources=(
   libpng1.6=1.6.39-2+deb12u4
   libsndfile=1.2.0-1+deb12u1
   lz4=1.9.4-1
+  benchmark=1.7.1-1
 )
 
 # deb-src lines for the machine's own Debian mirrors (one-line and deb822 forms).
