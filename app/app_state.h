@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/backlog.h"
 #include "app/main_window.h"
+#include "app/overlay.h"
 #include "app/reading_assists.h"
 #include "app/slot_requests.h"
 #include "app/snapshot_slots.h"
@@ -26,6 +28,10 @@ struct AppState {
     // (carried out between two frames).
     SnapshotSlots slots;
     std::optional<SlotRequest> slotRequest;
+    // The messages read, for the backlog.
+    Backlog backlog;
+    // What the engine shows over the game: the open panel, the marks.
+    OverlayState overlays;
 
     // Group 5's message-box buffers: caption and text, at most 1023 bytes each.
     std::array<char, 1024> messageCaption{};

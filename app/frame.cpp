@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/overlay.h"
 #include "app/reading_assists.h"
 #include "audio/audio.h"
 #include "gfx/display.h"
@@ -12,33 +13,39 @@
 
 namespace {
 
-bool Present(Machine& m) {
-    StepOpenInputBox(m);
-    return PresentFrame(m);
+// While the game is paused its input box waits too.
+bool Present(Machine& m, bool paused) {
+    if (!paused) StepOpenInputBox(m);
+    return PresentWithOverlays(m);
 }
 
 // A display that cannot present full screen falls back to windowed; false when
 // it cannot present windowed either.
-bool PresentOrFallBack(Machine& m) {
-    if (Present(m)) return true;
+bool PresentOrFallBack(Machine& m, bool paused) {
+    if (Present(m, paused)) return true;
     if (!IsFullScreen(m)) return false;
     SetFullScreen(m, false);
-    return Present(m);
+    return Present(m, paused);
 }
 
 }  // namespace
 
 bool RunFrame(Machine& m) {
-    PaceFrame(m);
+    FinishClosedPanels(m);
+    // An overlay panel pauses the game: the frame only presents, no sound
+    // channel steps, no task runs and the game clock stands still.
+    const bool paused = PanelOpen(m);
+    PaceFrame(m, paused);
     BeginFrame(m);
-    UpdateSoundChannels(m);
-    if (!PresentOrFallBack(m)) {
+    if (!paused) UpdateSoundChannels(m);
+    if (!PresentOrFallBack(m, paused)) {
         m.Say(
             "the display lost its picture and cannot present in a window either; the game "
             "stops");
         m.errorFlag = 2;
         return false;
     }
+    if (paused) return true;
     TakeFrameEvents(m);
     bool more = RunTurns(m);
     // A debugger's stop ended the turns before a command: the frame waits
@@ -55,6 +62,8 @@ bool RunFrame(Machine& m) {
 }
 
 uint32_t IdleSleepMs(Machine& m, uint32_t cap) {
+    // Paused, only the player's input changes anything.
+    if (PanelOpen(m)) return cap;
     if (m.activeMask == 0 || m.pace.skip) return 1;
     const uint32_t now = m.NowMs();
     uint32_t sleep = cap;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/backlog_panel.h"
 #include "app/menu_keys.h"
 #include "app/quick_slot_keys.h"
 #include "audio/audio.h"
@@ -83,7 +84,8 @@ void MainWindow::PostCdCompletion(Machine& m, uint32_t deviceId) {
 int32_t MainWindow::Proc(const WindowMessage& msg) {
     AppState& app = App(m_);
     int32_t result = 0;
-    if (ReadingAssistsTake(m_, msg) || QuickSlotKeysTake(m_, msg) || MenuKeysTake(m_, msg))
+    if (OverlaysTake(m_, msg) || ReadingAssistsTake(m_, msg) || BacklogKeysTake(m_, msg) ||
+        QuickSlotKeysTake(m_, msg) || MenuKeysTake(m_, msg))
         return 0;
     if (InputBoxHandleMessage(m_, msg, result)) return result;
     switch (msg.message) {
@@ -92,7 +94,7 @@ int32_t MainWindow::Proc(const WindowMessage& msg) {
             return 0;
         case win32::WM_PAINT:
         case win32::WM_ERASEBKGND:
-            RepaintSlot(m_, 0);
+            if (!RepaintOverlays(m_)) RepaintSlot(m_, 0);
             return 0;
         case win32::WM_NCHITTEST:
             RecordPointer(msg.lParam);
@@ -113,6 +115,7 @@ int32_t MainWindow::Proc(const WindowMessage& msg) {
         case kToggleFullScreenMessage:
             // Alt+Enter: the game's own ChangeFullScreen, so GetFullScreen agrees.
             SetFullScreen(m_, !IsFullScreen(m_));
+            RepaintOverlays(m_);
             return 0;
         case win32::WM_CLOSE:
             // DefWindowProc: closing destroys the window, which ends the program.

@@ -1,6 +1,9 @@
 #include "app/reading_assists.h"
 
 #include "app/app_state.h"
+#include "app/auto_mode_mark.h"
+#include "app/backlog_panel.h"
+#include "app/overlay.h"
 #include "platform/win32_ids.h"
 #include "text/text_state.h"
 
@@ -33,6 +36,7 @@ void UpdatePace(Machine& m) {
 }
 
 void OnMessageShown(Machine& m, const ShownMessage& shown) {
+    NoteBacklogMessage(m, shown);
     ReadingAssists& a = Assists(m);
     std::string key = SeenMessages::Key(shown.archive.empty() ? shown.file : shown.archive,
                                         shown.entry, shown.offset, shown.source);
@@ -55,6 +59,7 @@ void SetUpReadingAssists(Machine& m, const AssistSettings& settings) {
     a.autoMode = settings.startAuto;
     if (!settings.seenFile.empty()) a.seen.Load(settings.seenFile);
     Text(m).messageShown = OnMessageShown;
+    AddMark(m, MakeAutoModeMark());
     UpdatePace(m);
 }
 
@@ -67,6 +72,12 @@ bool ReadingAssistsTake(Machine& m, const WindowMessage& msg) {
             if ((msg.wParam & 0xFF) != win32::VK_CONTROL) return false;
             a.ctrlHeld = msg.message == win32::WM_KEYDOWN;
             return true;
+        case win32::WM_KILLFOCUS:
+            // Ctrl's release goes to the window that has the keyboard now, so
+            // fast-forward ends here. The game may look at the message too.
+            a.ctrlHeld = false;
+            UpdatePace(m);
+            return false;
         case win32::WM_SYSKEYDOWN: {
             // Alt+key: keys the games of this engine never saw.
             if ((msg.lParam & (1 << 29)) == 0) return false;
@@ -87,14 +98,18 @@ bool ReadingAssistsTake(Machine& m, const WindowMessage& msg) {
     }
 }
 
-void PaceFrame(Machine& m) {
+void PaceFrame(Machine& m, bool paused) {
     ReadingAssists& a = Assists(m);
     if (a.readSkip && MenuWaiting(m)) a.readSkip = false;
     const uint32_t now = m.platform.clock->NowMs();
-    // The game clock runs the factor faster while fast-forwarding: what this
-    // frame adds to the platform clock is added factor - 1 times more.
-    if (a.clockKnown && FastForwarding(a))
-        m.pace.clockLead += (now - a.lastPlatformMs) * (a.settings.fastForwardFactor - 1);
+    const uint32_t passed = a.clockKnown ? now - a.lastPlatformMs : 0;
+    // Paused, the game clock stands still: what the platform clock added is
+    // taken back. Fast-forwarding, it runs the factor faster: what the
+    // platform clock added is added factor - 1 times more.
+    if (paused)
+        m.pace.clockLead -= passed;
+    else if (FastForwarding(a))
+        m.pace.clockLead += passed * (a.settings.fastForwardFactor - 1);
     a.lastPlatformMs = now;
     a.clockKnown = true;
     UpdatePace(m);

@@ -40,7 +40,8 @@ void SetUpReadingAssists(Machine& m, const AssistSettings& settings);
 // The window procedure's first look at a message: true when the assists took
 // it (it then never reaches the game).
 bool ReadingAssistsTake(Machine& m, const WindowMessage& msg);
-// At the start of every frame: the player's skip and the game clock's lead.
-void PaceFrame(Machine& m);
+// At the start of every frame: the player's skip and the game clock's lead
+// (`paused`: an overlay panel is open and the game clock stands still).
+void PaceFrame(Machine& m, bool paused = false);
 // At exit: the seen messages written back (atomically). False when that failed.
 bool SaveReadingAssists(Machine& m, std::string& error);

@@ -6,8 +6,8 @@
 
 #include "gfx/blit.h"
 #include "gfx/display.h"
-#include "gfx/present.h"
 #include "gfx/gfx_state.h"
+#include "gfx/present.h"
 
 void AddDirtyRect(Machine& m, uint8_t layer, int x, int y, int width, int height) {
     GfxState& g = Gfx(m);
@@ -81,31 +81,54 @@ void ComposeLayers(Machine& m) {
         for (int n = 0; n < count; ++n) blits[size_t(n)].DrawRows(y, y + kBandRows);
 }
 
+namespace {
+
+// Shows `shown` (slot 0, or a picture of its size in its place): only
+// `changed` when set, else all of it. A lost display is restored and shown
+// once more; a windowed display that cannot be restored is gone for good, a
+// full-screen one is given back to the caller, which falls back to windowed.
+bool Show(Machine& m, const Bitmap& shown, const PictureRect* changed) {
+    GfxState& g = Gfx(m);
+    const bool ok = changed ? PresentChangedPart(m, shown, *changed) : PresentBitmap(m, shown);
+    if (!ok && (!RestoreSurfaces(m) || !PresentBitmap(m, shown))) {
+        if (!IsFullScreen(m)) g.surfacesLost = 1;
+        return false;
+    }
+    g.dirty.Clear();
+    g.presentState = kPresentNone;
+    return true;
+}
+
+}  // namespace
+
 bool ComposeAndPresent(Machine& m) {
     GfxState& g = Gfx(m);
     if (!g.display || g.presentState == kPresentNone) return true;
     if (g.surfacesLost) return false;
     const bool dirtyOnly = g.presentState == kPresentDirty;
     ComposeLayers(m);
-    if (Bitmap* screen = g.SlotBitmap(0)) {
-        // Composition redraws the dirty box one pixel wider and taller than
-        // the union; the display takes the same area.
-        const PictureRect changed{g.dirty.left, g.dirty.top, g.dirty.right + 1, g.dirty.bottom + 1};
-        const bool shown =
-            dirtyOnly ? PresentChangedPart(m, *screen, changed) : PresentBitmap(m, *screen);
-        if (!shown) {
-            // A lost display: restore it and try once more. A windowed display
-            // that cannot be restored is gone for good; a full-screen one is
-            // given back to the caller, which falls back to windowed.
-            if (!RestoreSurfaces(m) || !PresentBitmap(m, *screen)) {
-                if (!IsFullScreen(m)) g.surfacesLost = 1;
-                return false;
-            }
-        }
+    Bitmap* screen = g.SlotBitmap(0);
+    if (!screen) {
+        g.dirty.Clear();
+        g.presentState = kPresentNone;
+        return true;
     }
-    g.dirty.Clear();
-    g.presentState = kPresentNone;
-    return true;
+    // Composition redraws the dirty box one pixel wider and taller than the
+    // union; the display takes the same area.
+    const PictureRect changed = ComposedPart(m);
+    return Show(m, *screen, dirtyOnly ? &changed : nullptr);
+}
+
+PictureRect ComposedPart(Machine& m) {
+    const DirtyRect& d = Gfx(m).dirty;
+    return {d.left, d.top, d.right + 1, d.bottom + 1};
+}
+
+bool PresentInPlaceOfScreen(Machine& m, const Bitmap& shown, const PictureRect* changed) {
+    GfxState& g = Gfx(m);
+    if (!g.display) return true;
+    if (g.surfacesLost) return false;
+    return Show(m, shown, changed);
 }
 
 bool PresentFrame(Machine& m) {

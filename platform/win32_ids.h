@@ -7,6 +7,7 @@ namespace win32 {
 
 // Window messages.
 constexpr uint32_t WM_DESTROY = 0x0002;
+constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;

@@ -49,6 +49,7 @@ void ClickWaitEnded(Machine& m) {
     TextState& t = Text(m);
     t.autoWaitCounting[m.currentIndex] = false;
     t.autoCharacters[m.currentIndex] = 0;
+    t.waitedSinceMessage[m.currentIndex] = true;
 }
 
 }  // namespace

@@ -129,12 +129,21 @@ bool ShowMessage(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view so
         uint32_t(CountMessageCharacters(BufferText(r.textBuffer), m.platform.codepage));
     if (t.messageShown) {
         const Machine::BlockOrigin& origin = m.blockOrigins[m.Current().block % kBlockSlotCount];
-        ShownMessage shown{
-            m.currentIndex,           slot,           r.revealSpeed != 0, source,
-            BufferText(r.textBuffer), origin.archive, origin.entry,       origin.file,
-            m.commandOffset};
+        ShownMessage shown;
+        shown.task = m.currentIndex;
+        shown.slot = slot;
+        shown.fontSlot = fontSlot;
+        shown.revealed = r.revealSpeed != 0;
+        shown.newPage = t.waitedSinceMessage[m.currentIndex];
+        shown.source = source;
+        shown.text = BufferText(r.textBuffer);
+        shown.archive = origin.archive;
+        shown.entry = origin.entry;
+        shown.file = origin.file;
+        shown.offset = m.commandOffset;
         t.messageShown(m, shown);
     }
+    t.waitedSinceMessage[m.currentIndex] = false;
     if (r.revealSpeed == 0) {
         DrawMessageText(m, slot, fontSlot, BufferText(r.textBuffer));
         return false;

@@ -125,13 +125,22 @@ struct TextState {
     std::array<bool, kTaskCount> autoWaitCounting{};
     // Per task: the characters its messages showed since its last click wait ended.
     std::array<uint32_t, kTaskCount> autoCharacters{};
+    // Per task: it waited for the player (a click wait ended, a menu or the
+    // input box waited) since its last message: the next one starts a new page.
+    std::array<bool, kTaskCount> waitedSinceMessage = [] {
+        std::array<bool, kTaskCount> all{};
+        all.fill(true);
+        return all;
+    }();
 };
 
 // A message as ShowMessage starts it, and the script position of its command.
 struct ShownMessage {
     uint8_t task = 0;
     uint8_t slot = 0;
+    uint8_t fontSlot = 0;
     bool revealed = false;     // revealed step by step (false: drawn at once)
+    bool newPage = false;      // the task waited for the player since its last message
     std::string_view source;   // the text as the script gave it (variables unexpanded)
     std::string_view text;     // as shown, in the game's bytes
     std::string_view archive;  // the script archive's file name; empty for a work block
@@ -153,6 +162,7 @@ inline bool Skipping(Machine& m) {
 // it count as read (auto mode's delay counts only what came after).
 inline void AnswerWaited(Machine& m) {
     Text(m).autoCharacters[m.currentIndex] = 0;
+    Text(m).waitedSinceMessage[m.currentIndex] = true;
 }
 inline MessageRecord& CurrentMessage(Machine& m) {
     return m.Current().message;

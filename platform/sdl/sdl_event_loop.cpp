@@ -121,6 +121,10 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE:
                     Push(win32::WM_CLOSE, 0, 0);
                     break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Keys held now are released where the window never hears it.
+                    Push(win32::WM_KILLFOCUS, 0, 0);
+                    break;
                 default:
                     break;
             }
@@ -190,6 +194,19 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             uint32_t keys = ((e.motion.state & SDL_BUTTON_LMASK) ? kMkLButton : 0) |
                             ((e.motion.state & SDL_BUTTON_RMASK) ? kMkRButton : 0);
             Push(win32::WM_MOUSEMOVE, keys, client);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) break;
+            int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            notches = std::clamp(notches, -100, 100);
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            int32_t screen = 0, client = 0;
+            PointerPositions(mx, my, screen, client);
+            // The turn in wParam's high word, the pointer's screen point in lParam.
+            Push(win32::WM_MOUSEWHEEL,
+                 uint32_t(uint16_t(int16_t(notches * win32::WHEEL_DELTA))) << 16, screen);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
