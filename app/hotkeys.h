@@ -15,7 +15,10 @@ inline constexpr Hotkey kHotkeys[] = {
      "fast-forward: text completes at once, click waits end, timed waits run faster"},
     {"Alt+S",
      "skip read text: fast-forward through messages already seen, stop at the first unseen"},
-    {"Alt+A", "auto mode: a finished message goes on by itself after a delay"},
+    {"Alt+A", "auto mode: a finished message goes on by itself after a delay (a mark shows it)"},
+    {"Alt+B, wheel up",
+     "the backlog: the last 200 messages over the paused game; wheel, Up, Down, Page Up, Page "
+     "Down scroll; wheel down past the end, Esc, a right click or Alt+B close it"},
     {"Alt+Q",
      "quick save: a snapshot of the whole game into the quick slot (the game's data folder)"},
     {"Alt+L",

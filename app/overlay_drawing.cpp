@@ -21,7 +21,7 @@ PictureRect Clipped(const Bitmap& b, const PictureRect& r) {
 void DimPicture(Bitmap& picture) {
     // Three eighths of every channel: dark enough for white text, the scene
     // still recognisable behind it.
-    for (uint8_t& p : picture.pixels) p = uint8_t((p >> 2) + (p >> 3));
+    for (uint8_t& p : picture.pixels) p = uint8_t(p * 3 / 8);
 }
 
 void BlendBox(Bitmap& picture, const PictureRect& r, uint32_t colour, uint8_t alpha) {

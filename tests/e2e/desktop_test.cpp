@@ -595,6 +595,45 @@ done:
     EXPECT_NE(prefs.find("fullscreen = yes"), std::string::npos) << prefs;
 }
 
+// The backlog in the real window: the wheel turned up (xdotool's button 4)
+// opens it over the paused title, and the picture shown is the headless
+// run's backlog, byte for byte; Alt+F4 still closes the window meanwhile.
+TEST_F(Desktop, TheWheelOpensTheBacklogWithTheHeadlessPicture) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder game("desktop_backlog");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const fs::path shot = game.Path("desktop.png");
+    std::string pid;
+    RunCommand("(" +
+                   DesktopCommand(game, "--window --config-dir " +
+                                            ShellQuote(game.Path("config").string()) +
+                                            " --screenshot " + ShellQuote(shot.string())) +
+                   ") >/dev/null 2>&1 & echo $!",
+               &pid);
+    std::string err;
+    // The title has settled well before the wheel turns.
+    int sent = RunCommand("DISPLAY=" + display_ +
+                              " timeout 20 xdotool search --sync --onlyvisible --class vomarin"
+                              " windowfocus --sync sleep 2 mousemove --window %1 320 100 sleep 0.3"
+                              " click 4 sleep 0.5 key alt+F4",
+                          nullptr, &err);
+    ASSERT_EQ(sent, 0) << err;
+    for (int i = 0; i < 200 && ::kill(std::atoi(pid.c_str()), 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(::kill(std::atoi(pid.c_str()), 0), 0) << "Alt+F4 did not close the window";
+
+    const fs::path expected = game.Path("headless.png");
+    RunResult headless =
+        game.Run({"--screenshot", expected.string(), "--max-time", "2200"}, "2000 wheel 1\n");
+    ASSERT_EQ(headless.exitCode, 0) << headless.stderrText;
+    std::optional<RgbImage> a = ReadPng(shot.string()), b = ReadPng(expected.string());
+    ASSERT_TRUE(a) << "the desktop wrote no picture";
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(a->rgb == b->rgb) << "the desktop's backlog differs from the headless one";
+}
+
 // The window's last size is kept in the preferences and the next run starts
 // at it; --scale wins over it for one run.
 TEST_F(Desktop, ThePreferencesKeepTheWindowsSize) {

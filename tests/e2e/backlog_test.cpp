@@ -1,0 +1,265 @@
+// The backlog over the demo: it shows the messages read so far over the
+// darkened picture, pauses the game while it is open, lets no input through,
+// and leaves the game's picture exactly as it was. The auto-mode mark is drawn
+// over the picture the same way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tests/support/png_read.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo's title clicked, the name typed: the story begins.
+const std::string kToTheStory = R"(box 6
+1000 move 320 242
+1200 lbutton
+1500 key 27
+1700 text 小明
+2000 key 13
+)";
+
+// On to the third message's click wait (9500 clicks it away; the fourth is
+// shown and waits from about 10000 on).
+const std::string kToFourthMessage = kToTheStory + "4500 lbutton\n7000 lbutton\n9500 lbutton\n";
+
+constexpr int kOpenAt = 10500;
+
+struct Shot {
+    std::string file;
+    int ms;
+};
+
+struct Played {
+    RunResult run;
+    std::vector<std::optional<RgbImage>> shots;
+};
+
+Played Play(const GameFolder& game, const std::string& input, const std::vector<Shot>& shots,
+            int maxTime, std::vector<std::string> args = {}) {
+    for (const Shot& s : shots) {
+        args.push_back("--screenshot-at");
+        args.push_back(std::to_string(s.ms) + ":" + game.Path(s.file).string());
+    }
+    args.insert(args.end(), {"--max-time", std::to_string(maxTime)});
+    Played p{game.Run(args, input), {}};
+    for (const Shot& s : shots) p.shots.push_back(ReadPng(game.Path(s.file).string()));
+    return p;
+}
+
+// The darkening under a panel, as the player sees it: three eighths of every
+// channel.
+uint8_t Dimmed(uint8_t v) {
+    return uint8_t(v * 3 / 8);
+}
+
+// Text rows in the overlay: the rows (left of the scroll bar) with a pixel
+// far brighter than the darkened picture, gathered into runs of rows. Each
+// run is one line of text.
+int TextLines(const RgbImage& open, const RgbImage& plain) {
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < open.height; ++y) {
+        bool text = false;
+        for (int x = 0; x < open.width - 40 && !text; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (open.At(x, y)[c] > Dimmed(plain.At(x, y)[c]) + 60) text = true;
+        if (text && !inLine) ++lines;
+        inLine = text;
+    }
+    return lines;
+}
+
+// The share of pixels that are exactly the darkened picture.
+double DimmedShare(const RgbImage& open, const RgbImage& plain) {
+    size_t same = 0;
+    for (int y = 0; y < open.height; ++y)
+        for (int x = 0; x < open.width; ++x) {
+            auto a = open.At(x, y), b = plain.At(x, y);
+            if (a[0] == Dimmed(b[0]) && a[1] == Dimmed(b[1]) && a[2] == Dimmed(b[2])) ++same;
+        }
+    return double(same) / double(size_t(open.width) * size_t(open.height));
+}
+
+// The messages drawn into the picture's layers so far, from the text hook
+// (the demo's layers are slots 1 to 4; slot 10 holds the buttons' labels).
+int MessagesOnScreen(const GameFolder& game, const std::string& hook) {
+    int n = 0;
+    std::istringstream in(game.ReadFile(hook));
+    for (std::string line; std::getline(in, line);)
+        if (auto e = ParseEventLine(line))
+            if (e->Str("kind") == "message" && e->Num("slot") <= 4 && !e->Str("text").empty()) ++n;
+    return n;
+}
+
+struct OpenClose {
+    const char* name;
+    const char* open;   // the input line's event, at kOpenAt
+    const char* close;  // at kOpenAt + 1000
+};
+
+class BacklogOverlay : public ::testing::TestWithParam<std::tuple<OpenClose, const char*>> {};
+
+// The backlog's picture: the darkened game with a line of text for every
+// message read (the Japanese demo's Shift-JIS lines drawn as glyphs too);
+// closed, the presented picture is the game's own, byte for byte.
+TEST_P(BacklogOverlay, ShowsTheMessagesReadAndClosingLeavesThePictureAsItWas) {
+    const auto& [c, folder] = GetParam();
+    const std::string tag = std::string(c.name) + (*folder ? std::string("_") + folder : "");
+    GameFolder plainGame("backlog_plain_" + tag), game("backlog_" + tag);
+    CopyDemo(plainGame, folder);
+    CopyDemo(game, folder);
+    if (HasFatalFailure()) return;
+    Played plain = Play(plainGame, kToFourthMessage, {{"plain.png", kOpenAt}}, kOpenAt + 100,
+                        {"--texthook", plainGame.Path("texts.jsonl").string()});
+    ASSERT_EQ(plain.run.exitCode, 0) << plain.run.stderrText;
+    ASSERT_TRUE(plain.shots[0]);
+
+    const std::string input = kToFourthMessage + std::to_string(kOpenAt) + " " + c.open + "\n" +
+                              std::to_string(kOpenAt + 1000) + " " + c.close + "\n";
+    Played p = Play(game, input, {{"open.png", kOpenAt + 100}, {"closed.png", kOpenAt + 1000}},
+                    kOpenAt + 1100);
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
+    ASSERT_TRUE(p.shots[0] && p.shots[1]);
+    const RgbImage &open = *p.shots[0], &closed = *p.shots[1], &before = *plain.shots[0];
+
+    // Open: most of the picture is the game's, darkened; the rest is text.
+    EXPECT_GT(DimmedShare(open, before), 0.85);
+    EXPECT_EQ(TextLines(open, before), MessagesOnScreen(plainGame, "texts.jsonl"));
+    // Closed: the picture the game presented when the backlog opened.
+    EXPECT_TRUE(closed.rgb == before.rgb) << "the picture after the backlog is not the game's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, BacklogOverlay,
+    ::testing::Combine(::testing::Values(OpenClose{"wheel", "wheel 1", "wheel -1"},
+                                         OpenClose{"alt_b", "key 0x42 alt", "key 27"},
+                                         OpenClose{"right_click", "wheel 2", "rbutton"},
+                                         OpenClose{"alt_b_again", "key 0x42 alt", "key 0x42 alt"}),
+                       ::testing::Values("", "ja")),
+    [](const auto& info) {
+        const char* folder = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + (*folder ? "_" : "") + folder;
+    });
+
+struct Timed {
+    int64_t t;
+    std::string what;
+};
+
+std::vector<Timed> Timeline(const GameFolder& game, const RunResult& r) {
+    std::vector<Timed> all;
+    std::istringstream in(game.ReadFile("texts.jsonl"));
+    for (std::string line; std::getline(in, line);)
+        if (auto e = ParseEventLine(line)) all.push_back({e->Num("t"), "text " + e->Str("text")});
+    for (const LoggedEvent& e : r.events)
+        if (e.ev() == "sound_start" || e.ev() == "sound_end")
+            all.push_back({e.Num("t"), e.ev() + " " + std::to_string(e.Num("channel"))});
+    return all;
+}
+
+// While the backlog is open the game stands still: in auto mode (the game
+// goes on by itself on its own clock) everything after the pause comes
+// exactly as much later as the backlog was open, and the clicks, keys and
+// typing given meanwhile reach nothing (a click would end a wait early, Alt+A
+// would end auto mode).
+TEST(BacklogPause, TheGameWaitsExactlyAsLongAsTheBacklogIsOpen) {
+    const std::string& start = kToTheStory;
+    constexpr int kFrom = 5000, kTo = 6500;
+    const std::string during = std::to_string(kFrom) + " wheel 1\n" + "5100 lbutton\n" +
+                               "5200 key 13\n" + "5300 key 32\n" + "5400 key 0x41 alt\n" +
+                               "5500 key 0x53 alt\n" + "5600 text 你好\n" + std::to_string(kTo) +
+                               " key 27\n";
+    std::vector<std::vector<Timed>> lines;
+    for (const std::string& input : {start, start + during}) {
+        GameFolder game(lines.empty() ? "backlog_pause_plain" : "backlog_pause");
+        CopyDemo(game);
+        if (HasFatalFailure()) return;
+        RunResult r = game.Run(
+            {"--auto", "--texthook", game.Path("texts.jsonl").string(), "--max-time", "16000"},
+            input);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        lines.push_back(Timeline(game, r));
+    }
+    const std::vector<Timed>&plain = lines[0], &paused = lines[1];
+    size_t after = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i].t < kFrom) {
+            ASSERT_LT(i, paused.size());
+            EXPECT_EQ(paused[i].t, plain[i].t) << plain[i].what;
+            EXPECT_EQ(paused[i].what, plain[i].what);
+            continue;
+        }
+        // What the plain run had left to do comes later by the pause.
+        if (plain[i].t + (kTo - kFrom) > 16000) break;
+        ASSERT_LT(i, paused.size()) << plain[i].what << " never came after the pause";
+        EXPECT_EQ(paused[i].t, plain[i].t + (kTo - kFrom)) << plain[i].what;
+        EXPECT_EQ(paused[i].what, plain[i].what);
+        ++after;
+    }
+    EXPECT_GE(after, 4u) << "too little happened after the pause to compare";
+}
+
+// A long backlog scrolls: Up shows older lines, Down comes back to the newest,
+// and the wheel turned down there closes it.
+TEST(BacklogScroll, UpShowsOlderLinesDownComesBackAndTheWheelPastTheEndCloses) {
+    // The whole street branch up to the ending's mark: more lines than fit.
+    const std::string story = kToFourthMessage +
+                              "12000 lbutton\n12800 move 120 398\n13200 lbutton\n"
+                              "16500 lbutton\n19000 lbutton\n21500 lbutton\n";
+    const std::string input =
+        story + "24000 key 0x42 alt\n24200 key 38\n24400 key 40\n24600 wheel -1\n";
+    GameFolder plainGame("backlog_scroll_plain"), game("backlog_scroll");
+    CopyDemo(plainGame);
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    Played plain = Play(plainGame, story, {{"plain.png", 24000}}, 24100);
+    ASSERT_EQ(plain.run.exitCode, 0) << plain.run.stderrText;
+    Played p = Play(
+        game, input,
+        {{"newest.png", 24100}, {"older.png", 24300}, {"back.png", 24500}, {"closed.png", 24700}},
+        24800);
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
+    for (const auto& shot : p.shots) ASSERT_TRUE(shot);
+    ASSERT_TRUE(plain.shots[0]);
+    EXPECT_FALSE(p.shots[1]->rgb == p.shots[0]->rgb) << "Up did not scroll";
+    EXPECT_TRUE(p.shots[2]->rgb == p.shots[0]->rgb) << "Down did not come back to the newest";
+    EXPECT_TRUE(p.shots[3]->rgb == plain.shots[0]->rgb) << "the wheel past the end did not close";
+}
+
+// Auto mode's mark: drawn over the picture's top right corner while auto mode
+// is on, and nowhere else; off again (Alt+A), the picture is the game's.
+TEST(AutoModeMark, ShowsOnlyInItsCornerWhileAutoModeIsOn) {
+    GameFolder plainGame("auto_mark_plain"), game("auto_mark");
+    CopyDemo(plainGame);
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    // The title waits for a button: auto mode changes nothing in it.
+    Played plain = Play(plainGame, "", {{"title.png", 1100}}, 1200);
+    Played p =
+        Play(game, "1200 key 0x41 alt\n", {{"on.png", 1100}, {"off.png", 1300}}, 1400, {"--auto"});
+    ASSERT_EQ(plain.run.exitCode, 0) << plain.run.stderrText;
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
+    ASSERT_TRUE(plain.shots[0] && p.shots[0] && p.shots[1]);
+    const RgbImage &title = *plain.shots[0], &on = *p.shots[0];
+    int inside = 0, outside = 0;
+    for (int y = 0; y < on.height; ++y)
+        for (int x = 0; x < on.width; ++x) {
+            if (on.At(x, y) == title.At(x, y)) continue;
+            // The corner: 8 pixels from the top and right edges, 30 x 18.
+            const bool corner = x >= on.width - 38 && x < on.width - 8 && y >= 8 && y < 26;
+            ++(corner ? inside : outside);
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 30 * 18 / 2);
+    EXPECT_TRUE(p.shots[1]->rgb == title.rgb) << "the mark stayed after auto mode ended";
+}
+
+}  // namespace
