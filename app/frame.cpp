@@ -31,7 +31,7 @@ bool PresentOrFallBack(Machine& m, bool paused) {
 }  // namespace
 
 bool RunFrame(Machine& m) {
-    FinishClosedPanels(m);
+    PanelBeforeFrame(m);
     // An overlay panel pauses the game: the frame only presents, no sound
     // channel steps, no task runs and the game clock stands still.
     const bool paused = PanelOpen(m);

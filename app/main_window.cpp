@@ -6,6 +6,7 @@
 #include "app/backlog_panel.h"
 #include "app/menu_keys.h"
 #include "app/quick_slot_keys.h"
+#include "app/slot_menu.h"
 #include "audio/audio.h"
 #include "gfx/display.h"
 #include "gfx/present.h"
@@ -85,7 +86,7 @@ int32_t MainWindow::Proc(const WindowMessage& msg) {
     AppState& app = App(m_);
     int32_t result = 0;
     if (OverlaysTake(m_, msg) || ReadingAssistsTake(m_, msg) || BacklogKeysTake(m_, msg) ||
-        QuickSlotKeysTake(m_, msg) || MenuKeysTake(m_, msg))
+        SlotMenuKeysTake(m_, msg) || QuickSlotKeysTake(m_, msg) || MenuKeysTake(m_, msg))
         return 0;
     if (InputBoxHandleMessage(m_, msg, result)) return result;
     switch (msg.message) {

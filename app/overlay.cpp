@@ -31,6 +31,20 @@ bool IsPlayerInput(const WindowMessage& msg) {
     }
 }
 
+void Apply(OverlayState& o, OverlayPanel::Answer answer) {
+    switch (answer) {
+        case OverlayPanel::Answer::Kept:
+            break;
+        case OverlayPanel::Answer::Redraw:
+            o.redraw = true;
+            break;
+        case OverlayPanel::Answer::Close:
+            o.panel.reset();
+            o.redraw = true;
+            break;
+    }
+}
+
 uint32_t MarksShown(Machine& m) {
     uint32_t on = 0;
     const auto& marks = Overlays(m).marks;
@@ -61,7 +75,6 @@ void CopyRows(const Bitmap& from, Bitmap& to, int top, int bottom) {
 
 void OpenPanel(Machine& m, std::unique_ptr<OverlayPanel> panel) {
     OverlayState& o = Overlays(m);
-    if (o.panel) o.closed.push_back(std::move(o.panel));
     o.panel = std::move(panel);
     o.redraw = true;
 }
@@ -80,25 +93,13 @@ bool OverlaysTake(Machine& m, const WindowMessage& msg) {
     if ((msg.message == win32::WM_KEYDOWN || msg.message == win32::WM_KEYUP) &&
         (msg.wParam & 0xFF) == win32::VK_CONTROL)
         return false;
-    switch (o.panel->Take(m, msg)) {
-        case OverlayPanel::Answer::Kept:
-            break;
-        case OverlayPanel::Answer::Redraw:
-            o.redraw = true;
-            break;
-        case OverlayPanel::Answer::Close:
-            o.closed.push_back(std::move(o.panel));
-            o.redraw = true;
-            break;
-    }
+    Apply(o, o.panel->Take(m, msg));
     return true;
 }
 
-void FinishClosedPanels(Machine& m) {
+void PanelBeforeFrame(Machine& m) {
     OverlayState& o = Overlays(m);
-    std::vector<std::unique_ptr<OverlayPanel>> closed = std::move(o.closed);
-    o.closed.clear();
-    for (auto& panel : closed) panel->AfterClose(m);
+    if (o.panel) Apply(o, o.panel->BeforeFrame(m));
 }
 
 bool PresentWithOverlays(Machine& m) {

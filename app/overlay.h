@@ -23,11 +23,13 @@ public:
     enum class Answer { Kept, Redraw, Close };
     // Draws the panel onto `picture`, a copy of the picture the game presented.
     virtual void Draw(Machine& m, Bitmap& picture) = 0;
-    // One input message (a key, a button, the wheel, the pointer).
+    // One input message (a key, a button, the wheel, the pointer). What it
+    // asks of the game (a snapshot taken or restored) it asks as a request
+    // that the message loop carries out between two frames.
     virtual Answer Take(Machine& m, const WindowMessage& msg) = 0;
-    // Between two frames, once the panel has closed and before the game runs
-    // again (a chosen snapshot is restored here, never inside a turn).
-    virtual void AfterClose(Machine&) {}
+    // At the start of every frame while it is open (the slot menu lists its
+    // slots again once a snapshot it asked for has been taken).
+    virtual Answer BeforeFrame(Machine&) { return Answer::Kept; }
 };
 
 // A small mark over the running game (the auto-mode indicator): it pauses
@@ -43,8 +45,7 @@ public:
 
 // The overlays of the running engine, held by AppState.
 struct OverlayState {
-    std::unique_ptr<OverlayPanel> panel;                // the open panel; null when none
-    std::vector<std::unique_ptr<OverlayPanel>> closed;  // closed, AfterClose still due
+    std::unique_ptr<OverlayPanel> panel;  // the open panel; null when none
     std::vector<std::unique_ptr<OverlayMark>> marks;
     bool redraw = false;            // the panel changed since it was last drawn
     bool shownLast = false;         // the last present showed something over the picture
@@ -53,7 +54,7 @@ struct OverlayState {
     std::unique_ptr<Bitmap> shown;  // the copy of slot 0 that was presented
 };
 
-// Opens a panel over the game (one at a time: an open one is closed first).
+// Opens a panel over the game (one at a time: an open one is closed).
 void OpenPanel(Machine& m, std::unique_ptr<OverlayPanel> panel);
 // A panel is open: the game is paused.
 bool PanelOpen(Machine& m);
@@ -63,8 +64,9 @@ void AddMark(Machine& m, std::unique_ptr<OverlayMark> mark);
 // (the reading assists keep track of it, so fast-forward does not stick);
 // painting, closing, CD notices and the like go on as usual.
 bool OverlaysTake(Machine& m, const WindowMessage& msg);
-// At the start of a frame: what closed panels left to do between frames.
-void FinishClosedPanels(Machine& m);
+// At the start of a frame, before it looks whether the game is paused: the
+// open panel's BeforeFrame.
+void PanelBeforeFrame(Machine& m);
 // The frame's present: the game's picture as PresentFrame shows it, with the
 // open panel or the shown marks drawn over a copy of it. Without either (and
 // when the last present had none) it is exactly PresentFrame.

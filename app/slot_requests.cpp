@@ -14,13 +14,6 @@ std::string SlotName(int slot) {
     return slot == kQuickSlot ? "the quick slot" : "slot " + std::to_string(slot);
 }
 
-std::string TimeText(const LocalTime& t) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
-}
-
 // The engine's own boxes here are plain ASCII, the same bytes in every code page.
 int Box(Machine& m, const std::string& text, uint32_t flags) {
     return m.ShowBox("Vomarin", text, flags, texts::kEngineCodepage);
@@ -60,6 +53,13 @@ void Restore(Machine& m, const SnapshotSlots& slots, const SlotRequest& r) {
 }
 
 }  // namespace
+
+std::string TimeText(const LocalTime& t) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
 
 void RequestSlot(Machine& m, const SlotRequest& request) {
     App(m).slotRequest = request;

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 struct Machine;
 
 // What the player asked of the snapshot slots (the quick keys, the slot menu).
@@ -15,6 +17,9 @@ struct SlotRequest {
     // what was played since the snapshot is lost.
     bool confirm = true;
 };
+
+// A snapshot's time as the boxes and the slot menu show it: YYYY-MM-DD HH:MM:SS.
+std::string TimeText(const LocalTime& t);
 
 // Remembers the request; a later one in the same gap between frames replaces it.
 void RequestSlot(Machine& m, const SlotRequest& request);
