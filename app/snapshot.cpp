@@ -218,10 +218,12 @@ uint64_t ScriptArchiveHash(Machine& m) {
     return h;
 }
 
-std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs) {
+std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs,
+                                  uint16_t version) {
     // Deadlines were set from the game's clock, fast-forward's lead included.
     const uint32_t now = m.platform.clock ? m.NowMs() : 0;
     SnapshotImage s;
+    s.header.version = version;
     s.header.engine = kEngineVersion;
     s.header.game = game.name;
     s.header.archiveHash = game.archiveHash;
@@ -230,10 +232,8 @@ std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t
     s.header.thumbnail = Thumbnail(m);
 
     SnapshotWriter body;
-    size_t estimate = size_t(1) << 20;
-    for (const BitmapSlot& slot : Gfx(m).slots)
-        if (slot.bitmap) estimate += slot.bitmap->pixels.size() + slot.bitmap->mask.size() + 256;
-    body.out.reserve(estimate);
+    body.version = version;
+    body.out.reserve(size_t(1) << 20);
     {
         Lender lend(m, s);
         FillImage(m, s);
@@ -272,9 +272,11 @@ bool ReadEnvelope(std::span<const uint8_t> bytes, const SnapshotGame* game, Enve
     SnapshotReader file(bytes.subspan(sizeof kMagic));
     SnapshotHeader& header = out.header;
     file.Num(header.version);
-    if (file.Ok() && header.version != kSnapshotVersion) {
+    if (file.Ok() &&
+        (header.version < kOldestSnapshotVersion || header.version > kSnapshotVersion)) {
         error = "snapshot format " + std::to_string(header.version) +
-                " (this engine reads format " + std::to_string(kSnapshotVersion) + ")";
+                " (this engine reads formats " + std::to_string(kOldestSnapshotVersion) + " to " +
+                std::to_string(kSnapshotVersion) + ")";
         return false;
     }
     // The version was read above; the rest of the header follows it.
@@ -324,7 +326,7 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
         error = "damaged snapshot: the body is cut or changed";
         return false;
     }
-    SnapshotReader reader(body);
+    SnapshotReader reader(body, envelope.header.version);
     out = SnapshotImage{};
     out.header = std::move(envelope.header);
     snapshot::VisitBody(reader, out, now);

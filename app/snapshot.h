@@ -17,7 +17,10 @@
 // Whole-engine snapshots: everything a frame depends on, taken and restored
 // between two frames. The file format is described in docs/snapshot-format.md.
 
-constexpr uint16_t kSnapshotVersion = 1;
+// Format 2 packs each bitmap's pixels and mask on their own; format 1 files
+// are still read.
+constexpr uint16_t kSnapshotVersion = 2;
+constexpr uint16_t kOldestSnapshotVersion = 1;
 // Nothing the engine holds comes near these; a larger count is a damaged file.
 constexpr uint32_t kSnapshotFileLimit = 256u << 20;
 
@@ -121,8 +124,10 @@ struct SnapshotGame {
 // The script archive's hash, from the file the .ini names; 0 when it cannot be read.
 uint64_t ScriptArchiveHash(Machine& m);
 
-// The whole file for the machine as it is now (between two frames).
-std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs);
+// The whole file for the machine as it is now (between two frames), in
+// format `version` (an older one only for tests of reading it).
+std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs,
+                                  uint16_t version = kSnapshotVersion);
 // Parses and checks a file; `now` is the restoring clock, every deadline is
 // made relative to it. False with `error` for a damaged, cut, newer or
 // foreign file (`game` empty: any game).

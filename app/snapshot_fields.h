@@ -90,8 +90,8 @@ void VisitBitmap(IO& io, Bitmap& b, uint32_t now) {
     io.Num(b.pixelCount);
     io.Num(b.stride);
     const uint64_t pixels = uint64_t(b.width) * b.height;
-    io.Bytes(b.pixels, kSnapshotFileLimit);
-    io.Bytes(b.mask, kSnapshotFileLimit);
+    io.Packed(b.pixels, kSnapshotFileLimit);
+    io.Packed(b.mask, kSnapshotFileLimit);
     if (!b.pixels.empty()) {
         io.Check(b.pixelCount == pixels && b.stride == int(b.width) * 3 &&
                      b.pixels.size() == size_t(b.stride) * b.height,

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/codec/fast_pack.h"
+
 // The two directions of the snapshot format. Every structure is written and
 // read by one Visit function taking either of them, so the two can never
 // disagree on the order or the width of a field. Numbers are little-endian.
@@ -42,6 +44,17 @@ public:
         Num(n);
         out.insert(out.end(), s.begin(), s.end());
     }
+    // A big byte vector (pixels, masks) packed on its own: u32 unpacked
+    // length, then the LZ4 block as `bytes`. The reader unpacks it straight
+    // into its vector, never through a copy of the whole body. Format 1
+    // wrote such vectors as plain `bytes`.
+    void Packed(std::vector<uint8_t>& v, uint32_t limit) {
+        if (version < 2) return Bytes(v, limit);
+        uint32_t n = uint32_t(v.size());
+        Num(n);
+        std::vector<uint8_t> packed = v.empty() ? std::vector<uint8_t>{} : PackFast(v);
+        Bytes(packed, limit);
+    }
     // A four-letter section mark.
     void Tag(const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
     // Reading refuses what fails the check; writing takes the machine as it is.
@@ -49,13 +62,17 @@ public:
     bool Ok() const { return true; }
 
     std::vector<uint8_t> out;
+    uint16_t version = 2;  // the format written
 };
 
 class SnapshotReader {
 public:
     static constexpr bool kReading = true;
 
-    explicit SnapshotReader(std::span<const uint8_t> in) : in_(in) {}
+    // `version`: the format of the bytes (the header's), for the fields whose
+    // coding changed between formats.
+    explicit SnapshotReader(std::span<const uint8_t> in, uint16_t version = 2)
+        : in_(in), version_(version) {}
 
     template <class T>
     void Num(T& v) {
@@ -106,6 +123,25 @@ public:
         s.assign(reinterpret_cast<const char*>(in_.data()) + pos_, n);
         pos_ += n;
     }
+    void Packed(std::vector<uint8_t>& v, uint32_t limit) {
+        if (version_ < 2) return Bytes(v, limit);
+        uint32_t n = 0, packed = 0;
+        Num(n);
+        Check(n <= limit, "a length beyond its limit");
+        Num(packed);
+        Check(packed <= limit, "a length beyond its limit");
+        if (!ok_ || !Take(packed)) {
+            v.clear();
+            return;
+        }
+        if (n == 0) {
+            Check(packed == 0, "packed bytes of an empty field");
+            v.clear();
+        } else if (!UnpackFast(in_.subspan(pos_, packed), n, v)) {
+            Fail("a packed field that does not unpack to its length");
+        }
+        pos_ += packed;
+    }
     void Tag(const char (&tag)[5]) {
         if (!Take(4)) return;
         if (std::memcmp(in_.data() + pos_, tag, 4) != 0)
@@ -135,6 +171,7 @@ private:
     }
 
     std::span<const uint8_t> in_;
+    uint16_t version_;
     size_t pos_ = 0;
     bool ok_ = true;
     std::string error_;

@@ -50,31 +50,37 @@ bool Read(const std::vector<uint8_t>& file, std::string& error, const SnapshotGa
     return ReadSnapshot(file, 1000000, game, image, error);
 }
 
+// The format written now and the older one, whose pixels were not packed on
+// their own, read back alike.
 TEST(SnapshotRead, ReadsBackWhatWasTaken) {
-    TestMachine t;
-    Populate(*t.m);
-    std::vector<uint8_t> file = Take(t);
-    SnapshotImage s;
-    std::string error;
-    t.clock.now += 5000;  // restored on a later clock: deadlines keep their distance
-    ASSERT_TRUE(ReadSnapshot(file, t.clock.now, &kGame, s, error)) << error;
-    EXPECT_EQ(s.header.game, "demo");
-    EXPECT_EQ(s.header.elapsedMs, 1234u);
-    EXPECT_EQ(s.activeMask, 0b101u);
-    EXPECT_EQ(s.tasks[0].waitTime, t.clock.now + 250);
-    EXPECT_EQ(s.tasks[0].valueStack[2], -7);
-    EXPECT_EQ(std::string(s.tasks[2].message.textBuffer.data()), "hello");
-    EXPECT_EQ(s.globals[3], 42);
-    EXPECT_EQ(s.strings[1].View(), "name");
-    EXPECT_EQ(s.randomState, 99u);
-    ASSERT_TRUE(s.blocks[0].has_value());
-    EXPECT_EQ(*s.blocks[0], (std::vector<uint8_t>{1, 2, 3, 4}));
-    ASSERT_EQ(s.slots.size(), 3u);
-    ASSERT_TRUE(s.slots[1].bitmap);
-    EXPECT_EQ(s.slots[1].bitmap->pixels[5], 200);
-    EXPECT_EQ(s.slots[1].bitmap->mask.size(), 32u);
-    EXPECT_EQ(s.skipMode, 1);
-    EXPECT_EQ(s.keyPath, "Software\\Ovra\\Demo");
+    for (uint16_t version : {kSnapshotVersion, kOldestSnapshotVersion}) {
+        TestMachine t;
+        Populate(*t.m);
+        std::vector<uint8_t> file = TakeSnapshot(*t.m, kGame, 1234, version);
+        SnapshotImage s;
+        std::string error;
+        t.clock.now += 5000;  // restored on a later clock: deadlines keep their distance
+        ASSERT_TRUE(ReadSnapshot(file, t.clock.now, &kGame, s, error)) << version << ": " << error;
+        EXPECT_EQ(s.header.version, version);
+        EXPECT_EQ(s.header.game, "demo");
+        EXPECT_EQ(s.header.elapsedMs, 1234u);
+        EXPECT_EQ(s.activeMask, 0b101u);
+        EXPECT_EQ(s.tasks[0].waitTime, t.clock.now + 250);
+        EXPECT_EQ(s.tasks[0].valueStack[2], -7);
+        EXPECT_EQ(std::string(s.tasks[2].message.textBuffer.data()), "hello");
+        EXPECT_EQ(s.globals[3], 42);
+        EXPECT_EQ(s.strings[1].View(), "name");
+        EXPECT_EQ(s.randomState, 99u);
+        ASSERT_TRUE(s.blocks[0].has_value());
+        EXPECT_EQ(*s.blocks[0], (std::vector<uint8_t>{1, 2, 3, 4}));
+        ASSERT_EQ(s.slots.size(), 3u);
+        ASSERT_TRUE(s.slots[1].bitmap);
+        EXPECT_EQ(s.slots[1].bitmap->pixels, Gfx(*t.m).slots[1].bitmap->pixels) << version;
+        EXPECT_EQ(s.slots[1].bitmap->pixels[5], 200);
+        EXPECT_EQ(s.slots[1].bitmap->mask.size(), 32u);
+        EXPECT_EQ(s.skipMode, 1);
+        EXPECT_EQ(s.keyPath, "Software\\Ovra\\Demo");
+    }
 }
 
 TEST(SnapshotRead, ClearedTimesStayCleared) {
@@ -140,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FileCase{"Empty", [](auto& f) { f.clear(); }, "not a snapshot"},
         FileCase{"OtherMagic", [](auto& f) { f[0] = 'X'; }, "not a snapshot"},
-        FileCase{"NewerFormat", [](auto& f) { f[8] = uint8_t(kSnapshotVersion + 1); }, "format 2"},
+        FileCase{"NewerFormat", [](auto& f) { f[8] = uint8_t(kSnapshotVersion + 1); },
+                 "(this engine reads formats"},
+        FileCase{"FormatZero", [](auto& f) { f[8] = 0; }, "snapshot format 0"},
         FileCase{"ByteAfterTheEnd", [](auto& f) { f.push_back(0); }, "longer than its body"},
         FileCase{"LastByteChanged", [](auto& f) { f.back() ^= 1; }, "cut or changed"},
         FileCase{"HugeEngineName", [](auto& f) { f[11] = 0x7F; }, "damaged snapshot header"}),
