@@ -46,7 +46,7 @@ PanelRow RowOf(const SnapshotSlotInfo& info) {
                                                  : "Slot " + std::to_string(info.slot),
                          0, kNameColour});
     if (info.usable) {
-        row.lines.push_back({TimeText(info.header.local), 0, kTimeColour});
+        row.lines.push_back({SnapshotTimeText(info.header.local), 0, kTimeColour});
         row.picture = PictureOf(info.thumbnail);
     } else if (info.present) {
         row.lines.push_back({"cannot be used: " + info.problem, 0, kEmptyColour});

@@ -45,7 +45,7 @@ void Restore(Machine& m, const SnapshotSlots& slots, const SlotRequest& r) {
     if (r.confirm && SystemIsOpen(m) &&
         Box(m,
             "Go back to the snapshot in " + SlotName(r.slot) + ", taken " +
-                TimeText(info.header.local) + "? What was played since then is lost.",
+                SnapshotTimeText(info.header.local) + "? What was played since then is lost.",
             win32::MB_YESNO | win32::MB_ICONQUESTION) != win32::IDYES)
         return;
     std::string error;
@@ -54,7 +54,7 @@ void Restore(Machine& m, const SnapshotSlots& slots, const SlotRequest& r) {
 
 }  // namespace
 
-std::string TimeText(const LocalTime& t) {
+std::string SnapshotTimeText(const LocalTime& t) {
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);

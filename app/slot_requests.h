@@ -19,7 +19,7 @@ struct SlotRequest {
 };
 
 // A snapshot's time as the boxes and the slot menu show it: YYYY-MM-DD HH:MM:SS.
-std::string TimeText(const LocalTime& t);
+std::string SnapshotTimeText(const LocalTime& t);
 
 // Remembers the request; a later one in the same gap between frames replaces it.
 void RequestSlot(Machine& m, const SlotRequest& request);
