@@ -249,6 +249,22 @@ public:
     }
     ~TrackDecoder() { sf_close(file_); }
 
+    // Moves to where reading `frames` output frames would have led, without
+    // decoding them, in a file whose seek is exact (uncompressed samples,
+    // FLAC): the source frame and the fraction of the resampler are those the
+    // reads would reach, so what follows is the same sample for sample. False
+    // (nothing moved) for other files and for a place at or past the end;
+    // those are decoded up to it instead.
+    bool SeekOutput(uint64_t frames) {
+        if (!exactSeek_ || pos_ != 0 || bufFrames_ != 0) return false;
+        const unsigned __int128 at = static_cast<unsigned __int128>(frames) * step_;
+        const unsigned __int128 source = at >> 32;
+        if (source >= static_cast<unsigned __int128>(totalFrames_)) return false;
+        if (sf_seek(file_, sf_count_t(source), SEEK_SET) != sf_count_t(source)) return false;
+        pos_ = uint64_t(at) & 0xFFFFFFFFu;
+        return true;
+    }
+
     // Writes up to `frames` frames; fewer only at the end of the track.
     size_t Read(int16_t* out, size_t frames) {
         size_t n = 0;
@@ -282,7 +298,29 @@ private:
     TrackDecoder(SNDFILE* f, const SF_INFO& info)
         : file_(f),
           channels_(info.channels),
-          step_((uint64_t(uint32_t(info.samplerate)) << 32) / SoundMixer::kOutputRate) {}
+          step_((uint64_t(uint32_t(info.samplerate)) << 32) / SoundMixer::kOutputRate),
+          totalFrames_(info.frames),
+          exactSeek_(info.seekable && SeeksExactly(info.format)) {}
+
+    // Formats whose seek lands on the very sample: plain samples in any
+    // container, and FLAC. Lossy codecs may land near it only.
+    static bool SeeksExactly(int format) {
+        if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return true;
+        switch (format & SF_FORMAT_SUBMASK) {
+            case SF_FORMAT_PCM_S8:
+            case SF_FORMAT_PCM_U8:
+            case SF_FORMAT_PCM_16:
+            case SF_FORMAT_PCM_24:
+            case SF_FORMAT_PCM_32:
+            case SF_FORMAT_FLOAT:
+            case SF_FORMAT_DOUBLE:
+            case SF_FORMAT_ULAW:
+            case SF_FORMAT_ALAW:
+                return true;
+            default:
+                return false;
+        }
+    }
 
     void Refill(uint64_t keepFrom) {
         size_t keep = keepFrom < bufFrames_ ? size_t(bufFrames_ - keepFrom) : 0;
@@ -309,6 +347,8 @@ private:
     UniqueFd fd_;  // closed after the destructor's sf_close
     int channels_;
     uint64_t step_;
+    sf_count_t totalFrames_;
+    bool exactSeek_;
     uint64_t pos_ = 0;
     std::vector<int16_t> raw_;
     std::vector<int16_t> buf_;
@@ -378,10 +418,10 @@ bool CdTracks::PlayFrom(int track, uint64_t frames) {
     std::unique_ptr<TrackDecoder> d =
         TrackDecoder::Open(tracks_.folder, tracks_.files[size_t(track - 1)]);
     if (!d) return false;
-    // Decoded and dropped: the same frames the mixer would have taken, so the
-    // resumed track continues sample for sample.
+    // Sought, or else decoded and dropped: the same frames the mixer would
+    // have taken, so the resumed track continues sample for sample.
     std::vector<int16_t> scratch(kChunkFrames * 2);
-    for (uint64_t left = frames; left > 0;) {
+    for (uint64_t left = d->SeekOutput(frames) ? 0 : frames; left > 0;) {
         size_t n = size_t(std::min<uint64_t>(left, kChunkFrames));
         size_t got = d->Read(scratch.data(), n);
         if (got < n) return false;  // the track is shorter than the position

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -26,12 +27,13 @@ struct TempDir {
 };
 
 // Writes a stereo 16-bit track whose frame i holds (i + 1, -(i + 1)).
-void WriteTrack(const fs::path& file, int frames, int rate = 44100, int major = SF_FORMAT_WAV) {
+void WriteTrack(const fs::path& file, int frames, int rate = 44100, int major = SF_FORMAT_WAV,
+                int subtype = SF_FORMAT_PCM_16) {
     fs::create_directories(file.parent_path());
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 2;
-    info.format = major | SF_FORMAT_PCM_16;
+    info.format = major | subtype;
     SNDFILE* f = sf_open(file.string().c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
     std::vector<int16_t> s;
@@ -197,6 +199,44 @@ TEST(CdTracks, OtherRatesAreResampled) {
     EXPECT_EQ(out[2 * 1], 1);  // halfway between 1 and 2, rounded down
     EXPECT_EQ(out[2 * 2], 2);
     EXPECT_EQ(cd.LastCompletionFrame(), 2000u);  // 1000 frames at half the rate
+}
+
+// A track resumed at an output frame (a restored snapshot) continues exactly
+// as the track played from its start does from that frame, at any rate and
+// in any format: sought where the format seeks exactly, decoded up to the
+// frame where it does not, refused past the end.
+TEST(CdTracks, ResumesSampleForSampleFromAnyFrame) {
+    struct Row {
+        const char* file;
+        int rate;
+        int major;
+        int subtype;
+    };
+    for (const Row& r : {Row{"track01.wav", 44100, SF_FORMAT_WAV, SF_FORMAT_PCM_16},
+                         Row{"track01.wav", 22050, SF_FORMAT_WAV, SF_FORMAT_PCM_16},
+                         Row{"track01.wav", 48000, SF_FORMAT_WAV, SF_FORMAT_FLOAT},
+                         Row{"track01.flac", 32000, SF_FORMAT_FLAC, SF_FORMAT_PCM_16},
+                         Row{"track01.ogg", 44100, SF_FORMAT_OGG, SF_FORMAT_VORBIS}}) {
+        TempDir dir;
+        // More than one decode chunk.
+        WriteTrack(dir.path / r.file, 9000, r.rate, r.major, r.subtype);
+        const size_t outputFrames = size_t(uint64_t(9000) * 44100 / uint64_t(r.rate));
+        SoundMixer mixer;
+        CdTracks cd(mixer, CdTracks::Mode::Synchronous, "", dir.path.string());
+        ASSERT_TRUE(cd.Open(""));
+        ASSERT_TRUE(cd.Play(1)) << r.file << " " << r.rate;
+        const std::vector<int16_t> whole = RenderAll(mixer, cd, outputFrames + 400, 100);
+        for (uint64_t at : {uint64_t(0), uint64_t(1), uint64_t(4095), uint64_t(7777),
+                            uint64_t(outputFrames - 1)}) {
+            ASSERT_TRUE(cd.PlayFrom(1, at)) << r.file << " " << r.rate << " at " << at;
+            std::vector<int16_t> rest = RenderAll(mixer, cd, outputFrames + 400 - at, 100);
+            rest.resize(whole.size() - size_t(at) * 2);
+            EXPECT_TRUE(
+                std::equal(rest.begin(), rest.end(), whole.begin() + std::ptrdiff_t(at) * 2))
+                << r.file << " " << r.rate << " resumed at " << at;
+        }
+        EXPECT_FALSE(cd.PlayFrom(1, outputFrames + 10)) << r.file << ": past the end";
+    }
 }
 
 TEST(CdTracks, ThreadedModeFillsFromTheWorker) {
