@@ -52,8 +52,9 @@ public:
         if (version < 2) return Bytes(v, limit);
         uint32_t n = uint32_t(v.size());
         Num(n);
-        std::vector<uint8_t> packed = v.empty() ? std::vector<uint8_t>{} : PackFast(v);
-        Bytes(packed, limit);
+        uint32_t packed = v.empty() ? 0 : uint32_t(PackFastInto(v, scratch_));
+        Num(packed);
+        out.insert(out.end(), scratch_.begin(), scratch_.begin() + packed);
     }
     // A four-letter section mark.
     void Tag(const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
@@ -63,6 +64,9 @@ public:
 
     std::vector<uint8_t> out;
     uint16_t version = 2;  // the format written
+
+private:
+    std::vector<uint8_t> scratch_;  // the packed field, before it joins `out`
 };
 
 class SnapshotReader {

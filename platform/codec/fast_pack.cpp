@@ -5,14 +5,19 @@
 
 #include <climits>
 
-std::vector<uint8_t> PackFast(std::span<const uint8_t> in) {
-    if (in.size() > size_t(LZ4_MAX_INPUT_SIZE)) return {};
-    std::vector<uint8_t> out(size_t(LZ4_compressBound(int(in.size()))));
+size_t PackFastInto(std::span<const uint8_t> in, std::vector<uint8_t>& scratch) {
+    if (in.size() > size_t(LZ4_MAX_INPUT_SIZE)) return 0;
+    const size_t bound = size_t(LZ4_compressBound(int(in.size())));
+    if (scratch.size() < bound) scratch.resize(bound);
     int n =
         LZ4_compress_default(reinterpret_cast<const char*>(in.data()),
-                             reinterpret_cast<char*>(out.data()), int(in.size()), int(out.size()));
-    if (n <= 0) return {};
-    out.resize(size_t(n));
+                             reinterpret_cast<char*>(scratch.data()), int(in.size()), int(bound));
+    return n > 0 ? size_t(n) : 0;
+}
+
+std::vector<uint8_t> PackFast(std::span<const uint8_t> in) {
+    std::vector<uint8_t> out;
+    out.resize(PackFastInto(in, out));
     return out;
 }
 

@@ -10,5 +10,6 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
 // The same for rows of red green blue alpha (width * 4 bytes per row).
 bool WritePngWithAlpha(const std::string& path, int width, int height, const uint8_t* rgba);
 
-// The same RGB picture as the bytes of a PNG file; empty when it cannot be encoded.
+// The same RGB picture as the bytes of a PNG file, encoded quickly rather than
+// small (a snapshot's thumbnail); empty when it cannot be encoded.
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgb);
