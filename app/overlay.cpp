@@ -60,15 +60,16 @@ PictureRect Union(const PictureRect& a, const PictureRect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
-// Rows top..bottom of `from` into `to` (the same size), the whole width.
-void CopyRows(const Bitmap& from, Bitmap& to, int top, int bottom) {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, int(from.height));
-    if (top >= bottom) return;
-    // Rows are stored bottom-up: picture rows top..bottom are one run of memory.
-    const size_t first = size_t(from.height - bottom) * size_t(from.stride);
-    std::memcpy(to.pixels.data() + first, from.pixels.data() + first,
-                size_t(bottom - top) * size_t(from.stride));
+bool Overlap(const PictureRect& a, const PictureRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Rectangle `r` (clipped to both) of `from` into `to`, a picture of the same size.
+void CopyRect(const Bitmap& from, Bitmap& to, const PictureRect& r) {
+    const int left = std::max(r.left, 0), right = std::min(r.right, int(from.width));
+    if (left >= right) return;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, int(from.height)); ++y)
+        std::memcpy(to.PixelAt(left, y), from.PixelAt(left, y), size_t(right - left) * 3);
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ bool PresentWithOverlays(Machine& m) {
     if (g.presentState == kPresentNone && !changed) return true;
     Bitmap* screen = g.SlotBitmap(0);
     if (!screen || !screen->HasPixels()) return PresentFrame(m);
-    const bool dirtyOnly = g.presentState == kPresentDirty && !changed && o.shown &&
+    const bool dirtyOnly = g.presentState == kPresentDirty && !changed && !panel && o.shown &&
                            o.shown->width == screen->width && o.shown->height == screen->height;
     PictureRect part = ComposedPart(m);
     ComposeLayers(m);
@@ -131,26 +132,29 @@ bool PresentWithOverlays(Machine& m) {
         if (o.shown->width != screen->width || o.shown->height != screen->height)
             o.shown->CreateBlank(screen->width, screen->height, false);
         o.shown->pixels = screen->pixels;
-    } else {
-        // Only the composed part changed; the marks are drawn afresh over
-        // the game's pixels, so their own area is copied again too.
-        for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
-            if (marks & (1u << i))
-                part = Union(part, o.marks[i]->Area(screen->width, screen->height));
-        part = {std::max(part.left, 0), std::max(part.top, 0),
-                std::min(part.right, int(screen->width)),
-                std::min(part.bottom, int(screen->height))};
-        CopyRows(*screen, *o.shown, part.top, part.bottom);
-        part.left = 0;
-        part.right = screen->width;
+        if (panel) {
+            o.panel->Draw(m, *o.shown);
+        } else {
+            for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
+                if (marks & (1u << i)) o.marks[i]->Draw(m, *o.shown);
+        }
+        return PresentInPlaceOfScreen(m, *o.shown, nullptr);
     }
-    if (panel) {
-        o.panel->Draw(m, *o.shown);
-    } else {
-        for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
-            if (marks & (1u << i)) o.marks[i]->Draw(m, *o.shown);
+    // Only the composed part changed (no panel is open: it would have paused
+    // the game). A mark it touches is drawn afresh over the game's pixels,
+    // so its own area is copied again too; the others stay as they were drawn.
+    uint32_t touched = 0;
+    for (size_t i = 0; i < o.marks.size() && i < 32; ++i) {
+        if ((marks & (1u << i)) == 0) continue;
+        const PictureRect area = o.marks[i]->Area(screen->width, screen->height);
+        if (!Overlap(part, area)) continue;
+        part = Union(part, area);
+        touched |= 1u << i;
     }
-    return PresentInPlaceOfScreen(m, *o.shown, dirtyOnly ? &part : nullptr);
+    CopyRect(*screen, *o.shown, part);
+    for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
+        if (touched & (1u << i)) o.marks[i]->Draw(m, *o.shown);
+    return PresentInPlaceOfScreen(m, *o.shown, &part);
 }
 
 bool RepaintOverlays(Machine& m) {

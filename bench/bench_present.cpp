@@ -1,6 +1,7 @@
 // Composition and presentation together, the whole frame against a 16 x 16
 // dirty rectangle, on the headless display and on the desktop one (which
-// needs an X display: run under Xvfb, e.g. xvfb-run -a build/bench/bench_present).
+// needs an X display: run under Xvfb, e.g. xvfb-run -a build/bench/bench_present);
+// and the same frames with auto mode's mark drawn over a copy of the picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+#include "app/auto_mode_mark.h"
+#include "app/overlay.h"
 #include "bench/compose_scene.h"
 #include "platform/headless/headless_screen.h"
 
@@ -24,22 +28,30 @@ namespace {
 using namespace bench_scene;
 
 // One frame: everything recomposed and shown, or only the 16 x 16 box.
-void Frame(GfxState& g, Machine& m, bool dirty) {
+// `overlays`: through the frame's present with the engine's overlays.
+void Frame(GfxState& g, Machine& m, bool dirty, bool overlays = false) {
     if (dirty) {
         g.presentState = kPresentDirty;
         g.dirty = {392, 292, 408, 308};
     } else {
         g.presentState = kPresentFull;
     }
-    ComposeAndPresent(m);
+    if (overlays)
+        PresentWithOverlays(m);
+    else
+        ComposeAndPresent(m);
 }
 
-void Run(benchmark::State& state, Screen& screen, bool dirty) {
+void Run(benchmark::State& state, Screen& screen, bool dirty, bool mark = false) {
     Scene s(screen);
+    if (mark) {
+        AddMark(*s.m, MakeAutoModeMark());
+        App(*s.m).assists.autoMode = true;
+    }
     GfxState& g = *s.m->gfx;
-    Frame(g, *s.m, false);  // the first presentation is always whole
+    Frame(g, *s.m, false, mark);  // the first presentation is always whole
     for (auto _ : state) {
-        Frame(g, *s.m, dirty);
+        Frame(g, *s.m, dirty, mark);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());  // frames
@@ -56,6 +68,20 @@ void BM_HeadlessDirty16(benchmark::State& state) {
     Run(state, screen, true);
 }
 BENCHMARK(BM_HeadlessDirty16)->Unit(benchmark::kMicrosecond);
+
+// Auto mode on: the picture copied, the mark drawn over the copy, the copy shown.
+void BM_HeadlessFullFrameWithMark(benchmark::State& state) {
+    HeadlessScreen screen;
+    Run(state, screen, false, true);
+}
+BENCHMARK(BM_HeadlessFullFrameWithMark)->Unit(benchmark::kMicrosecond);
+
+// Only the dirty box's rows and the mark's are copied and shown again.
+void BM_HeadlessDirty16WithMark(benchmark::State& state) {
+    HeadlessScreen screen;
+    Run(state, screen, true, true);
+}
+BENCHMARK(BM_HeadlessDirty16WithMark)->Unit(benchmark::kMicrosecond);
 
 #if VOMARIN_BENCH_SDL
 // The desktop window, its renderer and the screen, or an error when there is
