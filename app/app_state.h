@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/backlog.h"
+#include "app/gamepad.h"
 #include "app/main_window.h"
 #include "app/overlay.h"
 #include "app/reading_assists.h"
@@ -32,6 +33,8 @@ struct AppState {
     Backlog backlog;
     // What the engine shows over the game: the open panel, the marks.
     OverlayState overlays;
+    // The buttons the plugged-in gamepads hold.
+    GamepadState gamepads;
 
     // Group 5's message-box buffers: caption and text, at most 1023 bytes each.
     std::array<char, 1024> messageCaption{};

@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/backlog_panel.h"
+#include "app/gamepad.h"
 #include "app/menu_keys.h"
 #include "app/quick_slot_keys.h"
 #include "app/slot_menu.h"
@@ -85,6 +87,13 @@ void MainWindow::PostCdCompletion(Machine& m, uint32_t deviceId) {
 int32_t MainWindow::Proc(const WindowMessage& msg) {
     AppState& app = App(m_);
     int32_t result = 0;
+    // A gamepad button stands for a key or a click: that goes through here as
+    // if the player had given it, so the engine's keys and menus see it too.
+    std::vector<WindowMessage> padStandsFor;
+    if (GamepadTake(m_, msg, padStandsFor)) {
+        for (const WindowMessage& given : padStandsFor) Proc(given);
+        return 0;
+    }
     if (OverlaysTake(m_, msg) || ReadingAssistsTake(m_, msg) || BacklogKeysTake(m_, msg) ||
         SlotMenuKeysTake(m_, msg) || QuickSlotKeysTake(m_, msg) || MenuKeysTake(m_, msg))
         return 0;

@@ -55,6 +55,10 @@ std::vector<ItemRect> ItemsOf(Machine& m, int task) {
 
 }  // namespace
 
+bool MenuWaiting(const Machine& m) {
+    return MenuTask(m) >= 0;
+}
+
 bool MoveMenuPointer(Machine& m, int step) {
     int task = MenuTask(m);
     if (task < 0) return false;
@@ -78,7 +82,7 @@ bool MoveMenuPointer(Machine& m, int step) {
 
 bool MenuKeysTake(Machine& m, const WindowMessage& msg) {
     if (msg.message != win32::WM_KEYDOWN && msg.message != win32::WM_CHAR) return false;
-    if (MenuTask(m) < 0) return false;
+    if (!MenuWaiting(m)) return false;
     const uint32_t vk = msg.wParam & 0xFF;
     if (msg.message == win32::WM_CHAR) return vk == win32::VK_SPACE;  // Space's character too
     switch (vk) {

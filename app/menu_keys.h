@@ -9,5 +9,8 @@ struct Machine;
 // never reaches the game. Outside menus nothing is taken.
 bool MenuKeysTake(Machine& m, const WindowMessage& msg);
 
+// True while a task waits in a choice, hot-spot or paired menu.
+bool MenuWaiting(const Machine& m);
+
 // The same moves for a gamepad's d-pad: `step` +1 the next item, -1 the one before.
 bool MoveMenuPointer(Machine& m, int step);

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/auto_mode_mark.h"
 #include "app/backlog_panel.h"
+#include "app/menu_keys.h"
 #include "app/overlay.h"
 #include "platform/win32_ids.h"
 #include "text/text_state.h"
@@ -15,16 +16,6 @@ ReadingAssists& Assists(Machine& m) {
 
 bool FastForwarding(const ReadingAssists& a) {
     return a.ctrlHeld || a.shoulderHeld || a.readSkip;
-}
-
-// A menu waits for the player: the skip of read text ends there.
-bool MenuWaiting(const Machine& m) {
-    for (int i = 0; i < kTaskCount; ++i) {
-        if ((m.activeMask & (1u << i)) == 0) continue;
-        uint8_t s = m.tasks[size_t(i)].state;
-        if (s == kChoiceWait || s == kHotspotWait || s == kMenuPairWait) return true;
-    }
-    return false;
 }
 
 void UpdatePace(Machine& m) {
@@ -100,6 +91,7 @@ bool ReadingAssistsTake(Machine& m, const WindowMessage& msg) {
 
 void PaceFrame(Machine& m, bool paused) {
     ReadingAssists& a = Assists(m);
+    // A menu waits for the player: the skip of read text ends there.
     if (a.readSkip && MenuWaiting(m)) a.readSkip = false;
     const uint32_t now = m.platform.clock->NowMs();
     const uint32_t passed = a.clockKnown ? now - a.lastPlatformMs : 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/gamepad.h"
 #include "platform/replay/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(e.line >= 1 && size_t(e.line) <= lines, "an event's line lies in the file");
         if (e.kind == InputKind::Key)
             fuzz::Check(e.vk >= 1 && e.vk <= 255, "virtual keys are 1-255");
+        if (e.kind == InputKind::PadDown || e.kind == InputKind::PadUp)
+            fuzz::Check(e.padButton >= 0 && e.padButton < kPadButtonCount, "pad buttons are named");
         if (e.kind == InputKind::Move)
             fuzz::Check(e.x >= -32768 && e.x <= 32767 && e.y >= -32768 && e.y <= 32767,
                         "points fit 16 bits");

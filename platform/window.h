@@ -16,6 +16,7 @@ struct WindowMessage {
 // The desktop's own keys reach the window as the engine's private messages
 // (numbers from WM_APP up, which no game script sees): Alt+Enter asks the
 // game's display to change mode, so the state the scripts read follows.
+// The gamepads' messages are WM_APP + 0x20 and on (platform/gamepad.h).
 constexpr uint32_t kToggleFullScreenMessage = win32::WM_APP + 1;
 
 struct WindowRect {

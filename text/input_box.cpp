@@ -341,6 +341,10 @@ InputBoxChanges TakeInputBoxChanges(Machine& m) {
     return c;
 }
 
+bool InputBoxOpen(Machine& m) {
+    return OpenBox(m) != nullptr;
+}
+
 bool InputBoxHandleMessage(Machine& m, const WindowMessage& msg, int32_t& result) {
     InputBox* box = OpenBox(m);
     if (!box) return false;

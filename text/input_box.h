@@ -32,6 +32,8 @@ constexpr uint16_t kInputBoxLimit = 255;
 bool OpenInputBox(Machine& m, uint8_t slot, uint8_t fontSlot, uint16_t x, uint16_t y,
                   uint16_t maxLength, std::string_view initial);
 void CloseInputBox(Machine& m);
+// True while a box is open and takes the keys.
+bool InputBoxOpen(Machine& m);
 // System close: the box goes without leaving its text behind.
 void DestroyInputBox(Machine& m);
 // One frame of the box; true when Return or Tab finished it.

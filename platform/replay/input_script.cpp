@@ -4,6 +4,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/gamepad.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -160,6 +162,30 @@ std::string ParseLine(std::string_view line, int number, InputScript& out) {
             return "bad wheel turn " + Quoted(*w) + " (expected -100..100, not 0)";
         ev.notches = *n;
         if (auto e = noMore("the wheel turn"); !e.empty()) return e;
+    } else if (*kind == "pad") {
+        auto w = words.Next();
+        if (!w) return "pad needs a button and down or up, or removed or added";
+        if (*w == "removed" || *w == "added") {
+            ev.kind = *w == "removed" ? InputKind::PadRemoved : InputKind::PadAdded;
+            if (auto e = noMore("pad " + std::string(*w)); !e.empty()) return e;
+        } else {
+            auto button = PadButtonNamed(*w);
+            if (!button) {
+                std::string names;
+                for (std::string_view n : kPadButtonNames)
+                    names += (names.empty() ? "" : ", ") + std::string(n);
+                return "unknown pad button " + Quoted(*w) + " (expected " + names +
+                       ", removed or added)";
+            }
+            ev.padButton = int(*button);
+            auto state = words.Next();
+            if (!state || (*state != "down" && *state != "up"))
+                return "expected \"pad " + std::string(*w) + " down\" or \"pad " + std::string(*w) +
+                       " up\"";
+            ev.kind = *state == "down" ? InputKind::PadDown : InputKind::PadUp;
+            if (auto e = noMore("pad " + std::string(*w) + " " + std::string(*state)); !e.empty())
+                return e;
+        }
     } else if (*kind == "move") {
         ev.kind = InputKind::Move;
         auto wx = words.Next();
@@ -193,8 +219,8 @@ std::string ParseLine(std::string_view line, int number, InputScript& out) {
         ev.text = std::string(name);
     } else {
         return "unknown event " + Quoted(*kind) +
-               " (expected key, move, lbutton, rbutton, text, close, ctrl, wheel, fail write or "
-               "fail read)";
+               " (expected key, move, lbutton, rbutton, text, close, ctrl, wheel, pad, fail write "
+               "or fail read)";
     }
     out.events.push_back(std::move(ev));
     return {};

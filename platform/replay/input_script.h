@@ -9,6 +9,8 @@
 //   <ms> key <vk> alt      the same key with Alt held (the engine's own keys)
 //   <ms> ctrl down | up    Ctrl goes down / comes up (held: fast-forward)
 //   <ms> wheel <n>         the mouse wheel turns n notches (positive = up), -100..100, not 0
+//   <ms> pad <button> down | up   a gamepad button (kPadButtonNames) goes down / comes up
+//   <ms> pad removed | added      the gamepad is pulled out / plugged in again
 //   <ms> move <x> <y>      client point, -32768..32767
 //   <ms> lbutton | rbutton
 //   <ms> text <utf-8>      everything after the separator, as typed ('#' included)
@@ -30,14 +32,19 @@ enum class InputKind {
     CtrlDown,
     CtrlUp,
     Wheel,
+    PadDown,
+    PadUp,
+    PadRemoved,
+    PadAdded,
 };
 
 struct InputEvent {
     uint64_t ms = 0;
     InputKind kind = InputKind::Key;
     int vk = 0;
-    bool alt = false;  // Key: with Alt held
-    int notches = 0;   // Wheel
+    bool alt = false;   // Key: with Alt held
+    int notches = 0;    // Wheel
+    int padButton = 0;  // PadDown, PadUp: a PadButton
     int x = 0, y = 0;
     std::string text;  // Text: the UTF-8 text; FailWrite, FailRead: the game's file name
     int line = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gamepad.h"
 #include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
@@ -137,6 +138,20 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
             Push(win32::WM_MOUSEWHEEL,
                  uint32_t(uint16_t(int16_t(ev.notches * win32::WHEEL_DELTA))) << 16,
                  MakeLParam(pointerX_, pointerY_));
+            break;
+        case InputKind::PadDown:
+        case InputKind::PadUp:
+            if (padPlugged_)
+                Push(ev.kind == InputKind::PadDown ? kPadButtonDownMessage : kPadButtonUpMessage,
+                     uint32_t(ev.padButton), padId_);
+            break;
+        case InputKind::PadRemoved:
+            if (padPlugged_) Push(kPadRemovedMessage, 0, padId_);
+            padPlugged_ = false;
+            break;
+        case InputKind::PadAdded:
+            if (!padPlugged_) ++padId_;
+            padPlugged_ = true;
             break;
         case InputKind::Text:
             for (char b : FromUtf8(ev.text, codepage_))

@@ -23,6 +23,9 @@
 //   ctrl     WM_KEYDOWN / WM_KEYUP of VK_CONTROL
 //   wheel    WM_MOUSEWHEEL, the turn (n x WHEEL_DELTA) in wParam's high word
 //   text     one WM_CHAR per byte of the text in the game's code page
+//   pad      the gamepad messages of platform/gamepad.h: one pad, plugged in
+//            from the start; `pad removed` pulls it out (its buttons then do
+//            nothing) and `pad added` plugs it in again under a new id
 //   close    WM_CLOSE, then WM_DESTROY (DefWindowProc destroys the window); the
 //            run then ends
 //   fail write NAME   arms the host's next write of NAME to fail
@@ -80,6 +83,9 @@ private:
         uint64_t ms = 0;
         int x = 0, y = 0;
     } lastPress_;
+
+    bool padPlugged_ = true;
+    int32_t padId_ = 0;
 
     std::deque<WindowMessage> pending_;
     bool destroyAfterPending_ = false;

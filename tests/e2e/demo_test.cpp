@@ -40,24 +40,6 @@ std::string Fnv1a(const std::string& bytes) {
     return out;
 }
 
-struct Shot {
-    std::string ms, file;
-};
-
-// The "# shot MS FILE" lines of a playthrough.
-std::vector<Shot> ShotsOf(const fs::path& playthrough) {
-    std::vector<Shot> shots;
-    std::istringstream in(ReadAll(playthrough));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string hash, word;
-        Shot s;
-        if (words >> hash >> word >> s.ms >> s.file && hash == "#" && word == "shot")
-            shots.push_back(s);
-    }
-    return shots;
-}
-
 // "<run> <file> <hash>" per line.
 std::map<std::string, std::string> ReadGoldens() {
     std::map<std::string, std::string> g;
@@ -100,12 +82,12 @@ TEST_P(Demo, ReachesTheEndingWithTheSamePicturesAndSound) {
     CopyDemo(game, p.folder);
     if (HasFatalFailure()) return;
     const fs::path input = kDemoSource / p.file;
-    std::vector<Shot> shots = ShotsOf(input);
+    std::vector<PlaythroughShot> shots = ShotsOf(input);
     ASSERT_FALSE(shots.empty()) << input << " names no screenshots";
 
     std::vector<std::string> args = {"--audio-out", game.Path("audio.wav").string(), "--texthook",
                                      game.Path("texts.jsonl").string()};
-    for (const Shot& s : shots) {
+    for (const PlaythroughShot& s : shots) {
         args.push_back("--screenshot-at");
         args.push_back(s.ms + ":" + game.Path(s.file).string());
     }
@@ -141,7 +123,7 @@ TEST_P(Demo, ReachesTheEndingWithTheSamePicturesAndSound) {
 
     std::map<std::string, std::string> goldens = ReadGoldens();
     std::vector<std::string> files;
-    for (const Shot& s : shots) files.push_back(s.file);
+    for (const PlaythroughShot& s : shots) files.push_back(s.file);
     files.push_back("audio.wav");
     bool changed = false;
     for (const std::string& f : files) {

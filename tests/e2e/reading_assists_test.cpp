@@ -78,6 +78,13 @@ std::string Without(std::string text, const std::string& line) {
     return text;
 }
 
+// The input file's events go out in file order: a line changes in its place.
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
 struct FastCase {
     const char* name;
     std::vector<std::string> args;
@@ -116,24 +123,38 @@ TEST_P(FastForward, ReachesTheEndingInFarFewerFramesWithTheSameStory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, FastForward,
-    ::testing::Values(FastCase{"ctrl", {}, kFastStreet},
-                      // --skip holds Ctrl from the start: the title waits for its click anyway.
-                      FastCase{"skip", {"--skip"}, Without(kFastStreet, "1300 ctrl down\n")}),
+    ::testing::Values(
+        FastCase{"ctrl", {}, kFastStreet},
+        // --skip holds Ctrl from the start: the title waits for its click anyway.
+        FastCase{"skip", {"--skip"}, Without(kFastStreet, "1300 ctrl down\n")},
+        // A gamepad's right shoulder held is Ctrl held.
+        FastCase{"shoulder", {}, Replaced(kFastStreet, "ctrl down", "pad rightshoulder down")}),
     [](const ::testing::TestParamInfo<FastCase>& info) { return std::string(info.param.name); });
 
-// Released Ctrl: the game goes back to its own pace at the next frame.
-TEST(FastForward, ReleasedCtrlRevealsAtTheGamesPaceAgain) {
-    GameFolder game("assist_release");
+// Released Ctrl, a released shoulder or a pad pulled out while its shoulder is
+// held: the game goes back to its own pace at the next frame.
+struct Release {
+    const char* name;
+    const char* hold;
+    const char* release;
+};
+
+class FastForwardRelease : public ::testing::TestWithParam<Release> {};
+
+TEST_P(FastForwardRelease, RevealsAtTheGamesPaceAgain) {
+    const Release& c = GetParam();
+    GameFolder game(std::string("assist_release_") + c.name);
     CopyDemo(game);
     if (HasFatalFailure()) return;
-    std::string input = Without(kFastStreet, "2800 move 120 398\n3000 lbutton\n");
-    input = Without(input, "5000 move 320 392\n5300 lbutton\n") + "2100 ctrl up\n";
+    std::string input = Replaced(kFastStreet, "ctrl down", c.hold);
+    input = Without(input, "2800 move 120 398\n3000 lbutton\n");
+    input = Without(input, "5000 move 320 392\n5300 lbutton\n") + "2100 " + c.release + "\n";
     RunResult r =
         game.Run({"--texthook", game.Path("texts.jsonl").string(), "--max-time", "9000"}, input);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     std::vector<Shown> shown = TextsOf(game, "texts.jsonl");
-    // Ctrl came up before the first message: it reveals and waits as usual,
-    // and no click ends its wait.
+    // Released before the first message: it reveals and waits as usual, and
+    // no click ends its wait.
     EXPECT_EQ(TimeOf(shown, "小雪"), -1);
     int64_t first = TimeOf(shown, "春天的傍晚，公园里飘着淡淡的花香。");
     int64_t second = TimeOf(shown, "小明 坐在长椅上，等一个人。");
@@ -141,6 +162,13 @@ TEST(FastForward, ReleasedCtrlRevealsAtTheGamesPaceAgain) {
     ASSERT_GE(second, 0);
     EXPECT_GE(second - first, 40 * 10) << "the first line was not revealed at 40 ms a character";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, FastForwardRelease,
+    ::testing::Values(Release{"ctrl", "ctrl down", "ctrl up"},
+                      Release{"shoulder", "pad rightshoulder down", "pad rightshoulder up"},
+                      Release{"unplugged", "pad rightshoulder down", "pad removed"}),
+    [](const ::testing::TestParamInfo<Release>& info) { return std::string(info.param.name); });
 
 // The skip of read text: a first run reads the street branch; a second run
 // (a new process, the same data folder) with Alt+S skips everything it read
@@ -311,5 +339,69 @@ INSTANTIATE_TEST_SUITE_P(
         KeyChoice{"wraps", "12600 key 39\n12700 key 39\n12800 key 39\n13200 key 13\n",
                   "12800 move 120 398\n13200 lbutton\n"}),
     [](const ::testing::TestParamInfo<KeyChoice>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The lake playthrough played with a gamepad (demo/playthrough_pad.txt) tells
+// the mouse's story frame for frame: the same texts at the same times, the
+// same event log, the same save and the same pictures at the key scenes.
+TEST(Gamepad, PlaysTheDemoAsTheMouseDoes) {
+    struct Played {
+        const char* name;
+        std::string playthrough;
+        RunResult result;
+    };
+    Played runs[] = {{"mouse", "playthrough_lake.txt", {}}, {"pad", "playthrough_pad.txt", {}}};
+    const std::vector<PlaythroughShot> shots = ShotsOf(kDemoSource / "playthrough_pad.txt");
+    ASSERT_FALSE(shots.empty());
+    std::vector<GameFolder> games;
+    for (Played& run : runs) {
+        games.emplace_back(std::string("assist_pad_") + run.name);
+        GameFolder& game = games.back();
+        CopyDemo(game);
+        if (HasFatalFailure()) return;
+        std::vector<std::string> args = {"--texthook", game.Path("texts.jsonl").string()};
+        for (const PlaythroughShot& s : shots)
+            args.insert(args.end(), {"--screenshot-at", s.ms + ":" + game.Path(s.file).string()});
+        run.result = game.Run(args, ReadAll(kDemoSource / run.playthrough));
+        ASSERT_EQ(run.result.exitCode, 0) << run.result.stderrText;
+    }
+    const GameFolder &mouse = games[0], &pad = games[1];
+    ASSERT_FALSE(mouse.ReadFile("texts.jsonl").empty());
+    EXPECT_EQ(pad.ReadFile("texts.jsonl"), mouse.ReadFile("texts.jsonl"));
+    EXPECT_EQ(pad.ReadFile("events.jsonl"), mouse.ReadFile("events.jsonl"));
+    EXPECT_EQ(pad.ReadFile("save1.dat"), mouse.ReadFile("save1.dat"));
+    for (const PlaythroughShot& s : shots) {
+        ASSERT_FALSE(mouse.ReadFile(s.file).empty()) << s.file;
+        EXPECT_TRUE(pad.ReadFile(s.file) == mouse.ReadFile(s.file)) << s.file << " differs";
+    }
+    // Both quit through the title's 退出 and its box.
+    ASSERT_FALSE(runs[1].result.All("messagebox").empty());
+    EXPECT_EQ(runs[1].result.All("messagebox").back().Num("answer"), 6);
+}
+
+// A pad pulled out does nothing until it is plugged in again; then its
+// buttons work as before.
+TEST(Gamepad, APadPulledOutDoesNothingUntilPluggedInAgain) {
+    GameFolder game("assist_pad_hotplug");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const char* input = R"(500 pad removed
+1000 pad dpdown down    # nothing: no pad
+1200 pad a down
+1300 pad a up
+2000 pad added
+2200 pad dpdown down    # the title's first item, 开始游戏
+2400 pad a down
+)";
+    RunResult r =
+        game.Run({"--texthook", game.Path("texts.jsonl").string(), "--max-time", "4000"}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    int64_t asked = TimeOf(TextsOf(game, "texts.jsonl"), "请输入你的名字，按回车确定：");
+    ASSERT_GE(asked, 0) << "the plugged-in pad did not start the game";
+    EXPECT_GE(asked, 2400) << "a button of the unplugged pad reached the game";
+}
 
 }  // namespace

@@ -19,6 +19,19 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
+std::vector<PlaythroughShot> ShotsOf(const fs::path& playthrough) {
+    std::vector<PlaythroughShot> shots;
+    std::istringstream in(ReadAll(playthrough));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string hash, word;
+        PlaythroughShot s;
+        if (words >> hash >> word >> s.ms >> s.file && hash == "#" && word == "shot")
+            shots.push_back(s);
+    }
+    return shots;
+}
+
 // A fresh copy of the built demo: no save file, no settings.
 void CopyDemo(const GameFolder& game, const std::string& folder) {
     const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo" / folder;

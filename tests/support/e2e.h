@@ -61,6 +61,12 @@ std::string BuildPath(const std::string& program);
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadAll(const std::filesystem::path& p);
+// The "# shot MS FILE" lines of a playthrough: the key scenes' screenshots.
+struct PlaythroughShot {
+    std::string ms, file;
+};
+std::vector<PlaythroughShot> ShotsOf(const std::filesystem::path& playthrough);
+
 // A fresh copy of the built demo into `game`, without its save file. `folder`:
 // "" for the Chinese demo, "ja" for the Japanese one.
 void CopyDemo(const GameFolder& game, const std::string& folder = "");

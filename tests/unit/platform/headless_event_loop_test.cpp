@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/headless/headless_host.h"
 #include "platform/win32_ids.h"
 #include "tests/unit/platform/capturing_log.h"
@@ -398,5 +399,33 @@ TEST(HeadlessLoop, AssistLinesBecomeTheirWindowMessages) {
         ASSERT_EQ(f.Messages(), std::vector<uint32_t>{c.message}) << c.line;
         EXPECT_EQ(f.seen[0].msg.wParam, c.wParam) << c.line;
         EXPECT_EQ((f.seen[0].msg.lParam & (1 << 29)) != 0, c.altContext) << c.line;
+    }
+}
+
+// The pad lines become the gamepad messages of one pad; pulled out, its
+// buttons give nothing until it is plugged in again under a new id.
+TEST(HeadlessLoop, PadLinesBecomeThePadsMessages) {
+    struct Expected {
+        uint32_t message;
+        uint32_t wParam;
+        int32_t pad;
+    };
+    LoopFixture f(
+        "0 pad a down\n0 pad a up\n0 pad dpright down\n0 pad removed\n0 pad start down\n"
+        "0 pad removed\n0 pad added\n0 pad added\n0 pad rightshoulder down\n");
+    f.Open();
+    f.Frames(1);
+    const Expected expected[] = {
+        {kPadButtonDownMessage, uint32_t(PadButton::A), 0},
+        {kPadButtonUpMessage, uint32_t(PadButton::A), 0},
+        {kPadButtonDownMessage, uint32_t(PadButton::DpadRight), 0},
+        {kPadRemovedMessage, 0, 0},
+        {kPadButtonDownMessage, uint32_t(PadButton::RightShoulder), 1},
+    };
+    ASSERT_EQ(f.seen.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(f.seen[i].msg.message, expected[i].message) << i;
+        EXPECT_EQ(f.seen[i].msg.wParam, expected[i].wParam) << i;
+        EXPECT_EQ(f.seen[i].msg.lParam, expected[i].pad) << i;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gamepad.h"
+
 namespace {
 
 InputScript Parse(std::string_view text) {
@@ -78,6 +80,32 @@ TEST(InputScript, AssistLines) {
     }
 }
 
+TEST(InputScript, PadLines) {
+    struct Case {
+        const char* line;
+        InputKind kind;
+        PadButton button;
+    };
+    for (const Case& c : {
+             Case{"5 pad a down\n", InputKind::PadDown, PadButton::A},
+             Case{"5 pad b up\n", InputKind::PadUp, PadButton::B},
+             Case{"5 pad start down # the backlog\n", InputKind::PadDown, PadButton::Start},
+             Case{"5 pad rightshoulder down\n", InputKind::PadDown, PadButton::RightShoulder},
+             Case{"5 pad dpup down\n", InputKind::PadDown, PadButton::DpadUp},
+             Case{"5 pad dpdown up\n", InputKind::PadUp, PadButton::DpadDown},
+             Case{"5 pad dpleft down\n", InputKind::PadDown, PadButton::DpadLeft},
+             Case{"5 pad dpright down\n", InputKind::PadDown, PadButton::DpadRight},
+             Case{"5 pad removed\n", InputKind::PadRemoved, PadButton::A},
+             Case{"5 pad added\n", InputKind::PadAdded, PadButton::A},
+         }) {
+        InputScript s = Parse(c.line);
+        ASSERT_EQ(s.events.size(), 1u) << c.line;
+        EXPECT_EQ(s.events[0].kind, c.kind) << c.line;
+        EXPECT_EQ(s.events[0].padButton, int(c.button)) << c.line;
+        EXPECT_EQ(s.events[0].ms, 5u) << c.line;
+    }
+}
+
 TEST(InputScript, TextKeepsUtf8) {
     InputScript s = Parse("5 text \xE4\xB8\xAD\xE6\x96\x87");
     ASSERT_EQ(s.events.size(), 1u);
@@ -122,6 +150,13 @@ TEST(InputScript, MalformedLinesNameFileLineAndFault) {
              {"0 wheel 101\n", 1, "bad wheel turn"},
              {"0 wheel up\n", 1, "bad wheel turn"},
              {"0 wheel 1 2\n", 1, "unexpected \"2\""},
+             {"0 pad\n", 1, "pad needs a button"},
+             {"0 pad x down\n", 1, "unknown pad button \"x\" (expected a, b, start"},
+             {"0 pad A down\n", 1, "unknown pad button \"A\""},
+             {"0 pad a\n", 1, "expected \"pad a down\" or \"pad a up\""},
+             {"0 pad a pressed\n", 1, "pad a up"},
+             {"0 pad a down now\n", 1, "unexpected \"now\" after pad a down"},
+             {"0 pad removed 2\n", 1, "unexpected \"2\" after pad removed"},
              {"box\n", 1, "box needs"},
              {"box 8\n", 1, "bad button id"},
              {"box 1 2\n", 1, "unexpected \"2\""},

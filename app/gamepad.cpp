@@ -1,0 +1,115 @@
+#include "app/gamepad.h"
+
+#include "app/app_state.h"
+#include "app/engine_keys.h"
+#include "app/menu_keys.h"
+#include "platform/win32_ids.h"
+#include "text/input_box.h"
+
+namespace {
+
+// Mouse-message key state (MK_LBUTTON, MK_RBUTTON) while the button is down.
+constexpr uint32_t kMkLButton = 0x0001;
+constexpr uint32_t kMkRButton = 0x0002;
+// Key-down lParam: repeat count 1; a system key's context code says Alt is down.
+constexpr int32_t kKeyLParam = 1;
+constexpr int32_t kAltContext = 1 << 29;
+
+uint32_t Bit(PadButton b) {
+    return 1u << uint32_t(b);
+}
+
+int32_t MakeLParam(int lo, int hi) {
+    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
+}
+
+// The pointer's client point, as the button messages carry it.
+int32_t ClientPoint(const Machine& m) {
+    return MakeLParam(m.window.mouseX, m.window.mouseY);
+}
+
+// The pointer's screen point, as the wheel message carries it.
+int32_t ScreenPoint(const Machine& m) {
+    WindowRect r;
+    if (m.window.handle == nullptr || !m.window.handle->GetRect(r)) return ClientPoint(m);
+    return MakeLParam(m.window.mouseX + r.left + win32::SM_CXDLGFRAME,
+                      m.window.mouseY + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME);
+}
+
+// The right shoulder of any pad holds fast-forward.
+void UpdateShoulder(Machine& m) {
+    AppState& app = App(m);
+    bool held = false;
+    for (const auto& [pad, buttons] : app.gamepads.held)
+        held = held || (buttons & Bit(PadButton::RightShoulder)) != 0;
+    app.assists.shoulderHeld = held;
+}
+
+void Press(Machine& m, PadButton button, std::vector<WindowMessage>& out) {
+    const bool menu = MenuWaiting(m);
+    switch (button) {
+        case PadButton::A:
+            // The menus select on Return and the input box ends on it (its
+            // character); elsewhere A is the left button.
+            if (menu || InputBoxOpen(m)) {
+                out.push_back({win32::WM_KEYDOWN, win32::VK_RETURN, kKeyLParam});
+                out.push_back({win32::WM_CHAR, win32::VK_RETURN, kKeyLParam});
+            } else {
+                out.push_back({win32::WM_LBUTTONDOWN, kMkLButton, ClientPoint(m)});
+            }
+            break;
+        case PadButton::B:
+            out.push_back({win32::WM_RBUTTONDOWN, kMkRButton, ClientPoint(m)});
+            break;
+        case PadButton::Start:
+            out.push_back({win32::WM_SYSKEYDOWN, kBacklogKey, kKeyLParam | kAltContext});
+            break;
+        case PadButton::DpadUp:
+        case PadButton::DpadDown: {
+            const bool down = button == PadButton::DpadDown;
+            if (menu) {
+                MoveMenuPointer(m, down ? +1 : -1);
+                break;
+            }
+            const int16_t turn = int16_t(down ? -win32::WHEEL_DELTA : win32::WHEEL_DELTA);
+            out.push_back({win32::WM_MOUSEWHEEL, uint32_t(uint16_t(turn)) << 16, ScreenPoint(m)});
+            break;
+        }
+        case PadButton::DpadLeft:
+        case PadButton::DpadRight:
+            if (menu) MoveMenuPointer(m, button == PadButton::DpadRight ? +1 : -1);
+            break;
+        case PadButton::RightShoulder:
+            UpdateShoulder(m);
+            break;
+    }
+}
+
+}  // namespace
+
+bool GamepadTake(Machine& m, const WindowMessage& msg, std::vector<WindowMessage>& standsFor) {
+    if (!IsPadMessage(msg.message)) return false;
+    standsFor.clear();
+    GamepadState& pads = App(m).gamepads;
+    const int32_t pad = msg.lParam;
+    if (msg.message == kPadRemovedMessage) {
+        // Only the shoulder has a meaning while held; the rest acted at their press.
+        pads.held.erase(pad);
+        UpdateShoulder(m);
+        return true;
+    }
+    if (msg.wParam >= uint32_t(kPadButtonCount)) return true;
+    const PadButton button = PadButton(msg.wParam);
+    uint32_t& held = pads.held[pad];
+    if (msg.message == kPadButtonUpMessage) {
+        held &= ~Bit(button);
+        if (held == 0) pads.held.erase(pad);
+        if (button == PadButton::RightShoulder) UpdateShoulder(m);
+        return true;
+    }
+    // A press of a button already down (a backend that saw the press twice) does nothing.
+    if (held & Bit(button)) return true;
+    held |= Bit(button);
+    Press(m, button, standsFor);
+    return true;
+}

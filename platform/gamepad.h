@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/win32_ids.h"
+
+// The gamepad buttons the engine gives a meaning to, in the positions of a
+// game controller's standard layout: A the lower face button, B the right one.
+enum class PadButton : uint8_t {
+    A,
+    B,
+    Start,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+};
+inline constexpr int kPadButtonCount = 8;
+
+// The buttons' names in input files and documentation, in PadButton order.
+inline constexpr std::string_view kPadButtonNames[kPadButtonCount] = {
+    "a", "b", "start", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright",
+};
+
+inline std::optional<PadButton> PadButtonNamed(std::string_view name) {
+    for (int i = 0; i < kPadButtonCount; ++i)
+        if (kPadButtonNames[i] == name) return PadButton(i);
+    return std::nullopt;
+}
+
+// Gamepads reach the window as the engine's private messages (numbers from
+// WM_APP up, see platform/window.h), so they keep their order among the keys
+// and clicks whichever backend made them. lParam is the pad's id: a number the
+// backend gives a pad for as long as it stays plugged in.
+//   button down / up   wParam the PadButton; no auto-repeat
+//   removed            the pad was pulled out: whatever it held is released
+inline constexpr uint32_t kPadButtonDownMessage = win32::WM_APP + 0x20;
+inline constexpr uint32_t kPadButtonUpMessage = win32::WM_APP + 0x21;
+inline constexpr uint32_t kPadRemovedMessage = win32::WM_APP + 0x22;
+
+inline bool IsPadMessage(uint32_t message) {
+    return message >= kPadButtonDownMessage && message <= kPadRemovedMessage;
+}
