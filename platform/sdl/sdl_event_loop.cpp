@@ -55,6 +55,7 @@ std::unique_ptr<Window> SdlEventLoop::CreateWindow(int clientWidth, int clientHe
     video_->proc = std::move(proc);
     pending_.clear();
     lastPress_ = {};
+    gamepads_.WindowShown();
     return std::make_unique<SdlWindow>(video_, video_->liveId);
 }
 
@@ -103,6 +104,10 @@ bool SdlEventLoop::PointerOverWindow(int wx, int wy) const {
 }
 
 void SdlEventLoop::Translate(const SDL_Event& e) {
+    if (gamepads_.Translate(e, [this](uint32_t message, uint32_t wParam, int32_t lParam) {
+            Push(message, wParam, lParam);
+        }))
+        return;
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -255,6 +260,7 @@ void SdlEventLoop::PollInstance() {
 bool SdlEventLoop::DeliverOne() {
     if (!video_->ready) return false;
     PollInstance();
+    gamepads_.Poll();
     for (;;) {
         if (!pending_.empty()) {
             WindowMessage msg = pending_.front();

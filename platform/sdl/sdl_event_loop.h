@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/window.h"
 
@@ -20,6 +21,8 @@ struct SDL_KeyboardEvent;
 //   pointer    WM_NCHITTEST with the screen position, then WM_MOUSEMOVE or the
 //              button message; a second press of the same button within 500 ms
 //              and the 4x4 double-click rectangle is WM_xBUTTONDBLCLK.
+//   gamepad    SDL's game controllers, hot-plugged (SdlGamepads): the gamepad
+//              messages of platform/gamepad.h
 //   window     expose -> WM_PAINT, close box -> WM_CLOSE, a lost render device
 //              marks the display lost and asks for WM_PAINT.
 class SdlEventLoop final : public EventLoop {
@@ -65,6 +68,7 @@ private:
     void PollInstance();
 
     std::shared_ptr<SdlVideo> video_;
+    SdlGamepads gamepads_;
     InstanceMarker* marker_ = nullptr;
     int codepage_ = 936;
     std::deque<WindowMessage> pending_;

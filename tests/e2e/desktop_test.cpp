@@ -788,4 +788,51 @@ done:
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(game.ReadFile("stderr.txt").find("cannot be restored"), std::string::npos)
         << game.ReadFile("stderr.txt");
+// A gamepad plugged in while the game runs (SDL's virtual joystick, through
+// the VOMARIN_TEST_PAD hook), pulled out and plugged in again: its d-pad walks
+// the choice menu and A selects there. The pad pulled out mid-way forgets
+// nothing the game has seen: the second item is chosen.
+TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoice) {
+    GameFolder game("desktop_gamepad");
+    game.AddScripts({R"(
+        AssignText s15, ""
+        OpenSystem 320, 240, 1, 4, s15, g31
+        CreateBitmap 0, 320, 240, 0
+        CreateBitmap 1, 320, 240, 0
+        SetLayers 1
+        ShowLayer 1, 1
+        BeginChoiceMenu 1, 0
+        AssignText s1, "第一个选项"
+        AssignText s2, "第二个选项"
+        AssignText s3, "第三个选项"
+        AddChoice 0, 10, 10, s1
+        AddChoice 1, 10, 40, s2
+        AddChoice 2, 10, 70, s3
+        RunChoiceMenu g0
+        SelectRegistryKey "PadTest"
+        WriteRegistryNumber "chosen", g0
+        EndAllTasks
+)"});
+    std::string err;
+    // Unless told otherwise SDL gives a pad's buttons only to a program whose
+    // window has the keyboard focus, and no window manager on the virtual X
+    // server makes sure it gets it.
+    int code = RunCommand(
+        "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 VOMARIN_TEST_PAD=" +
+            ShellQuote("300:attach,800:dpdown,1100:detach,1400:attach,1900:dpdown,2300:a") +
+            " timeout 30 env " +
+            DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
+        nullptr, &err);
+    ASSERT_EQ(code, 0) << err;
+    std::string settings;
+    for (const auto& entry : fs::directory_iterator(game.Path("config")))
+        settings += game.ReadFile("config/" + entry.path().filename().string());
+    EXPECT_NE(settings.find("\"chosen\"=dword:00000001"), std::string::npos) << settings << err;
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("gamepad \"Vomarin test pad\" plugged in"), 2u) << err;
+    EXPECT_EQ(count("gamepad \"Vomarin test pad\" pulled out"), 1u) << err;
 }

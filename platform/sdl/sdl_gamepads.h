@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+union SDL_Event;
+struct _SDL_GameController;
+class SdlTestPad;
+
+// The desktop's gamepads: SDL's game controllers, opened as they are plugged in
+// (those present at the start arrive as plugged in too) and closed as they are
+// pulled out. Their buttons become the gamepad messages of platform/gamepad.h,
+// with SDL's instance id as the pad's id; a pad pulled out is kPadRemovedMessage.
+// Each pad plugged in and pulled out is named in a line on stderr.
+// Without the game-controller subsystem there are simply no pads.
+//
+// Test hook: VOMARIN_TEST_PAD="MS:STEP,MS:STEP,..." drives SDL's virtual
+// joystick, MS counted from the first window: STEP `attach` plugs in a virtual
+// game controller, `detach` pulls it out, a button name (a, b, start,
+// rightshoulder, dpup, dpdown, dpleft, dpright) presses that button and lets
+// it go 50 ms later. The tests play a real hot-plug so, without a device.
+class SdlGamepads {
+public:
+    using Push = std::function<void(uint32_t message, uint32_t wParam, int32_t lParam)>;
+
+    SdlGamepads();
+    ~SdlGamepads();
+    SdlGamepads(const SdlGamepads&) = delete;
+    SdlGamepads& operator=(const SdlGamepads&) = delete;
+
+    // The first window is shown: the test hook's clock starts.
+    void WindowShown();
+    // Before SDL is asked for events: the test hook's steps that are due.
+    void Poll();
+    // True when `e` was a game controller's event; its messages went to `push`.
+    bool Translate(const SDL_Event& e, const Push& push);
+
+private:
+    bool ready_ = false;
+    std::map<int32_t, _SDL_GameController*> open_;  // by instance id
+    std::unique_ptr<SdlTestPad> testPad_;
+};
