@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/engine_keys.h"
 #include "app/menu_keys.h"
+#include "app/overlay.h"
 #include "platform/win32_ids.h"
 #include "text/input_box.h"
 
@@ -45,7 +46,37 @@ void UpdateShoulder(Machine& m) {
     app.assists.shoulderHeld = held;
 }
 
+void Key(uint32_t vk, std::vector<WindowMessage>& out) {
+    out.push_back({win32::WM_KEYDOWN, vk, kKeyLParam});
+}
+
+// Over an open panel (the backlog, the slot menu) the d-pad is the arrow keys
+// they scroll and select with, A is Return.
+bool PressInPanel(PadButton button, std::vector<WindowMessage>& out) {
+    switch (button) {
+        case PadButton::DpadUp:
+            Key(win32::VK_UP, out);
+            return true;
+        case PadButton::DpadDown:
+            Key(win32::VK_DOWN, out);
+            return true;
+        case PadButton::DpadLeft:
+            Key(win32::VK_LEFT, out);
+            return true;
+        case PadButton::DpadRight:
+            Key(win32::VK_RIGHT, out);
+            return true;
+        case PadButton::A:
+            Key(win32::VK_RETURN, out);
+            out.push_back({win32::WM_CHAR, win32::VK_RETURN, kKeyLParam});
+            return true;
+        default:
+            return false;  // as over the game
+    }
+}
+
 void Press(Machine& m, PadButton button, std::vector<WindowMessage>& out) {
+    if (PanelOpen(m) && PressInPanel(button, out)) return;
     const bool menu = MenuWaiting(m);
     switch (button) {
         case PadButton::A:

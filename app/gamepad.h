@@ -23,6 +23,7 @@ struct GamepadState {
 //   in a text input box            A: Return (the text as it stands)
 //   elsewhere                      A: a left click at the pointer; d-pad up /
 //                                  down: one notch of the mouse wheel
+//   over the backlog or slot menu  d-pad: the arrow keys; A: Return
 //   everywhere                     B: a right click; Start: Alt+B (the
 //                                  backlog); right shoulder held: fast-forward
 // A pad that is pulled out releases whatever it held.

@@ -34,10 +34,11 @@ inline constexpr Hotkey kHotkeys[] = {
     {"Space", "in a choice or button menu: select the item under the pointer (as Return)"},
     {"Gamepad d-pad",
      "in a choice or button menu: the pointer to the next (down, right) or previous (up, left) "
-     "item; elsewhere up and down turn the mouse wheel a notch"},
+     "item; over the backlog or slot menu: the arrow keys; elsewhere up and down turn the mouse "
+     "wheel a notch"},
     {"Gamepad A",
-     "in a choice or button menu: select (as Return); in a text box: the text as it stands (as "
-     "Return); elsewhere a left click at the pointer"},
+     "in a choice or button menu, over the backlog or slot menu and in a text box: Return; "
+     "elsewhere a left click at the pointer"},
     {"Gamepad B", "a right click at the pointer"},
     {"Gamepad right shoulder (held)", "fast-forward, as held Ctrl"},
     {"Gamepad Start", "open the backlog (as Alt+B)"},

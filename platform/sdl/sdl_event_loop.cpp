@@ -289,7 +289,10 @@ void SdlEventLoop::AfterFrame(bool idle) {
     // An idle game waits for the next event or until the machine's next
     // deadline, whichever comes first; the event is kept for the next frame.
     SDL_Event e;
-    if (video_->ready && SDL_WaitEventTimeout(&e, int(std::max<uint32_t>(idleSleepMs_, 1)))) {
+    uint32_t sleep = std::max<uint32_t>(idleSleepMs_, 1);
+    // The test pad's next step is no window event: the wait must not outlast it.
+    if (gamepads_.TestStepsPending()) sleep = std::min<uint32_t>(sleep, kIdlePollMs);
+    if (video_->ready && SDL_WaitEventTimeout(&e, int(sleep))) {
         Translate(e);
         lastEmptyPoll_ = SDL_GetTicks() - kIdlePollMs;  // look for more at the next frame
     }

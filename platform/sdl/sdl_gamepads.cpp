@@ -75,6 +75,12 @@ public:
     }
     ~SdlTestPad() { Detach(); }
 
+    bool Pending() const {
+        for (const Step& s : steps_)
+            if (!s.done) return true;
+        return false;
+    }
+
     void Start() {
         if (!started_) start_ = SDL_GetTicks();
         started_ = true;
@@ -162,6 +168,10 @@ SdlGamepads::~SdlGamepads() {
 
 void SdlGamepads::WindowShown() {
     if (testPad_) testPad_->Start();
+}
+
+bool SdlGamepads::TestStepsPending() const {
+    return testPad_ && testPad_->Pending();
 }
 
 void SdlGamepads::Poll() {

@@ -33,6 +33,8 @@ public:
     void WindowShown();
     // Before SDL is asked for events: the test hook's steps that are due.
     void Poll();
+    // The test hook still has steps to play (the loop must come back to Poll soon).
+    bool TestStepsPending() const;
     // True when `e` was a game controller's event; its messages went to `push`.
     bool Translate(const SDL_Event& e, const Push& push);
 

@@ -142,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(OpenClose{"wheel", "wheel 1", "wheel -1"},
                                          OpenClose{"alt_b", "key 0x42 alt", "key 27"},
                                          OpenClose{"right_click", "wheel 2", "rbutton"},
-                                         OpenClose{"alt_b_again", "key 0x42 alt", "key 0x42 alt"}),
+                                         OpenClose{"alt_b_again", "key 0x42 alt", "key 0x42 alt"},
+                                         // A gamepad's Start is Alt+B, its B the right button.
+                                         OpenClose{"pad_start", "pad start down", "pad b down"},
+                                         // Its d-pad up outside menus is the wheel turned up.
+                                         OpenClose{"pad_dpup", "pad dpup down", "pad b down"}),
                        ::testing::Values("", "ja")),
     [](const auto& info) {
         const char* folder = std::get<1>(info.param);
@@ -214,24 +218,41 @@ TEST(BacklogScroll, UpShowsOlderLinesDownComesBackAndTheWheelPastTheEndCloses) {
     const std::string story = kToFourthMessage +
                               "12000 lbutton\n12800 move 120 398\n13200 lbutton\n"
                               "16500 lbutton\n19000 lbutton\n21500 lbutton\n";
-    const std::string input =
-        story + "24000 key 0x42 alt\n24200 key 38\n24400 key 40\n24600 wheel -1\n";
-    GameFolder plainGame("backlog_scroll_plain"), game("backlog_scroll");
+    GameFolder plainGame("backlog_scroll_plain");
     CopyDemo(plainGame);
-    CopyDemo(game);
     if (HasFatalFailure()) return;
     Played plain = Play(plainGame, story, {{"plain.png", 24000}}, 24100);
     ASSERT_EQ(plain.run.exitCode, 0) << plain.run.stderrText;
-    Played p = Play(
-        game, input,
-        {{"newest.png", 24100}, {"older.png", 24300}, {"back.png", 24500}, {"closed.png", 24700}},
-        24800);
-    ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-    for (const auto& shot : p.shots) ASSERT_TRUE(shot);
     ASSERT_TRUE(plain.shots[0]);
-    EXPECT_FALSE(p.shots[1]->rgb == p.shots[0]->rgb) << "Up did not scroll";
-    EXPECT_TRUE(p.shots[2]->rgb == p.shots[0]->rgb) << "Down did not come back to the newest";
-    EXPECT_TRUE(p.shots[3]->rgb == plain.shots[0]->rgb) << "the wheel past the end did not close";
+    struct Scroll {
+        const char* name;
+        const char* lines;  // open, up, down, close
+    };
+    for (const Scroll& c : {
+             Scroll{"keys", "24000 key 0x42 alt\n24200 key 38\n24400 key 40\n24600 wheel -1\n"},
+             // A gamepad: Start, the d-pad, a second d-pad down past the end (no
+             // wheel: nothing closes), B.
+             Scroll{"pad",
+                    "24000 pad start down\n24200 pad dpup down\n24250 pad dpup up\n"
+                    "24400 pad dpdown down\n24450 pad dpdown up\n24500 pad dpdown down\n"
+                    "24600 pad b down\n"},
+         }) {
+        GameFolder game(std::string("backlog_scroll_") + c.name);
+        CopyDemo(game);
+        if (HasFatalFailure()) return;
+        Played p = Play(game, story + c.lines,
+                        {{"newest.png", 24100},
+                         {"older.png", 24300},
+                         {"back.png", 24550},
+                         {"closed.png", 24700}},
+                        24800);
+        ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
+        for (const auto& shot : p.shots) ASSERT_TRUE(shot) << c.name;
+        EXPECT_FALSE(p.shots[1]->rgb == p.shots[0]->rgb) << c.name << ": up did not scroll";
+        EXPECT_TRUE(p.shots[2]->rgb == p.shots[0]->rgb)
+            << c.name << ": down did not come back to the newest";
+        EXPECT_TRUE(p.shots[3]->rgb == plain.shots[0]->rgb) << c.name << ": it did not close";
+    }
 }
 
 // Auto mode's mark: drawn over the picture's top right corner while auto mode

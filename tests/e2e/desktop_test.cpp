@@ -788,6 +788,8 @@ done:
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(game.ReadFile("stderr.txt").find("cannot be restored"), std::string::npos)
         << game.ReadFile("stderr.txt");
+}
+
 // A gamepad plugged in while the game runs (SDL's virtual joystick, through
 // the VOMARIN_TEST_PAD hook), pulled out and plugged in again: its d-pad walks
 // the choice menu and A selects there. The pad pulled out mid-way forgets
