@@ -124,12 +124,13 @@ AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game
 
 // Where the game's block files are written: --save-dir, else the game folder
 // when it takes writes (so the original's saves are found and kept), else the
-// per-game folder in the data folder. Empty: the game folder.
+// game's folder in the XDG data folder, where its snapshots and the messages
+// seen are kept too. Empty: the game folder.
 std::string SaveFolder(const Options& options, const GameLocation& game) {
     std::string dir = options.saveDir;
     if (dir.empty()) {
         if (FolderTakesWrites(game.baseDirectory)) return "";
-        dir = DefaultSaveFolder(game.baseName);
+        dir = GameDataFolder(game.baseName);
     }
     if (dir.back() != '/') dir += '/';
     std::error_code ec;

@@ -70,6 +70,25 @@ protected:
         return fs::read_symlink(link);
     }
 
+    // Keys pressed in the game's window (xdotool's names: alt+Return, alt+q);
+    // the exit code of xdotool, `err` its stderr.
+    static int PressInWindow(const std::string& keys, std::string* err) {
+        return RunCommand("DISPLAY=" + display_ +
+                              " timeout 10 xdotool search --sync --onlyvisible --class vomarin"
+                              " windowfocus --sync key " +
+                              keys,
+                          nullptr, err);
+    }
+    // The text of the game's settings file in its config/ folder ("" before it exists).
+    static std::string SettingsText(const GameFolder& game) {
+        std::string text;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(game.Path("config"), ec))
+            if (entry.path().extension() == ".reg")
+                text = game.ReadFile("config/" + entry.path().filename().string());
+        return text;
+    }
+
     static inline std::string display_;
     static inline int xvfbPid_ = 0;
 };
@@ -569,25 +588,13 @@ done:
                    ") >/dev/null 2>&1 & echo $!",
                &pid);
     // The key goes once the game has read its mode before it.
-    auto settingsText = [&game] {
-        std::string text;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(game.Path("config"), ec))
-            if (entry.path().extension() == ".reg")
-                text = game.ReadFile("config/" + entry.path().filename().string());
-        return text;
-    };
-    for (int i = 0; i < 200 && settingsText().find("\"before\"") == std::string::npos; ++i)
+    for (int i = 0; i < 200 && SettingsText(game).find("\"before\"") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::string err;
-    int sent = RunCommand("DISPLAY=" + display_ +
-                              " timeout 10 xdotool search --sync --onlyvisible --class vomarin"
-                              " windowfocus --sync key alt+Return",
-                          nullptr, &err);
-    ASSERT_EQ(sent, 0) << err;
+    ASSERT_EQ(PressInWindow("alt+Return", &err), 0) << err;
     for (int i = 0; i < 400 && ::kill(std::atoi(pid.c_str()), 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string settings = settingsText();
+    std::string settings = SettingsText(game);
     EXPECT_NE(settings.find("\"before\"=dword:00000000"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\"after\"=dword:00000001"), std::string::npos) << settings;
     // The mode is remembered for the next run.
@@ -743,14 +750,9 @@ done:
                &pid);
     const int engine = std::atoi(pid.c_str());
     auto count = [&game] {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(game.Path("config"), ec)) {
-            if (entry.path().extension() != ".reg") continue;
-            std::string text = game.ReadFile("config/" + entry.path().filename().string());
-            size_t at = text.find("\"count\"=dword:");
-            if (at != std::string::npos) return std::stol(text.substr(at + 14, 8), nullptr, 16);
-        }
-        return 0L;
+        std::string text = SettingsText(game);
+        size_t at = text.find("\"count\"=dword:");
+        return at == std::string::npos ? 0L : std::stol(text.substr(at + 14, 8), nullptr, 16);
     };
     auto waitFor = [&](const std::function<bool(long)>& until) {
         for (int i = 0; i < 200; ++i) {
@@ -759,14 +761,9 @@ done:
         }
         return false;
     };
-    auto press = [&](const char* key) {
+    auto press = [](const char* key) {
         std::string err;
-        int sent = RunCommand("DISPLAY=" + display_ +
-                                  " timeout 10 xdotool search --sync --onlyvisible --class vomarin"
-                                  " windowfocus --sync key " +
-                                  key,
-                              nullptr, &err);
-        EXPECT_EQ(sent, 0) << key << ": " << err;
+        EXPECT_EQ(PressInWindow(key, &err), 0) << key << ": " << err;
     };
     ASSERT_TRUE(waitFor([](long n) { return n >= 5; })) << "the game does not count";
     press("alt+q");

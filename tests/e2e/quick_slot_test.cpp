@@ -46,33 +46,6 @@ std::string Line(uint64_t ms, const std::string& rest) {
     return std::to_string(ms) + " " + rest + "\n";
 }
 
-// The event log's lines from `from` on (by "t"), each "t" moved by `shift`.
-std::vector<std::string> LinesFrom(const std::string& log, uint64_t from, int64_t shift) {
-    std::vector<std::string> out;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string prefix = "{\"t\":";
-        if (line.rfind(prefix, 0) != 0) continue;
-        size_t comma = line.find(',');
-        uint64_t t = std::stoull(line.substr(prefix.size(), comma - prefix.size()));
-        if (t < from) continue;
-        out.push_back(prefix + std::to_string(int64_t(t) + shift) + line.substr(comma));
-    }
-    return out;
-}
-
-// The lines after the first one that holds `mark`.
-std::vector<std::string> LinesAfter(const std::string& log, const std::string& mark) {
-    std::vector<std::string> out;
-    bool seen = false;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (seen) out.push_back(line);
-        if (!seen && line.find(mark) != std::string::npos) seen = true;
-    }
-    return out;
-}
-
 // Alt+Q at 6000 ms (the park scene, a message waiting for its click), a click
 // that moves the story on, Alt+L at 7500 ms answered Yes: from there the run
 // is the uninterrupted one 1500 ms later, pictures, log and sound.
@@ -121,8 +94,8 @@ TEST(QuickSlot, GoingBackGivesTheUninterruptedRun) {
     EXPECT_NE(boxes[0].Str("text").find("What was played since then is lost"), std::string::npos)
         << boxes[0].Str("text");
 
-    EXPECT_EQ(LinesAfter(back.ReadFile("events.jsonl"), "\"ev\":\"restore\""),
-              LinesFrom(whole.ReadFile("events.jsonl"), kSave, int64_t(kShift)));
+    EXPECT_EQ(LogLinesAfter(back.ReadFile("events.jsonl"), "\"ev\":\"restore\""),
+              LogLinesFrom(whole.ReadFile("events.jsonl"), kSave, int64_t(kShift)));
     for (uint64_t ms : shots) {
         const std::string png = std::to_string(ms) + ".png";
         EXPECT_FALSE(whole.ReadFile(png).empty()) << png;
@@ -219,7 +192,7 @@ TEST_P(QuickSlotRefused, ShowsItsBoxAndTheGameGoesOn) {
     std::istringstream log(game.ReadFile("events.jsonl"));
     for (std::string line; std::getline(log, line);)
         if (line.find("\"ev\":\"messagebox\"") == std::string::npos) lines.push_back(line);
-    EXPECT_EQ(lines, LinesFrom(reference, 0, 0));
+    EXPECT_EQ(lines, LogLinesFrom(reference, 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -72,33 +72,6 @@ std::string RestInput(const Input& in, uint64_t at, size_t boxesAnswered) {
     return out;
 }
 
-// The event log's lines after `at`, their times moved as the restored run counts them.
-std::vector<std::string> LinesAfter(const std::string& log, uint64_t at) {
-    std::vector<std::string> out;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string prefix = "{\"t\":";
-        if (line.rfind(prefix, 0) != 0) continue;
-        size_t comma = line.find(',');
-        uint64_t t = std::stoull(line.substr(prefix.size(), comma - prefix.size()));
-        if (t <= at) continue;
-        out.push_back(prefix + std::to_string(t - at - kStep) + line.substr(comma));
-    }
-    return out;
-}
-
-// The restored run's lines after its "restore" event.
-std::vector<std::string> LinesAfterRestore(const std::string& log) {
-    std::vector<std::string> out;
-    bool seen = false;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (seen) out.push_back(line);
-        if (line.find("\"ev\":\"restore\"") != std::string::npos) seen = true;
-    }
-    return out;
-}
-
 bool AnyTaskIn(const SnapshotImage& s, std::initializer_list<uint8_t> states) {
     for (int i = 0; i < kTaskCount; ++i)
         if (s.activeMask & (1u << i))
@@ -200,7 +173,9 @@ TEST_P(SnapshotRoundTrip, RestoredRunMatchesTheUninterruptedOne) {
     RunResult second = part.Run(rest, RestInput(input, c.ms, first.All("messagebox").size()));
     ASSERT_EQ(second.exitCode, 0) << second.stderrText;
 
-    EXPECT_EQ(LinesAfterRestore(part.ReadFile("events.jsonl")), LinesAfter(fullLog, c.ms));
+    // The restored run counts from the frame after the snapshot's.
+    EXPECT_EQ(LogLinesAfter(part.ReadFile("events.jsonl"), "\"ev\":\"restore\""),
+              LogLinesFrom(fullLog, c.ms + 1, -int64_t(c.ms + kStep)));
     for (const std::string& file : later)
         EXPECT_TRUE(part.ReadFile(file) == whole.ReadFile(file)) << file << " differs";
     EXPECT_TRUE(part.ReadFile("end.png") == whole.ReadFile("end.png"))

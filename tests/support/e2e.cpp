@@ -32,6 +32,31 @@ std::vector<PlaythroughShot> ShotsOf(const fs::path& playthrough) {
     return shots;
 }
 
+std::vector<std::string> LogLinesFrom(const std::string& log, uint64_t from, int64_t shift) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = "{\"t\":";
+        if (line.rfind(prefix, 0) != 0) continue;
+        size_t comma = line.find(',');
+        uint64_t t = std::stoull(line.substr(prefix.size(), comma - prefix.size()));
+        if (t < from) continue;
+        out.push_back(prefix + std::to_string(int64_t(t) + shift) + line.substr(comma));
+    }
+    return out;
+}
+
+std::vector<std::string> LogLinesAfter(const std::string& log, const std::string& mark) {
+    std::vector<std::string> out;
+    bool seen = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (seen) out.push_back(line);
+        if (!seen && line.find(mark) != std::string::npos) seen = true;
+    }
+    return out;
+}
+
 // A fresh copy of the built demo: no save file, no settings.
 void CopyDemo(const GameFolder& game, const std::string& folder) {
     const fs::path built = fs::path(VOMARIN_BUILD_DIR) / "demo" / folder;

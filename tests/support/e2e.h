@@ -66,6 +66,11 @@ struct PlaythroughShot {
     std::string ms, file;
 };
 std::vector<PlaythroughShot> ShotsOf(const std::filesystem::path& playthrough);
+// The event log's lines whose "t" is at least `from`, each "t" moved by `shift`
+// (to compare a run that resumed a moment with the run that never left it).
+std::vector<std::string> LogLinesFrom(const std::string& log, uint64_t from, int64_t shift);
+// The event log's lines after the first one that holds `mark`.
+std::vector<std::string> LogLinesAfter(const std::string& log, const std::string& mark);
 
 // A fresh copy of the built demo into `game`, without its save file. `folder`:
 // "" for the Chinese demo, "ja" for the Japanese one.
