@@ -46,12 +46,24 @@ std::string Line(uint64_t ms, const std::string& rest) {
     return std::to_string(ms) + " " + rest + "\n";
 }
 
-// Alt+Q at 6000 ms (the park scene, a message waiting for its click), a click
-// that moves the story on, Alt+L at 7500 ms answered Yes: from there the run
-// is the uninterrupted one 1500 ms later, pictures, log and sound.
-TEST(QuickSlot, GoingBackGivesTheUninterruptedRun) {
-    constexpr uint64_t kSave = 6000, kLoad = 7500, kShift = kLoad - kSave;
+// Alt+Q (at the park scene, a message waiting for its click; in the middle of
+// a text's reveal), a click that moves the story on, Alt+L 1500 ms later
+// answered Yes: from there the run is the uninterrupted one 1500 ms later,
+// pictures, log and sound. With Ctrl held a while between the save and the
+// load, the game's clock has run ahead of the platform's by then, and the
+// reveal's deadlines must keep their distance from the game's clock.
+struct Going {
+    const char* name;
+    uint64_t save;  // Alt+Q; Alt+L comes 1500 ms later
+    bool fastForwardBetween;
+};
+
+class QuickSlotBack : public ::testing::TestWithParam<Going> {};
+
+TEST_P(QuickSlotBack, GivesTheUninterruptedRun) {
+    const uint64_t kSave = GetParam().save, kShift = 1500, kLoad = kSave + kShift;
     const std::vector<uint64_t> shots = {9000, 13000, 16000, 23000};
+    const std::vector<Timed> play = Playthrough();
 
     GameFolder whole("quick_slot_whole");
     CopyDemo(whole);
@@ -61,7 +73,9 @@ TEST(QuickSlot, GoingBackGivesTheUninterruptedRun) {
         args.push_back("--screenshot-at");
         args.push_back(std::to_string(ms) + ":" + whole.Path(std::to_string(ms) + ".png").string());
     }
-    RunResult full = whole.Run(args, ReadAll(kDemoSource / "playthrough.txt"));
+    std::string wholeInput = "box 6\n";  // the demo's quit box
+    for (const Timed& e : play) wholeInput += Line(e.ms, e.rest);
+    RunResult full = whole.Run(args, wholeInput);
     ASSERT_EQ(full.exitCode, 0) << full.stderrText;
 
     GameFolder back("quick_slot_back");
@@ -70,12 +84,14 @@ TEST(QuickSlot, GoingBackGivesTheUninterruptedRun) {
     const fs::path data = back.Path("data");
     // The box that asks before going back, then the demo's own quit box.
     std::string input = "box 6\nbox 6\n";
-    for (const Timed& e : Playthrough())
+    for (const Timed& e : play)
         if (e.ms <= kSave) input += Line(e.ms, e.rest);
     input += Line(kSave, "key 0x51 alt");
     input += Line(kSave + 500, "lbutton");
+    if (GetParam().fastForwardBetween)
+        input += Line(kSave + 600, "ctrl down") + Line(kSave + 1200, "ctrl up");
     input += Line(kLoad, "key 0x4C alt");
-    for (const Timed& e : Playthrough())
+    for (const Timed& e : play)
         if (e.ms > kSave) input += Line(e.ms + kShift, e.rest);
     std::vector<std::string> backArgs = {"--data-dir", data.string(), "--audio-out",
                                          back.Path("audio.wav").string()};
@@ -108,6 +124,11 @@ TEST(QuickSlot, GoingBackGivesTheUninterruptedRun) {
     EXPECT_EQ(wav.size() - at, fullWav.size() - from) << "the sound's length differs";
     EXPECT_TRUE(wav.compare(at, std::string::npos, fullWav, from) == 0) << "the sound differs";
 }
+
+INSTANTIATE_TEST_SUITE_P(Slots, QuickSlotBack,
+                         ::testing::Values(Going{"park", 6000, false},
+                                           Going{"mid_reveal_fast_forward_between", 2500, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A quick slot that cannot be restored: Alt+L at 3000 ms shows one box and
 // one stderr line naming the reason, nothing is restored, and the rest of the
