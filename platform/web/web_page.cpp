@@ -54,14 +54,14 @@ std::deque<InputEvent>& PendingInput() {
 
 // Called by the page's event handlers (player.js), in the order the events came.
 namespace {
-void Queue(InputKind kind, int vk, int x, int y, std::string text = {}) {
+InputEvent& Queue(InputKind kind, int vk, int x, int y, std::string text = {}) {
     InputEvent ev;
     ev.kind = kind;
     ev.vk = vk;
     ev.x = x;
     ev.y = y;
     ev.text = std::move(text);
-    web_page::PendingInput().push_back(std::move(ev));
+    return web_page::PendingInput().emplace_back(std::move(ev));
 }
 }  // namespace
 
@@ -74,6 +74,19 @@ EMSCRIPTEN_KEEPALIVE void vomarin_web_button(int right) {
 }
 EMSCRIPTEN_KEEPALIVE void vomarin_web_key(int vk) {
     Queue(InputKind::Key, vk, 0, 0);
+}
+// A key with Alt held: the engine's own keys (the backlog, auto mode, ...).
+EMSCRIPTEN_KEEPALIVE void vomarin_web_alt_key(int vk) {
+    Queue(InputKind::Key, vk, 0, 0).alt = true;
+}
+// Ctrl held (1) or released (0): fast-forward. The page releases it when it
+// loses the keyboard, as the key's release then goes elsewhere.
+EMSCRIPTEN_KEEPALIVE void vomarin_web_ctrl(int down) {
+    Queue(down ? InputKind::CtrlDown : InputKind::CtrlUp, 0, 0, 0);
+}
+// The wheel turned `notches` (positive: up, away from the player).
+EMSCRIPTEN_KEEPALIVE void vomarin_web_wheel(int notches) {
+    Queue(InputKind::Wheel, 0, 0, 0).notches = notches;
 }
 EMSCRIPTEN_KEEPALIVE void vomarin_web_text(const char* utf8) {
     Queue(InputKind::Text, 0, 0, 0, utf8);

@@ -64,10 +64,20 @@ try {
     check('the canvas has the game\'s size', title.startsWith('640x480:'), title);
     await sleep(1000);
     check('an idle title screen keeps its picture', (await evaluate(canvasHash)) === title);
-    // A click on the title's first choice (as the playthroughs click it).
     const box = await evaluate(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
         return [r.left, r.top, r.width / 640]; })()`);
     const at = (x, y) => ({ x: box[0] + x * box[2], y: box[1] + y * box[2] });
+    // The wheel turned up opens the backlog over the title; Esc closes it and
+    // the title's picture is back as it was.
+    await cdp.call('Input.dispatchMouseEvent', { type: 'mouseWheel', ...at(320, 100), deltaX: 0, deltaY: -120 }, sessionId);
+    await sleep(1000);
+    const backlog = await evaluate(canvasHash);
+    check('the wheel opens the backlog over the picture', backlog !== title, backlog);
+    for (const type of ['keyDown', 'keyUp'])
+      await cdp.call('Input.dispatchKeyEvent', { type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 }, sessionId);
+    await sleep(1000);
+    check('Esc closes the backlog and the title is as it was', (await evaluate(canvasHash)) === title);
+    // A click on the title's first choice (as the playthroughs click it).
     for (const [type, p] of [['mouseMoved', at(320, 240)], ['mouseMoved', at(320, 242)],
                              ['mousePressed', at(320, 242)], ['mouseReleased', at(320, 242)]]) {
       await cdp.call('Input.dispatchMouseEvent', { type, ...p, button: type === 'mouseMoved' ? 'none' : 'left', clickCount: 1 }, sessionId);

@@ -117,8 +117,25 @@ window.addEventListener('keydown', (e) => {
   const vk = vkOf(e);
   if (!vk) return;
   e.preventDefault();
-  engine._vomarin_web_key(vk);
+  // Held Ctrl is fast-forward; Alt with a key is one of the engine's own keys.
+  if (vk === 17) {
+    if (!e.repeat) engine._vomarin_web_ctrl(1);
+  } else if (e.altKey && vk !== 18) {
+    if (!e.repeat) engine._vomarin_web_alt_key(vk);
+  } else {
+    engine._vomarin_web_key(vk);
+  }
 });
+window.addEventListener('keyup', (e) => {
+  if (engine && vkOf(e) === 17) engine._vomarin_web_ctrl(0);
+});
+// Keys held when the page loses the keyboard are released elsewhere.
+window.addEventListener('blur', () => { if (engine) engine._vomarin_web_ctrl(0); });
+canvas.addEventListener('wheel', (e) => {
+  if (!engine) return;
+  e.preventDefault();
+  if (e.deltaY !== 0) engine._vomarin_web_wheel(e.deltaY < 0 ? 1 : -1);
+}, { passive: false });
 // Committed text of the composition (IME, phone keyboards) goes to the input box.
 const ime = $('ime');
 ime.addEventListener('compositionend', (e) => {
