@@ -14,15 +14,6 @@ constexpr uint32_t kSpeakerColour = 0x96D2FF;
 constexpr uint32_t kTextColour = 0xFFFFFF;
 constexpr int kWheelLines = 3;  // lines a notch of the wheel scrolls
 
-bool IsAltKey(const WindowMessage& msg, uint32_t vk) {
-    return msg.message == win32::WM_SYSKEYDOWN && (msg.lParam & (1 << 29)) != 0 &&
-           (msg.wParam & 0xFF) == vk;
-}
-
-bool IsRepeat(const WindowMessage& msg) {
-    return (msg.lParam & (1 << 30)) != 0;
-}
-
 int WheelNotches(const WindowMessage& msg) {
     return int16_t(uint16_t(msg.wParam >> 16)) / win32::WHEEL_DELTA;
 }
@@ -79,7 +70,8 @@ public:
                         return Answer::Kept;
                 }
             case win32::WM_SYSKEYDOWN:
-                return IsAltKey(msg, kBacklogKey) && !IsRepeat(msg) ? Answer::Close : Answer::Kept;
+                return IsAltKey(msg, kBacklogKey) && !IsKeyRepeat(msg) ? Answer::Close
+                                                                       : Answer::Kept;
             case win32::WM_RBUTTONDOWN:
             case win32::WM_RBUTTONDBLCLK:
                 return Answer::Close;
@@ -110,7 +102,7 @@ bool OpenBacklog(Machine& m) {
 
 bool BacklogKeysTake(Machine& m, const WindowMessage& msg) {
     if (IsAltKey(msg, kBacklogKey)) {
-        if (!IsRepeat(msg)) OpenBacklog(m);
+        if (!IsKeyRepeat(msg)) OpenBacklog(m);
         return true;
     }
     if (msg.message == win32::WM_MOUSEWHEEL) {

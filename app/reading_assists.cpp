@@ -71,12 +71,10 @@ bool ReadingAssistsTake(Machine& m, const WindowMessage& msg) {
             return false;
         case win32::WM_SYSKEYDOWN: {
             // Alt+key: keys the games of this engine never saw.
-            if ((msg.lParam & (1 << 29)) == 0) return false;
-            const uint32_t vk = msg.wParam & 0xFF;
-            const bool repeat = (msg.lParam & (1 << 30)) != 0;
-            if (vk == kReadSkipKey) {
+            const bool repeat = IsKeyRepeat(msg);
+            if (IsAltKey(msg, kReadSkipKey)) {
                 if (!repeat) a.readSkip = !a.readSkip;
-            } else if (vk == kAutoModeKey) {
+            } else if (IsAltKey(msg, kAutoModeKey)) {
                 if (!repeat) a.autoMode = !a.autoMode;
             } else {
                 return false;

@@ -15,11 +15,6 @@ constexpr uint32_t kTimeColour = 0xFFFFFF;
 constexpr uint32_t kEmptyColour = 0xA0A0A0;
 constexpr uint8_t kTakeKey = 'S';  // in the menu: a snapshot into the selected slot
 
-bool IsAltKey(const WindowMessage& msg, uint32_t vk) {
-    return msg.message == win32::WM_SYSKEYDOWN && (msg.lParam & (1 << 29)) != 0 &&
-           (msg.wParam & 0xFF) == vk && (msg.lParam & (1 << 30)) == 0;
-}
-
 int16_t LowWord(int32_t v) {
     return int16_t(uint32_t(v) & 0xFFFF);
 }
@@ -107,7 +102,8 @@ public:
             case win32::WM_RBUTTONDBLCLK:
                 return Answer::Close;
             case win32::WM_SYSKEYDOWN:
-                return IsAltKey(msg, kSlotMenuKey) ? Answer::Close : Answer::Kept;
+                return IsAltKey(msg, kSlotMenuKey) && !IsKeyRepeat(msg) ? Answer::Close
+                                                                        : Answer::Kept;
             default:
                 return Answer::Kept;
         }
@@ -172,9 +168,7 @@ bool OpenSlotMenu(Machine& m) {
 }
 
 bool SlotMenuKeysTake(Machine& m, const WindowMessage& msg) {
-    if (msg.message != win32::WM_SYSKEYDOWN || (msg.lParam & (1 << 29)) == 0 ||
-        (msg.wParam & 0xFF) != kSlotMenuKey)
-        return false;
-    if ((msg.lParam & (1 << 30)) == 0) OpenSlotMenu(m);
+    if (!IsAltKey(msg, kSlotMenuKey)) return false;
+    if (!IsKeyRepeat(msg)) OpenSlotMenu(m);
     return true;
 }
