@@ -6,10 +6,10 @@
 #include "app/app_state.h"
 #include "app/backend.h"
 #include "app/frame.h"
+#include "app/overlay.h"
 #include "app/preferences.h"
 #include "app/scripted_run.h"
 #include "audio/audio.h"
-#include "gfx/present.h"
 #include "platform/codec/png_writer.h"
 #include "platform/desktop/screenshot_name.h"
 #include "platform/sdl/sdl_audio.h"
@@ -139,7 +139,7 @@ public:
     void WhileStopped(Machine& m) override {
         while (loop_->DeliverOne()) {
         }
-        PresentFrame(m);
+        PresentWithOverlays(m);
         audio_->DeliverNotices();
     }
 
