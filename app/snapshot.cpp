@@ -296,7 +296,9 @@ bool ReadEnvelope(std::span<const uint8_t> bytes, const SnapshotGame* game, Enve
         return false;
     }
     out.bodyAt = sizeof kMagic + rest.Position();
-    if (out.rawSize > kSnapshotFileLimit || packedSize != bytes.size() - out.bodyAt) {
+    // LZ4 makes at most 255 bytes of one.
+    if (out.rawSize > kSnapshotFileLimit || packedSize != bytes.size() - out.bodyAt ||
+        uint64_t(out.rawSize) > uint64_t(packedSize) * 255 + 64) {
         error = "damaged snapshot: the file is cut or longer than its body";
         return false;
     }

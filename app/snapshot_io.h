@@ -134,6 +134,9 @@ public:
         Check(n <= limit, "a length beyond its limit");
         Num(packed);
         Check(packed <= limit, "a length beyond its limit");
+        // LZ4 makes at most 255 bytes of one: a longer length is a damaged
+        // field, refused before anything that long is allocated.
+        Check(uint64_t(n) <= uint64_t(packed) * 255 + 64, "a packed field longer than its bytes");
         if (!ok_ || !Take(packed)) {
             v.clear();
             return;

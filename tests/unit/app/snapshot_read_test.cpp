@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/snapshot.h"
+#include "app/snapshot_io.h"
+#include "platform/codec/fast_pack.h"
 #include "sys/sys_state.h"
 #include "tests/support/test_machine.h"
 
@@ -153,6 +155,44 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"LastByteChanged", [](auto& f) { f.back() ^= 1; }, "cut or changed"},
         FileCase{"HugeEngineName", [](auto& f) { f[11] = 0x7F; }, "damaged snapshot header"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A packed field (format 2's pixels and masks): read back whole, or refused
+// with its reason before a buffer of a damaged length is made.
+TEST(SnapshotRead, PackedFields) {
+    const std::vector<uint8_t> pixels(5000, 7);
+    const std::vector<uint8_t> packed = PackFast(pixels);
+    auto field = [](uint32_t length, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out;
+        for (uint32_t v : {length, uint32_t(bytes.size())})
+            for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return out;
+    };
+    std::vector<uint8_t> cut = field(5000, packed);
+    cut.pop_back();
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* error;  // "" when read
+    };
+    for (const Row& r : {Row{"whole", field(5000, packed), ""}, Row{"empty", field(0, {}), ""},
+                         Row{"another length", field(4999, packed), "does not unpack"},
+                         Row{"too long for its bytes", field(200000000, packed), "longer than"},
+                         Row{"bytes for nothing", field(0, packed), "empty field"},
+                         Row{"cut", cut, "ends inside"}}) {
+        SnapshotReader reader(r.file, kSnapshotVersion);
+        std::vector<uint8_t> out;
+        reader.Packed(out, kSnapshotFileLimit);
+        if (std::string(r.error).empty()) {
+            EXPECT_TRUE(reader.Ok()) << r.what << ": " << reader.Error();
+            EXPECT_EQ(out, r.file.size() > 8 ? pixels : std::vector<uint8_t>{}) << r.what;
+        } else {
+            EXPECT_FALSE(reader.Ok()) << r.what;
+            EXPECT_NE(reader.Error().find(r.error), std::string::npos)
+                << r.what << ": " << reader.Error();
+        }
+    }
+}
 
 TEST(SnapshotRead, AnotherGameIsRefused) {
     TestMachine t;
