@@ -19,9 +19,9 @@ PictureRect Clipped(const Bitmap& b, const PictureRect& r) {
 }  // namespace
 
 void DimPicture(Bitmap& picture) {
-    // Three eighths of every channel: dark enough for white text, the scene
-    // still recognisable behind it.
-    for (uint8_t& p : picture.pixels) p = uint8_t(p * 3 / 8);
+    // A quarter of every channel: the game's own white text falls well below
+    // the panel's, the scene is still recognisable behind it.
+    for (uint8_t& p : picture.pixels) p = uint8_t(p / 4);
 }
 
 void BlendBox(Bitmap& picture, const PictureRect& r, uint32_t colour, uint8_t alpha) {

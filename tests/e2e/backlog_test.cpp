@@ -54,10 +54,10 @@ Played Play(const GameFolder& game, const std::string& input, const std::vector<
     return p;
 }
 
-// The darkening under a panel, as the player sees it: three eighths of every
+// The darkening under a panel, as the player sees it: a quarter of every
 // channel.
 uint8_t Dimmed(uint8_t v) {
-    return uint8_t(v * 3 / 8);
+    return uint8_t(v / 4);
 }
 
 // Text rows in the overlay: the rows (left of the scroll bar) with a pixel
