@@ -45,7 +45,9 @@ for name in ("compose", "compose_rows", "text"):
                                                 "-" if wt is None else "%.1f" % wt, "", "skipped"))
             continue
         speeds.append(nt / wt)
-        print("%-44s %12.1f %12.1f %9.2fx %6.2fx" % (wlabel if len(wlabel) > len(label) else label, nt, wt, wt / nt, nt / wt))
+        if wlabel != label:  # another kernel set in the browser
+            label += " (web: %s)" % wlabel[len(key) + 1:]
+        print("%-44s %12.1f %12.1f %9.2fx %6.2fx" % (label, nt, wt, wt / nt, nt / wt))
 if speeds:
     print("geometric mean of the speed: %.2fx native over %d benchmarks" %
           (math.exp(sum(map(math.log, speeds)) / len(speeds)), len(speeds)))

@@ -145,6 +145,31 @@ void BaselineMaskedBlend(uint8_t* dst, const uint8_t* src, const uint8_t* mask, 
     MaskedBlendBody(dst, src, mask, n, cap, keyed, key);
 }
 
+// The keyed copy in vectors: the key test of KeyPixels, then each byte from the
+// source or, at key pixels, from the destination. Worth it only where the
+// target shuffles bytes in one instruction (WebAssembly's SIMD128, SSSE3, NEON).
+void VectorKeyedCopy(uint8_t* dst, const uint8_t* src, int n, const std::array<uint8_t, 3>& key) {
+    const uint32_t key32 = Key32(key);
+    int j = 0;
+    for (; j + 16 <= n; j += 16, dst += 48, src += 48) {
+        const U8x16 a = Load(src), b = Load(src + 16), c = Load(src + 32);
+        const U8x16 keyed = KeyPixels(a, b, c, key32);
+        if (AllZero(keyed)) {  // no key pixel: the source block as it is
+            Store(dst, a);
+            Store(dst + 16, b);
+            Store(dst + 32, c);
+            continue;
+        }
+        if (AllZero(~keyed)) continue;
+        U8x16 k0, k1, k2;
+        Spread(keyed, k0, k1, k2);
+        Store(dst, (a & ~k0) | (Load(dst) & k0));
+        Store(dst + 16, (b & ~k1) | (Load(dst + 16) & k1));
+        Store(dst + 32, (c & ~k2) | (Load(dst + 32) & k2));
+    }
+    ScalarKeyedCopy(dst, src, n - j, key);
+}
+
 #ifdef COMPOSE_X86
 // The same steps in AVX2 intrinsics: the byte shuffles are single
 // instructions, and each 16-byte blend runs in one 256-bit register of
@@ -239,9 +264,18 @@ const ComposeKernels& ScalarComposeKernels() {
 }
 
 const ComposeKernels& BaselineComposeKernels() {
+#if defined(__wasm_simd128__) || defined(__SSSE3__) || defined(__ARM_NEON)
+    return VectorComposeKernels();
+#else
     // Without a byte shuffle (SSE2) the key test of a vector block costs more
     // than the plain per-pixel test, so the baseline keeps that one scalar.
     static const ComposeKernels k{"baseline", ScalarKeyedCopy, BaselineMaskedBlend};
+    return k;
+#endif
+}
+
+const ComposeKernels& VectorComposeKernels() {
+    static const ComposeKernels k{"vector", VectorKeyedCopy, BaselineMaskedBlend};
     return k;
 }
 

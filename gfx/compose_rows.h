@@ -21,6 +21,9 @@ const ComposeKernels& ScalarComposeKernels();
 // Sixteen pixels a step in 128-bit vectors: built for the baseline (SSE2 on
 // x86-64), and for AVX2 where the processor has it (null elsewhere).
 const ComposeKernels& BaselineComposeKernels();
+// Both kernels in vectors, the keyed copy's key test too: the baseline where
+// the target shuffles bytes in one instruction (WebAssembly's SIMD128).
+const ComposeKernels& VectorComposeKernels();
 const ComposeKernels* Avx2ComposeKernels();
 // The fastest set this processor runs, chosen once.
 const ComposeKernels& ChosenComposeKernels();

@@ -44,6 +44,14 @@ target_include_directories(vomarin_web_fontconfig PUBLIC ${VOMARIN_ROOT}/platfor
 target_link_libraries(vomarin_web_fontconfig PRIVATE PkgConfig::FREETYPE)
 add_library(PkgConfig::FONTCONFIG ALIAS vomarin_web_fontconfig)
 
+# WebAssembly's 128-bit vectors (every current browser runs them): the
+# composition kernels written with the compiler's vector extensions and the
+# loops written for the compiler to vectorise (the glyph blend, the row copies)
+# become vector code instead of one byte at a time. Integer lanes only, so the
+# pixels stay those of the other builds.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
+
 # The engine frees what it cannot allocate and goes on (std::bad_alloc is
 # caught where a script asks for a large block), so exceptions stay on:
 # WebAssembly's own, which cost nothing until one is thrown. The player page's

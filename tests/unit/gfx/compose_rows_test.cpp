@@ -19,7 +19,7 @@ uint8_t RuleBlend(int d, int c, int a) {
 
 std::vector<const ComposeKernels*> AllSets() {
     std::vector<const ComposeKernels*> sets{&ScalarComposeKernels(), &BaselineComposeKernels(),
-                                            &ChosenComposeKernels()};
+                                            &VectorComposeKernels(), &ChosenComposeKernels()};
     if (const ComposeKernels* avx2 = Avx2ComposeKernels()) sets.push_back(avx2);
     return sets;
 }
