@@ -31,8 +31,8 @@ constexpr AlphaTable kAlpha;
 // 65025), x / 255 is exactly ((x + 1) * 257) >> 16, the high half of a 16-bit
 // product, so everything stays in 16-bit lanes and the compiler turns the loop
 // into vector code. a = 255 gives exactly c, a = 0 exactly p.
-inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
-                     const uint8_t* __restrict alpha, int bytes) {
+inline void BlendRunScalar(uint8_t* __restrict px, const uint8_t* __restrict colour,
+                           const uint8_t* __restrict alpha, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         uint16_t p = px[i], c = colour[i], a = alpha[i];
         uint16_t d = c > p ? uint16_t(c - p) : uint16_t(p - c);
@@ -41,6 +41,54 @@ inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
         px[i] = uint8_t(c > p ? p + q : p - q);
     }
 }
+
+#ifdef __wasm_simd128__
+// WebAssembly's vectors have no 16-bit high product, and the compiler widens
+// the loop above to 32-bit lanes; written out in 16-bit lanes instead, with
+// h = x1 >> 8 the high half is h + (((x1 & 255) + h) >> 8) exactly.
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+
+inline U16x8 BlendLanes(U16x8 p, U16x8 c, U16x8 a) {
+    const U16x8 up = U16x8(c > p);
+    const U16x8 d = ((c - p) & up) | ((p - c) & ~up);
+    const U16x8 x1 = d * a + 1;
+    const U16x8 h = x1 >> 8;
+    const U16x8 q = h + (((x1 & 0xFF) + h) >> 8);
+    return ((p + q) & up) | ((p - q) & ~up);
+}
+
+inline U16x8 Low(U8x16 v) {
+    return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7), U16x8);
+}
+inline U16x8 High(U8x16 v) {
+    return __builtin_convertvector(__builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15),
+                                   U16x8);
+}
+
+inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
+                     const uint8_t* __restrict alpha, int bytes) {
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        U8x16 p, c, a;
+        std::memcpy(&p, px + i, 16);
+        std::memcpy(&c, colour + i, 16);
+        std::memcpy(&a, alpha + i, 16);
+        const U8x8 lo = __builtin_convertvector(BlendLanes(Low(p), Low(c), Low(a)), U8x8);
+        const U8x8 hi = __builtin_convertvector(BlendLanes(High(p), High(c), High(a)), U8x8);
+        const U8x16 r = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                                13, 14, 15);
+        std::memcpy(px + i, &r, 16);
+    }
+    BlendRunScalar(px + i, colour + i, alpha + i, bytes - i);
+}
+#else
+inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
+                     const uint8_t* __restrict alpha, int bytes) {
+    BlendRunScalar(px, colour, alpha, bytes);
+}
+#endif
 
 inline void MaxRun(uint8_t* __restrict mask, const uint8_t* __restrict alpha, int n) {
     for (int k = 0; k < n; ++k) mask[k] = std::max(mask[k], alpha[k]);

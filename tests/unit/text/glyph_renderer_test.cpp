@@ -1,6 +1,7 @@
 #include "text/glyph_renderer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "text/message.h"
 #include "text_fixture.h"
@@ -31,6 +32,35 @@ TEST_F(RenderTest, CoverageLevelsBlendTowardTheColour) {
     fonts.custom['B'] = MakeGlyph({{0, 0, 0, 0, 0, 1}}, 11);
     RenderGlyphs(b, font, 0, "B", 0, 0, -1, false);
     EXPECT_EQ(Px(b, 5, 1, 0), 200 - 200 * 4 / 255);
+}
+
+// The blend rule written out, on every destination byte and coverage level
+// in each channel, for every colour byte: rows of 65 pixels run through the
+// vector blocks and their tail.
+TEST_F(RenderTest, BlendFollowsTheRuleOnEveryByteLevelAndColour) {
+    std::vector<std::vector<uint8_t>> rows(256, std::vector<uint8_t>(65));
+    for (auto& row : rows)
+        for (int v = 0; v <= 64; ++v) row[size_t(v)] = uint8_t(v);
+    fonts.custom['A'] = MakeGlyph(rows);
+    Bitmap& b = MakeBitmap(1, 65, 256);
+    const auto dest = [](int y, int j) { return uint8_t(y + j * 85); };
+    for (int c = 0; c < 256; ++c) {
+        const int colour[3] = {c, c ^ 0x5A, 255 - c};
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 65; ++x)
+                for (int j = 0; j < 3; ++j) b.PixelAt(x, y)[j] = dest(y, j);
+        RenderGlyphs(b, font, uint32_t(colour[0] | colour[1] << 8 | colour[2] << 16), "A", 0, 0, -1,
+                     false);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 65; ++x)
+                for (int j = 0; j < 3; ++j) {
+                    const int p = dest(y, j), a = x >= 64 ? 255 : x * 4;
+                    const int want = p + (colour[j] - p) * a / 255;
+                    if (Px(b, x, y, j) != want)
+                        FAIL() << "p " << p << " c " << colour[j] << " a " << a << ": "
+                               << Px(b, x, y, j) << " not " << want;
+                }
+    }
 }
 
 TEST_F(RenderTest, MaskTakesTheLargerCoverageWithoutBackground) {
