@@ -1,15 +1,19 @@
 // The web build's interactive backend: the player page's canvas, input and
 // sound (page/player.js). The engine runs on a frame clock that follows
 // performance.now(), and its frames take turns with the browser: after a frame
-// that showed something until the next animation frame, after an idle one for
-// about a millisecond. The page's pointer, keyboard and composition events
-// become the same window messages as the other backends' (through the scripted
-// player's rules, fed live). Message boxes take their default button.
+// that showed something until the next animation frame, after an idle one
+// until the machine's next deadline or the player's input (the desktop's idle
+// rule), so a still screen costs the page next to nothing. The page's pointer,
+// keyboard and composition events become the same window messages as the
+// other backends' (through the scripted player's rules, fed live). Message
+// boxes take their default button.
 #include <algorithm>
 #include <cstdio>
 
 #include "app/backend.h"
+#include "app/frame.h"
 #include "app/main_window.h"
+#include "audio/audio.h"
 #include "platform/headless/headless_boxes.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_host.h"
@@ -51,9 +55,10 @@ public:
         cd_.onComplete = [&m](uint32_t deviceId) { MainWindow::PostCdCompletion(m, deviceId); };
     }
 
-    void AfterFrame(Machine&, bool idle) override {
+    void AfterFrame(Machine& m, bool idle) override {
         RenderSound();
-        web_page::Wait(idle ? 1 : -1);
+        web_page::Wait(idle ? int(IdleSleepMs(m, SoundChannelsIdleMs(m, kLongestIdleSleepMs)))
+                            : -1);
         // The next frame's clock moves by the real time that passed.
         uint64_t real = uint64_t(web_page::NowMs());
         uint64_t step = std::min<uint64_t>(real - std::min(real, lastReal_), 1000);
@@ -73,9 +78,15 @@ public:
     }
 
 private:
-    // Everything mixed up to the frame's time goes to Web Audio.
+    // An idle loop sleeps at most this long (what no deadline tells: CD
+    // notices); the sound is mixed further ahead than that, so Web Audio never
+    // runs dry while it sleeps.
+    static constexpr uint32_t kLongestIdleSleepMs = 100;
+    static constexpr uint64_t kSoundLeadMs = kLongestIdleSleepMs + 40;
+
+    // Everything mixed up to the sound's lead past the frame's time goes to Web Audio.
     void RenderSound() {
-        uint64_t target = clock_.Elapsed() * SoundMixer::kOutputRate / 1000;
+        uint64_t target = (clock_.Elapsed() + kSoundLeadMs) * SoundMixer::kOutputRate / 1000;
         while (framesDone_ < target) {
             size_t n = size_t(std::min<uint64_t>(target - framesDone_, 4096));
             samples_.resize(n * 2);

@@ -77,8 +77,8 @@ inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
         std::memcpy(&a, alpha + i, 16);
         const U8x8 lo = __builtin_convertvector(BlendLanes(Low(p), Low(c), Low(a)), U8x8);
         const U8x8 hi = __builtin_convertvector(BlendLanes(High(p), High(c), High(a)), U8x8);
-        const U8x16 r = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                                13, 14, 15);
+        const U8x16 r =
+            __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         std::memcpy(px + i, &r, 16);
     }
     BlendRunScalar(px + i, colour + i, alpha + i, bytes - i);

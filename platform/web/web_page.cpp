@@ -18,11 +18,27 @@ EM_JS(void, vomarin_play, (const int16_t* frames, int count), {
 });
 EM_JS(void, vomarin_wait, (int ms), {
     Asyncify.handleSleep(function(wakeUp) {
-        if (ms < 0 && typeof requestAnimationFrame == 'function')
+        if (ms < 0 && typeof requestAnimationFrame == 'function') {
             requestAnimationFrame(function() { wakeUp(); });
-        else
-            setTimeout(wakeUp, ms < 0 ? 0 : ms);
+            return;
+        }
+        // A timed wait ends early when the page queues input (vomarin_wake).
+        var timer = 0;
+        var wake = function() {
+            if (Module.vomarinWake != wake) return;
+            Module.vomarinWake = null;
+            clearTimeout(timer);
+            wakeUp();
+        };
+        Module.vomarinWake = wake;
+        timer = setTimeout(wake, ms < 0 ? 0 : ms);
     });
+});
+// Called from the engine while the page's event handler runs: the frame loop
+// goes on once that handler has returned.
+EM_JS(void, vomarin_wake, (), {
+    var wake = Module.vomarinWake;
+    if (wake) Promise.resolve().then(wake);
 });
 
 namespace web_page {
@@ -61,6 +77,9 @@ InputEvent& Queue(InputKind kind, int vk, int x, int y, std::string text = {}) {
     ev.x = x;
     ev.y = y;
     ev.text = std::move(text);
+    // The frame loop goes on once the page's handler has returned (a caller
+    // may still fill in the event).
+    vomarin_wake();
     return web_page::PendingInput().emplace_back(std::move(ev));
 }
 }  // namespace

@@ -15,7 +15,8 @@ bool Interactive();
 void ShowPicture(const uint8_t* rgb, int width, int height);
 void SetTitle(const std::string& utf8);
 // Gives the browser its turn: until its next animation frame (ms < 0) or for
-// about ms milliseconds; the engine's frame loop goes on afterwards.
+// about ms milliseconds, or less when the player's input comes first; the
+// engine's frame loop goes on afterwards.
 void Wait(int ms);
 // performance.now(): milliseconds since the page opened.
 double NowMs();

@@ -33,7 +33,9 @@ const audio = {
     if (this.ctx) return;
     const C = window.AudioContext || window.webkitAudioContext;
     if (!C) return;
-    this.ctx = new C({ sampleRate: 44100 });
+    // The engine mixes well ahead (web_backend.cpp), so the larger buffers of
+    // 'playback' cost no gaps and wake the audio thread less often.
+    this.ctx = new C({ sampleRate: 44100, latencyHint: 'playback' });
     this.at = this.ctx.currentTime + 0.05;
   },
   play(samples) {
