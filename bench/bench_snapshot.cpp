@@ -1,7 +1,9 @@
 // Whole-engine snapshots of the demo at its largest scene (the one whose
 // snapshot holds the most bytes): taking one, and reading and restoring one,
 // beside one full-frame recomposition of the same machine. The counters give
-// the file size and each time as a ratio to the recomposition.
+// the file size and each time as a ratio to the recomposition. The restore of
+// the same scene in format 1 (pixels packed only with the whole body) is the
+// reference for format 2's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +39,7 @@ struct Restored {
     std::unique_ptr<FreeTypeFonts> fonts;
     std::unique_ptr<Machine> m;
     std::vector<uint8_t> file;
+    std::vector<uint8_t> formatOne;  // the same scene in format 1
 };
 
 std::string Run(const std::string& cmd) {
@@ -82,6 +85,8 @@ Restored* Largest() {
     if (!StartFromSnapshot(*r->m, r->game, {}, largest.string())) std::exit(1);
     std::string readError;
     ReadSnapshotFile(largest.string(), r->file, readError);
+    r->formatOne = TakeSnapshot(*r->m, {r->game.baseName, ScriptArchiveHash(*r->m)}, 23000,
+                                kOldestSnapshotVersion);
     std::fprintf(stderr, "largest scene: %s (%zu bytes)\n", largest.filename().c_str(),
                  r->file.size());
     return r.get();
@@ -126,7 +131,7 @@ void BM_SnapshotTake(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotTake)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SnapshotRestore(benchmark::State& state) {
+void Restore(benchmark::State& state, const std::vector<uint8_t> Restored::*file) {
     Restored* r = Largest();
     const double compose = ComposeSeconds(*r->m);
     SnapshotGame id{r->game.baseName, ScriptArchiveHash(*r->m)};
@@ -134,13 +139,23 @@ void BM_SnapshotRestore(benchmark::State& state) {
     for (auto _ : state) {
         SnapshotImage image;
         std::string error;
-        bool ok = ReadSnapshot(r->file, r->m->platform.clock->NowMs(), &id, image, error) &&
+        bool ok = ReadSnapshot(r->*file, r->m->NowMs(), &id, image, error) &&
                   ApplySnapshot(*r->m, image, error);
         if (!ok) state.SkipWithError(error.c_str());
     }
     RatioCounters(state, Seconds(start), compose);
+    state.counters["file_bytes"] = double((r->*file).size());
+}
+
+void BM_SnapshotRestore(benchmark::State& state) {
+    Restore(state, &Restored::file);
 }
 BENCHMARK(BM_SnapshotRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SnapshotRestoreFormat1(benchmark::State& state) {
+    Restore(state, &Restored::formatOne);
+}
+BENCHMARK(BM_SnapshotRestoreFormat1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
