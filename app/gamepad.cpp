@@ -9,9 +9,6 @@
 
 namespace {
 
-// Mouse-message key state (MK_LBUTTON, MK_RBUTTON) while the button is down.
-constexpr uint32_t kMkLButton = 0x0001;
-constexpr uint32_t kMkRButton = 0x0002;
 // Key-down lParam: repeat count 1; a system key's context code says Alt is down.
 constexpr int32_t kKeyLParam = 1;
 constexpr int32_t kAltContext = 1 << 29;
@@ -20,21 +17,17 @@ uint32_t Bit(PadButton b) {
     return 1u << uint32_t(b);
 }
 
-int32_t MakeLParam(int lo, int hi) {
-    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
-}
-
 // The pointer's client point, as the button messages carry it.
 int32_t ClientPoint(const Machine& m) {
-    return MakeLParam(m.window.mouseX, m.window.mouseY);
+    return win32::MakeLParam(m.window.mouseX, m.window.mouseY);
 }
 
 // The pointer's screen point, as the wheel message carries it.
 int32_t ScreenPoint(const Machine& m) {
     WindowRect r;
     if (m.window.handle == nullptr || !m.window.handle->GetRect(r)) return ClientPoint(m);
-    return MakeLParam(m.window.mouseX + r.left + win32::SM_CXDLGFRAME,
-                      m.window.mouseY + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME);
+    return win32::MakeLParam(m.window.mouseX + r.left + win32::SM_CXDLGFRAME,
+                             m.window.mouseY + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME);
 }
 
 // The right shoulder of any pad holds fast-forward.
@@ -86,11 +79,11 @@ void Press(Machine& m, PadButton button, std::vector<WindowMessage>& out) {
                 out.push_back({win32::WM_KEYDOWN, win32::VK_RETURN, kKeyLParam});
                 out.push_back({win32::WM_CHAR, win32::VK_RETURN, kKeyLParam});
             } else {
-                out.push_back({win32::WM_LBUTTONDOWN, kMkLButton, ClientPoint(m)});
+                out.push_back({win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, ClientPoint(m)});
             }
             break;
         case PadButton::B:
-            out.push_back({win32::WM_RBUTTONDOWN, kMkRButton, ClientPoint(m)});
+            out.push_back({win32::WM_RBUTTONDOWN, win32::MK_RBUTTON, ClientPoint(m)});
             break;
         case PadButton::Start:
             out.push_back({win32::WM_SYSKEYDOWN, kBacklogKey, kKeyLParam | kAltContext});
@@ -102,8 +95,8 @@ void Press(Machine& m, PadButton button, std::vector<WindowMessage>& out) {
                 MoveMenuPointer(m, down ? +1 : -1);
                 break;
             }
-            const int16_t turn = int16_t(down ? -win32::WHEEL_DELTA : win32::WHEEL_DELTA);
-            out.push_back({win32::WM_MOUSEWHEEL, uint32_t(uint16_t(turn)) << 16, ScreenPoint(m)});
+            out.push_back(
+                {win32::WM_MOUSEWHEEL, win32::WheelWParam(down ? -1 : 1), ScreenPoint(m)});
             break;
         }
         case PadButton::DpadLeft:

@@ -29,6 +29,18 @@ constexpr uint32_t WM_RBUTTONUP = 0x0205;
 constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr int WHEEL_DELTA = 120;
+// WM_MOUSEWHEEL's wParam for a turn of n notches (positive = away from the
+// player): the turn in WHEEL_DELTA units in the high word.
+inline uint32_t WheelWParam(int notches) {
+    return uint32_t(uint16_t(int16_t(notches * WHEEL_DELTA))) << 16;
+}
+// Mouse-message key state while the button is down (the button messages' wParam).
+constexpr uint32_t MK_LBUTTON = 0x0001;
+constexpr uint32_t MK_RBUTTON = 0x0002;
+// MAKELPARAM: a point as the mouse messages carry it, x in the low word, y in the high.
+inline int32_t MakeLParam(int lo, int hi) {
+    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
+}
 constexpr uint32_t MM_MCINOTIFY = 0x03B9;
 constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 1;
 

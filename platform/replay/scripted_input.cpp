@@ -14,14 +14,6 @@ namespace {
 constexpr uint64_t kDoubleClickMs = 500;
 constexpr int kDoubleClickHalf = 2;
 
-// Mouse-message key state (MK_LBUTTON, MK_RBUTTON) while the button is down.
-constexpr uint32_t kMkLButton = 0x0001;
-constexpr uint32_t kMkRButton = 0x0002;
-
-int32_t MakeLParam(int lo, int hi) {
-    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
-}
-
 // Key-down lParam: repeat count 1, the rest (scan code, flags) unused by the engine.
 constexpr int32_t kKeyLParam = 1;
 // The context code of a system key: Alt is down.
@@ -89,7 +81,7 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
     // Windows hit-tests the window only while the pointer is over it.
     auto hitTest = [&] {
         if (OverWindow(rect, pointerX_, pointerY_))
-            Push(win32::WM_NCHITTEST, 0, MakeLParam(pointerX_, pointerY_));
+            Push(win32::WM_NCHITTEST, 0, win32::MakeLParam(pointerX_, pointerY_));
     };
     switch (ev.kind) {
         case InputKind::Key:
@@ -106,7 +98,7 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
             pointerX_ = ScreenX(rect, ev.x);
             pointerY_ = ScreenY(rect, ev.y);
             hitTest();
-            Push(win32::WM_MOUSEMOVE, 0, MakeLParam(ev.x, ev.y));
+            Push(win32::WM_MOUSEMOVE, 0, win32::MakeLParam(ev.x, ev.y));
             break;
         case InputKind::LButton:
         case InputKind::RButton: {
@@ -123,8 +115,8 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
             uint32_t message = right ? (dbl ? win32::WM_RBUTTONDBLCLK : win32::WM_RBUTTONDOWN)
                                      : (dbl ? win32::WM_LBUTTONDBLCLK : win32::WM_LBUTTONDOWN);
             hitTest();
-            Push(message, right ? kMkRButton : kMkLButton,
-                 MakeLParam(ClientX(rect, pointerX_), ClientY(rect, pointerY_)));
+            Push(message, right ? win32::MK_RBUTTON : win32::MK_LBUTTON,
+                 win32::MakeLParam(ClientX(rect, pointerX_), ClientY(rect, pointerY_)));
             break;
         }
         case InputKind::CtrlDown:
@@ -135,9 +127,8 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
             break;
         case InputKind::Wheel:
             // The turn in the high word of wParam; lParam the pointer's screen point.
-            Push(win32::WM_MOUSEWHEEL,
-                 uint32_t(uint16_t(int16_t(ev.notches * win32::WHEEL_DELTA))) << 16,
-                 MakeLParam(pointerX_, pointerY_));
+            Push(win32::WM_MOUSEWHEEL, win32::WheelWParam(ev.notches),
+                 win32::MakeLParam(pointerX_, pointerY_));
             break;
         case InputKind::PadDown:
         case InputKind::PadUp:

@@ -19,18 +19,11 @@ namespace {
 constexpr uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickHalf = 2;
 
-constexpr uint32_t kMkLButton = 0x0001;
-constexpr uint32_t kMkRButton = 0x0002;
-
 // An idle game looks for window events this often.
 constexpr uint32_t kIdlePollMs = 10;
 
 // A second copy's request is looked at this often.
 constexpr uint32_t kInstancePollMs = 100;
-
-int32_t MakeLParam(int lo, int hi) {
-    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
-}
 
 // Key lParam: repeat count 1, the scan code, bit 30 for a key that was down already.
 int32_t KeyLParam(const SDL_KeyboardEvent& k) {
@@ -67,7 +60,7 @@ void SdlEventLoop::PointerPositions(int wx, int wy, int32_t& screen, int32_t& cl
     // The window's points through the picture's scaling to the game's client area.
     int px = 0, py = 0;
     video_->WindowToPicture(wx, wy, px, py);
-    client = MakeLParam(px, py);
+    client = win32::MakeLParam(px, py);
     if (video_->fullScreen) {
         // Full screen: the client area is the picture at the screen's origin.
         screen = client;
@@ -75,7 +68,7 @@ void SdlEventLoop::PointerPositions(int wx, int wy, int32_t& screen, int32_t& cl
     }
     int cx = 0, cy = 0;
     video_->ClientOrigin(cx, cy);
-    screen = MakeLParam(cx + px, cy + py);
+    screen = win32::MakeLParam(cx + px, cy + py);
 }
 
 bool SdlEventLoop::TakeEngineKey(const SDL_KeyboardEvent& key) {
@@ -196,8 +189,8 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             // A drag that leaves the window still reports motion; Windows hit-tests
             // the window only while the pointer is over its outer rectangle.
             if (PointerOverWindow(e.motion.x, e.motion.y)) Push(win32::WM_NCHITTEST, 0, screen);
-            uint32_t keys = ((e.motion.state & SDL_BUTTON_LMASK) ? kMkLButton : 0) |
-                            ((e.motion.state & SDL_BUTTON_RMASK) ? kMkRButton : 0);
+            uint32_t keys = ((e.motion.state & SDL_BUTTON_LMASK) ? win32::MK_LBUTTON : 0) |
+                            ((e.motion.state & SDL_BUTTON_RMASK) ? win32::MK_RBUTTON : 0);
             Push(win32::WM_MOUSEMOVE, keys, client);
             break;
         }
@@ -210,8 +203,7 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
             int32_t screen = 0, client = 0;
             PointerPositions(mx, my, screen, client);
             // The turn in wParam's high word, the pointer's screen point in lParam.
-            Push(win32::WM_MOUSEWHEEL,
-                 uint32_t(uint16_t(int16_t(notches * win32::WHEEL_DELTA))) << 16, screen);
+            Push(win32::WM_MOUSEWHEEL, win32::WheelWParam(notches), screen);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -238,7 +230,7 @@ void SdlEventLoop::Translate(const SDL_Event& e) {
                 lastPress_ = {true, button, now, sx, sy};
             uint32_t message = right ? (dbl ? win32::WM_RBUTTONDBLCLK : win32::WM_RBUTTONDOWN)
                                      : (dbl ? win32::WM_LBUTTONDBLCLK : win32::WM_LBUTTONDOWN);
-            Push(message, right ? kMkRButton : kMkLButton, client);
+            Push(message, right ? win32::MK_RBUTTON : win32::MK_LBUTTON, client);
             break;
         }
         default:
