@@ -38,6 +38,25 @@ int BoxButtonSet::OnKey(uint32_t vk, bool shift) {
     }
 }
 
+int BoxButtonSet::OnPad(PadButton button) {
+    switch (button) {
+        case PadButton::A:
+            return OnKey(win32::VK_RETURN, false);
+        case PadButton::B:
+            return OnKey(win32::VK_ESCAPE, false);
+        case PadButton::DpadUp:
+            return OnKey(win32::VK_UP, false);
+        case PadButton::DpadDown:
+            return OnKey(win32::VK_DOWN, false);
+        case PadButton::DpadLeft:
+            return OnKey(win32::VK_LEFT, false);
+        case PadButton::DpadRight:
+            return OnKey(win32::VK_RIGHT, false);
+        default:
+            return 0;
+    }
+}
+
 int BoxButtonSet::OnClick(int index) {
     if (index < 0 || index >= int(ids_.size())) return 0;
     focus_ = index;

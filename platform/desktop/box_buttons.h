@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gamepad.h"
+
 // What the desktop's own message box does with its buttons, apart from any
 // drawing: the Win32 button set of the MB_ type in Windows order, the focus
 // (which starts on the MB_DEFBUTTONn button), and the answer a key, a click or
@@ -13,6 +15,7 @@
 //                          need a real choice
 //   Tab, Right, Down       focus the next button (round)
 //   Shift+Tab, Left, Up    focus the previous one
+//   a gamepad              A as Return, B as Esc, the d-pad as the arrow keys
 class BoxButtonSet {
 public:
     explicit BoxButtonSet(uint32_t flags);
@@ -25,6 +28,8 @@ public:
 
     // A key-down: the button id it answers, or 0 (the focus may have moved).
     int OnKey(uint32_t vk, bool shift);
+    // A gamepad button going down: A is Return, B Esc, the d-pad the arrow keys.
+    int OnPad(PadButton button);
     // The close box: the answer, or 0 when the box stays open.
     int OnClose() const { return escapeId_; }
     // A click on button `index`: its id (0 for an index outside the set).

@@ -12,6 +12,7 @@
 #include "platform/desktop/box_buttons.h"
 #include "platform/fonts.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/shared/codepage.h"
 
@@ -339,10 +340,12 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
     bool closeSeen = false;
     const char* closeMs = std::getenv("VOMARIN_TEST_BOX_CLOSE_MS");
     int answer = 0;
+    std::vector<SDL_Event> padEvents;
     drawBox();
     present();
     while (answer == 0) {
         if (whileOpen) whileOpen();
+        if (video_->beforePoll) video_->beforePoll();
         if (pressMs && SDL_GetTicks() - opened >= uint32_t(std::atoi(pressMs))) {
             // As the window system would ask: an expose, answered by a repaint.
             SDL_Event expose{};
@@ -395,6 +398,17 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
                     }
                     break;
                 }
+                case SDL_CONTROLLERBUTTONDOWN: {
+                    auto pad = PadButtonOfSdl(e.cbutton.button);
+                    if (!pad || answer != 0) break;
+                    int focus = set.Focus();
+                    answer = set.OnPad(*pad);
+                    if (set.Focus() != focus) {
+                        drawBox();
+                        present();
+                    }
+                    break;
+                }
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;
                     pressed = buttonAt(e.button.x, e.button.y);
@@ -411,6 +425,7 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
                     present();
                     break;
                 default:
+                    if (PadEventForLater(e)) padEvents.push_back(e);
                     break;
             }
         } while (SDL_PollEvent(&e));
@@ -427,6 +442,8 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
             answer = set.FocusedId();
         }
     }
+    // The gamepads learn after the box what it saw of them.
+    for (SDL_Event& pad : padEvents) SDL_PushEvent(&pad);
     if (quitSeen) {
         SDL_Event q{};
         q.type = SDL_QUIT;

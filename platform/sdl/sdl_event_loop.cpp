@@ -34,9 +34,13 @@ int32_t KeyLParam(const SDL_KeyboardEvent& k) {
 
 }  // namespace
 
-SdlEventLoop::SdlEventLoop() : video_(std::make_shared<SdlVideo>()) {}
+SdlEventLoop::SdlEventLoop() : video_(std::make_shared<SdlVideo>()) {
+    video_->beforePoll = [this] { gamepads_.Poll(); };
+}
 
-SdlEventLoop::~SdlEventLoop() = default;
+SdlEventLoop::~SdlEventLoop() {
+    video_->beforePoll = nullptr;
+}
 
 std::unique_ptr<Window> SdlEventLoop::CreateWindow(int clientWidth, int clientHeight,
                                                    std::string_view titleBytes, int codepage,
@@ -252,7 +256,7 @@ void SdlEventLoop::PollInstance() {
 bool SdlEventLoop::DeliverOne() {
     if (!video_->ready) return false;
     PollInstance();
-    gamepads_.Poll();
+    if (video_->beforePoll) video_->beforePoll();
     for (;;) {
         if (!pending_.empty()) {
             WindowMessage msg = pending_.front();

@@ -28,12 +28,6 @@ constexpr ButtonPair kButtons[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
 };
 
-std::optional<PadButton> PadOf(uint8_t sdlButton) {
-    for (const ButtonPair& b : kButtons)
-        if (b.sdl == sdlButton) return b.pad;
-    return std::nullopt;
-}
-
 SDL_GameControllerButton SdlOf(PadButton pad) {
     for (const ButtonPair& b : kButtons)
         if (b.pad == pad) return b.sdl;
@@ -49,6 +43,17 @@ const char* Name(SDL_GameController* c) {
 constexpr uint32_t kTestPressMs = 50;
 
 }  // namespace
+
+std::optional<PadButton> PadButtonOfSdl(uint8_t sdlButton) {
+    for (const ButtonPair& b : kButtons)
+        if (b.sdl == sdlButton) return b.pad;
+    return std::nullopt;
+}
+
+bool PadEventForLater(const SDL_Event& e) {
+    return e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED ||
+           e.type == SDL_CONTROLLERBUTTONUP;
+}
 
 // The VOMARIN_TEST_PAD steps, played on SDL's virtual joystick.
 class SdlTestPad {
@@ -205,7 +210,7 @@ bool SdlGamepads::Translate(const SDL_Event& e, const Push& push) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             if (!open_.count(e.cbutton.which)) return true;
-            if (auto pad = PadOf(e.cbutton.button))
+            if (auto pad = PadButtonOfSdl(e.cbutton.button))
                 push(e.type == SDL_CONTROLLERBUTTONDOWN ? kPadButtonDownMessage
                                                         : kPadButtonUpMessage,
                      uint32_t(*pad), e.cbutton.which);

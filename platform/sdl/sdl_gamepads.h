@@ -3,6 +3,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+
+#include "platform/gamepad.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -20,6 +23,13 @@ class SdlTestPad;
 // game controller, `detach` pulls it out, a button name (a, b, start,
 // rightshoulder, dpup, dpdown, dpleft, dpright) presses that button and lets
 // it go 50 ms later. The tests play a real hot-plug so, without a device.
+// The engine's name for one of SDL's game-controller buttons; none for a
+// button the engine gives no meaning.
+std::optional<PadButton> PadButtonOfSdl(uint8_t sdlButton);
+// A game controller's event the message box cannot use but the gamepads must
+// see after it (a pad plugged in or pulled out, a button let go).
+bool PadEventForLater(const SDL_Event& e);
+
 class SdlGamepads {
 public:
     using Push = std::function<void(uint32_t message, uint32_t wParam, int32_t lParam)>;

@@ -73,6 +73,10 @@ struct SdlVideo {
     // text input box is open (owned by the text input; null without one).
     SdlPreedit* preedit = nullptr;
 
+    // Called before SDL is asked for events, by the message loop and by a box's
+    // own loop (the gamepads' test hook plays its steps there).
+    std::function<void()> beforePoll;
+
     // Called once the window exists (message boxes are owned by it).
     std::function<void(SDL_Window*)> onWindow;
 

@@ -789,9 +789,10 @@ done:
 
 // A gamepad plugged in while the game runs (SDL's virtual joystick, through
 // the VOMARIN_TEST_PAD hook), pulled out and plugged in again: its d-pad walks
-// the choice menu and A selects there. The pad pulled out mid-way forgets
-// nothing the game has seen: the second item is chosen.
-TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoice) {
+// the choice menu and A selects there (the pad pulled out mid-way forgets
+// nothing the game has seen: the second item is chosen); then it answers the
+// engine's own box.
+TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
     GameFolder game("desktop_gamepad");
     game.AddScripts({R"(
         AssignText s15, ""
@@ -808,8 +809,12 @@ TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoice) {
         AddChoice 1, 10, 40, s2
         AddChoice 2, 10, 70, s3
         RunChoiceMenu g0
+        SetMessageCaption "确认"
+        SetMessageText "要退出游戏吗？"
+        AskMessageBox g1, 2, 3, 0
         SelectRegistryKey "PadTest"
         WriteRegistryNumber "chosen", g0
+        WriteRegistryNumber "answer", g1
         EndAllTasks
 )"});
     std::string err;
@@ -818,7 +823,8 @@ TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoice) {
     // server makes sure it gets it.
     int code = RunCommand(
         "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 VOMARIN_TEST_PAD=" +
-            ShellQuote("300:attach,800:dpdown,1100:detach,1400:attach,1900:dpdown,2300:a") +
+            ShellQuote("300:attach,800:dpdown,1100:detach,1400:attach,1900:dpdown,2300:a,"
+                       "2800:dpright,3100:a") +
             " timeout 30 env " +
             DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
         nullptr, &err);
@@ -827,6 +833,8 @@ TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoice) {
     for (const auto& entry : fs::directory_iterator(game.Path("config")))
         settings += game.ReadFile("config/" + entry.path().filename().string());
     EXPECT_NE(settings.find("\"chosen\"=dword:00000001"), std::string::npos) << settings << err;
+    // The engine's own box: the d-pad moved its focus from Yes to No, A pressed it.
+    EXPECT_NE(settings.find("\"answer\"=dword:00000006"), std::string::npos) << settings << err;
     auto count = [&](const std::string& what) {
         size_t n = 0;
         for (size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) ++n;

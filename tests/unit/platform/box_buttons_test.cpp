@@ -81,6 +81,30 @@ TEST(BoxButtonSet, TabAndArrowsMoveTheFocusRound) {
     }
 }
 
+// A gamepad: the d-pad moves the focus as the arrows do, A presses, B is Esc.
+TEST(BoxButtonSet, AGamepadAnswersAsTheKeysDo) {
+    struct Case {
+        uint32_t flags;
+        std::vector<PadButton> moves;
+        PadButton press;
+        int answer;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {MB_YESNOCANCEL, {}, PadButton::A, IDYES},
+             {MB_YESNOCANCEL, {PadButton::DpadRight}, PadButton::A, IDNO},
+             {MB_YESNOCANCEL, {PadButton::DpadDown, PadButton::DpadDown}, PadButton::A, IDCANCEL},
+             {MB_YESNOCANCEL, {PadButton::DpadLeft}, PadButton::A, IDCANCEL},
+             {MB_YESNOCANCEL, {PadButton::DpadRight, PadButton::DpadUp}, PadButton::A, IDYES},
+             {MB_YESNOCANCEL, {PadButton::Start, PadButton::RightShoulder}, PadButton::A, IDYES},
+             {MB_YESNOCANCEL, {}, PadButton::B, IDCANCEL},
+             {MB_YESNO, {}, PadButton::B, 0},  // Yes/No needs a real choice, as with Esc
+         }) {
+        BoxButtonSet set(c.flags);
+        for (PadButton b : c.moves) EXPECT_EQ(set.OnPad(b), 0);
+        EXPECT_EQ(set.OnPad(c.press), c.answer) << c.flags << " " << c.moves.size();
+    }
+}
+
 TEST(BoxButtonSet, AClickAnswersItsButtonAndNothingOutsideTheSet) {
     BoxButtonSet set(MB_RETRYCANCEL);
     EXPECT_EQ(set.OnClick(2), 0);
