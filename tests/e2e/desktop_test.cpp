@@ -829,9 +829,7 @@ TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
             DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
         nullptr, &err);
     ASSERT_EQ(code, 0) << err;
-    std::string settings;
-    for (const auto& entry : fs::directory_iterator(game.Path("config")))
-        settings += game.ReadFile("config/" + entry.path().filename().string());
+    const std::string settings = SettingsText(game);
     EXPECT_NE(settings.find("\"chosen\"=dword:00000001"), std::string::npos) << settings << err;
     // The engine's own box: the d-pad moved its focus from Yes to No, A pressed it.
     EXPECT_NE(settings.find("\"answer\"=dword:00000006"), std::string::npos) << settings << err;
