@@ -43,6 +43,13 @@ void Key(uint32_t vk, std::vector<WindowMessage>& out) {
     out.push_back({win32::WM_KEYDOWN, vk, kKeyLParam});
 }
 
+// Return as a keyboard gives it: the key, then its character (the input box
+// ends on the character, the menus select on the key).
+void ReturnKey(std::vector<WindowMessage>& out) {
+    Key(win32::VK_RETURN, out);
+    out.push_back({win32::WM_CHAR, win32::VK_RETURN, kKeyLParam});
+}
+
 // Over an open panel (the backlog, the slot menu) the d-pad is the arrow keys
 // they scroll and select with, A is Return.
 bool PressInPanel(PadButton button, std::vector<WindowMessage>& out) {
@@ -60,8 +67,7 @@ bool PressInPanel(PadButton button, std::vector<WindowMessage>& out) {
             Key(win32::VK_RIGHT, out);
             return true;
         case PadButton::A:
-            Key(win32::VK_RETURN, out);
-            out.push_back({win32::WM_CHAR, win32::VK_RETURN, kKeyLParam});
+            ReturnKey(out);
             return true;
         default:
             return false;  // as over the game
@@ -73,14 +79,11 @@ void Press(Machine& m, PadButton button, std::vector<WindowMessage>& out) {
     const bool menu = MenuWaiting(m);
     switch (button) {
         case PadButton::A:
-            // The menus select on Return and the input box ends on it (its
-            // character); elsewhere A is the left button.
-            if (menu || InputBoxOpen(m)) {
-                out.push_back({win32::WM_KEYDOWN, win32::VK_RETURN, kKeyLParam});
-                out.push_back({win32::WM_CHAR, win32::VK_RETURN, kKeyLParam});
-            } else {
+            // In a menu or the input box A is Return; elsewhere the left button.
+            if (menu || InputBoxOpen(m))
+                ReturnKey(out);
+            else
                 out.push_back({win32::WM_LBUTTONDOWN, win32::MK_LBUTTON, ClientPoint(m)});
-            }
             break;
         case PadButton::B:
             out.push_back({win32::WM_RBUTTONDOWN, win32::MK_RBUTTON, ClientPoint(m)});
