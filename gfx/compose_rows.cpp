@@ -148,11 +148,29 @@ void BaselineMaskedBlend(uint8_t* dst, const uint8_t* src, const uint8_t* mask, 
 // The keyed copy in vectors: the key test of KeyPixels, then each byte from the
 // source or, at key pixels, from the destination. Worth it only where the
 // target shuffles bytes in one instruction (WebAssembly's SIMD128, SSSE3, NEON).
+// Most blocks hold no byte of the key or are the key throughout: three byte
+// compares tell those apart before the pixels are sorted out.
 void VectorKeyedCopy(uint8_t* dst, const uint8_t* src, int n, const std::array<uint8_t, 3>& key) {
     const uint32_t key32 = Key32(key);
+    // The key's bytes as they fall in each of a block's three vectors (each
+    // starts one byte further into a pixel than the one before).
+    U8x16 ka, kb, kc;
+    for (int i = 0; i < 16; ++i) {
+        ka[i] = key[size_t(i % 3)];
+        kb[i] = key[size_t((i + 1) % 3)];
+        kc[i] = key[size_t((i + 2) % 3)];
+    }
     int j = 0;
     for (; j + 16 <= n; j += 16, dst += 48, src += 48) {
         const U8x16 a = Load(src), b = Load(src + 16), c = Load(src + 32);
+        const U8x16 ea = U8x16(a == ka), eb = U8x16(b == kb), ec = U8x16(c == kc);
+        if (AllZero(ea | eb | ec)) {  // not one byte of the key: the source block
+            Store(dst, a);
+            Store(dst + 16, b);
+            Store(dst + 32, c);
+            continue;
+        }
+        if (AllZero(~(ea & eb & ec))) continue;  // the key throughout
         const U8x16 keyed = KeyPixels(a, b, c, key32);
         if (AllZero(keyed)) {  // no key pixel: the source block as it is
             Store(dst, a);
