@@ -35,7 +35,9 @@ export async function launchChromium({ width = 800, height = 600, extraFlags = [
     if (child.exitCode === null && child.signalCode === null) {
       child.kill('SIGTERM');
       const late = setTimeout(() => child.kill('SIGKILL'), 3000);
-      await Promise.race([exited, new Promise((r) => setTimeout(r, 5000))]);
+      let wait;
+      await Promise.race([exited, new Promise((r) => { wait = setTimeout(r, 5000); })]);
+      clearTimeout(wait);  // a pending timer would keep the runner alive for its 5 s
       clearTimeout(late);
     }
     // Its helper processes may still be writing there a moment after it ended.
