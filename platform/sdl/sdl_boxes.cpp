@@ -10,6 +10,7 @@
 
 #include "platform/codec/png_writer.h"
 #include "platform/desktop/box_buttons.h"
+#include "platform/desktop/box_picture.h"
 #include "platform/fonts.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_gamepads.h"
@@ -92,115 +93,8 @@ int SdlBoxes::ShowSystemBox(std::string_view caption, std::string_view text, uin
 }
 
 namespace {
-
-constexpr int kMargin = 12;
-constexpr int kTitleHeight = 22;
-constexpr int kIconSize = 32;
-constexpr int kButtonHeight = 24;
-constexpr int kButtonMinWidth = 75;
-constexpr int kButtonGap = 8;
-constexpr int kFontHeight = 14;
 // The modal loop wakes this often for completion notices when nothing happens.
 constexpr int kWaitMs = 10;
-
-// ARGB pixels of the box, drawn on the CPU and shown as one texture.
-struct Canvas {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    void Fill(int x, int y, int rw, int rh, uint32_t c) {
-        for (int j = std::max(0, y); j < std::min(h, y + rh); ++j)
-            for (int i = std::max(0, x); i < std::min(w, x + rw); ++i)
-                px[size_t(j) * size_t(w) + size_t(i)] = c;
-    }
-    void Frame(int x, int y, int rw, int rh, uint32_t c) {
-        Fill(x, y, rw, 1, c);
-        Fill(x, y + rh - 1, rw, 1, c);
-        Fill(x, y, 1, rh, c);
-        Fill(x + rw - 1, y, 1, rh, c);
-    }
-    void Blend(int x, int y, uint8_t a, uint32_t c) {
-        if (x < 0 || y < 0 || x >= w || y >= h || a == 0) return;
-        uint32_t& d = px[size_t(y) * size_t(w) + size_t(x)];
-        uint32_t out = 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8) {
-            int dc = int((d >> shift) & 0xFF), sc = int((c >> shift) & 0xFF);
-            out |= uint32_t(dc + (sc - dc) * a / 255) << shift;
-        }
-        d = out;
-    }
-};
-
-// The characters of a double-byte text: a byte, or lead << 8 | trail.
-std::vector<uint32_t> CharactersOf(std::string_view bytes) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        uint8_t b = uint8_t(bytes[i]);
-        if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size())
-            out.push_back(uint32_t(b) << 8 | uint8_t(bytes[++i]));
-        else
-            out.push_back(b);
-    }
-    return out;
-}
-
-std::vector<std::string> LinesOf(std::string_view text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n')
-            lines.emplace_back();
-        else
-            lines.back() += c;
-    }
-    return lines;
-}
-
-int TextWidth(RealizedFont& font, const std::string& bytes) {
-    return font.TextExtent(bytes);
-}
-
-void DrawText(Canvas& c, RealizedFont& font, int x, int baseline, const std::string& bytes,
-              uint32_t color) {
-    Glyph g;
-    for (uint32_t code : CharactersOf(bytes)) {
-        if (!font.GetGlyph(code, g)) continue;
-        for (int r = 0; r < g.blackBoxY; ++r)
-            for (int k = 0; k < g.blackBoxX; ++k) {
-                size_t i = size_t(r) * size_t(g.rowBytes) + size_t(k);
-                if (i >= g.coverage.size()) break;
-                uint8_t level = g.coverage[i];
-                c.Blend(x + g.originX + k, baseline - g.originY + r,
-                        uint8_t(level >= 64 ? 255 : level * 4), color);
-            }
-        x += g.cellIncX;
-    }
-}
-
-// Simple drawn icons in the colours of the Windows ones.
-void DrawIcon(Canvas& c, uint32_t flags, int x, int y) {
-    uint32_t icon = flags & win32::MB_ICONMASK;
-    uint32_t color = icon == win32::MB_ICONHAND          ? 0xFFD03030u
-                     : icon == win32::MB_ICONEXCLAMATION ? 0xFFE8B820u
-                                                         : 0xFF2060D0u;
-    int r = kIconSize / 2;
-    for (int j = 0; j < kIconSize; ++j)
-        for (int i = 0; i < kIconSize; ++i) {
-            int dx = i - r, dy = j - r;
-            bool inside = icon == win32::MB_ICONEXCLAMATION
-                              ? (j >= 2 && std::abs(dx) * kIconSize <= j * r)  // a triangle
-                              : dx * dx + dy * dy <= r * r;
-            if (inside) c.Blend(x + i, y + j, 255, color);
-        }
-    // The mark inside: a bar and a dot ("!", "i", "?" and "x" alike).
-    c.Fill(x + r - 2, y + 8, 4, 12, 0xFFFFFFFFu);
-    c.Fill(x + r - 2, y + 23, 4, 4, 0xFFFFFFFFu);
-}
-
-struct BoxView {
-    Canvas canvas;
-    std::vector<SDL_Rect> buttons;  // in box coordinates
-};
-
 }  // namespace
 
 int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t flags, int codepage,
@@ -208,37 +102,10 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
     Fonts* fonts = platform_ ? platform_->fonts : nullptr;
     if (!video_ || !video_->ready || !fonts)
         return ShowSystemBox(caption, text, flags, codepage, hasOwner);
-    FontRequest request;
-    request.height = kFontHeight;
-    request.charset = codepage == 932 ? 128 : 134;
-    request.faceBytes = codepage == 932 ? "MS Gothic" : "SimHei";
-    std::unique_ptr<RealizedFont> font = fonts->Realize(request);
-    if (!font) return ShowSystemBox(caption, text, flags, codepage, hasOwner);
-    FontMetrics fm = font->Metrics();
-    int lineH = std::max(fm.height, kFontHeight) + 2;
-
+    std::unique_ptr<BoxPicture> box = BoxPicture::Make(*fonts, caption, text, flags, codepage);
+    if (!box) return ShowSystemBox(caption, text, flags, codepage, hasOwner);
     BoxButtonSet set(flags);
-    std::vector<std::string> labels;
-    for (int id : set.Ids()) labels.push_back(FromUtf8(BoxButtonLabel(id, codepage), codepage));
-    std::vector<std::string> lines = LinesOf(text);
-    std::string captionBytes(caption);
-
-    bool icon = (flags & win32::MB_ICONMASK) != 0;
-    int textW = 0;
-    for (const std::string& l : lines) textW = std::max(textW, TextWidth(*font, l));
-    int textH = int(lines.size()) * lineH;
-    std::vector<int> buttonW;
-    int buttonsW = 0;
-    for (const std::string& l : labels) {
-        buttonW.push_back(std::max(kButtonMinWidth, TextWidth(*font, l) + 16));
-        buttonsW += buttonW.back() + kButtonGap;
-    }
-    buttonsW -= kButtonGap;
-    int contentW = textW + (icon ? kIconSize + kMargin : 0);
-    int boxW =
-        std::max({contentW, buttonsW, TextWidth(*font, captionBytes) + 8, 160}) + 2 * kMargin;
-    int contentH = std::max(textH, icon ? kIconSize : 0);
-    int boxH = kTitleHeight + kMargin + contentH + kMargin + kButtonHeight + kMargin;
+    const int boxW = box->Width(), boxH = box->Height();
 
     // The box sits in the middle of the main window when it fits there.
     SDL_Window* own = nullptr;
@@ -265,45 +132,12 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
     SDL_Window* window = inMain ? video_->window : own;
     const int boxX = (outW - boxW) / 2, boxY = (outH - boxH) / 2;
 
-    BoxView view;
-    view.canvas.w = boxW;
-    view.canvas.h = boxH;
-    int by = boxH - kMargin - kButtonHeight;
-    for (int i = 0, bx = (boxW - buttonsW) / 2; i < int(labels.size()); ++i) {
-        view.buttons.push_back({bx, by, buttonW[size_t(i)], kButtonHeight});
-        bx += buttonW[size_t(i)] + kButtonGap;
-    }
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, boxW, boxH);
     int pressed = -1;  // the button under a held left button
     auto drawBox = [&] {
-        Canvas& c = view.canvas;
-        c.px.assign(size_t(boxW) * size_t(boxH), 0xFFF0F0F0u);
-        c.Frame(0, 0, boxW, boxH, 0xFF404040u);
-        c.Fill(1, 1, boxW - 2, kTitleHeight - 1, 0xFF2050A0u);
-        int titleBase = (kTitleHeight + fm.ascent - fm.descent) / 2;
-        DrawText(c, *font, 8, titleBase, captionBytes, 0xFFFFFFFFu);
-        int tx = kMargin;
-        if (icon) {
-            DrawIcon(c, flags, kMargin, kTitleHeight + kMargin);
-            tx += kIconSize + kMargin;
-        }
-        int ty = kTitleHeight + kMargin + (contentH - textH) / 2;
-        for (const std::string& l : lines) {
-            DrawText(c, *font, tx, ty + fm.ascent, l, 0xFF000000u);
-            ty += lineH;
-        }
-        for (size_t i = 0; i < view.buttons.size(); ++i) {
-            const SDL_Rect& b = view.buttons[i];
-            bool down = int(i) == pressed;
-            c.Fill(b.x, b.y, b.w, b.h, down ? 0xFFC8C8C8u : 0xFFE4E4E4u);
-            c.Frame(b.x, b.y, b.w, b.h, int(i) == set.Focus() ? 0xFF0060C0u : 0xFF808080u);
-            if (int(i) == set.Focus()) c.Frame(b.x + 1, b.y + 1, b.w - 2, b.h - 2, 0xFF0060C0u);
-            int lw = TextWidth(*font, labels[i]);
-            DrawText(c, *font, b.x + (b.w - lw) / 2, b.y + (b.h + fm.ascent - fm.descent) / 2,
-                     labels[i], 0xFF000000u);
-        }
-        if (texture) SDL_UpdateTexture(texture, nullptr, c.px.data(), boxW * 4);
+        box->Draw(set.Focus(), pressed);
+        if (texture) SDL_UpdateTexture(texture, nullptr, box->Pixels().data(), boxW * 4);
     };
     auto render = [&](bool withBox) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -320,14 +154,7 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
         render(true);
         SDL_RenderPresent(renderer);
     };
-    auto buttonAt = [&](int wx, int wy) {
-        for (size_t i = 0; i < view.buttons.size(); ++i) {
-            const SDL_Rect& b = view.buttons[i];
-            int x = wx - boxX, y = wy - boxY;
-            if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return int(i);
-        }
-        return -1;
-    };
+    auto buttonAt = [&](int wx, int wy) { return box->ButtonAt(wx - boxX, wy - boxY); };
 
     const char* pressMs = std::getenv("VOMARIN_TEST_BOX_PRESS_MS");
     const char* shotFile = std::getenv("VOMARIN_TEST_BOX_SHOT");
