@@ -42,10 +42,21 @@ if ! built zlib; then
   mark zlib
 fi
 # lz4: the block format the snapshot files use; its library is one C file.
+# Its compressor picks its hash and table by the machine's word size; a 32-bit
+# build (WebAssembly) packs the same input into other, equally valid bytes. The
+# web build's copy takes the 64-bit machine's choices (8-byte words, 32-bit
+# positions), so a snapshot written in the page is the native build's, byte
+# for byte.
 if ! built lz4; then
   w=$prefix/build/lz4
-  rm -rf "$w" && mkdir -p "$w"
-  compile_all "$w" -- "$src"/lz4/lib/lz4.c
+  rm -rf "$w" && mkdir -p "$w/src"
+  sed -e 's/^#if defined(__x86_64__)$/#if defined(__x86_64__) || defined(__wasm__)/' \
+      -e 's/(sizeof(void\*)==4) && /0 \&\& /' "$src"/lz4/lib/lz4.c > "$w/src/lz4.c"
+  for pattern in 'defined(__x86_64__) || defined(__wasm__)' '0 && ((uptrval)'; do
+    grep -qF "$pattern" "$w/src/lz4.c" || { echo "build-deps: lz4.c is not the source this script knows" >&2; exit 1; }
+  done
+  cp "$src"/lz4/lib/lz4.h "$w/src/"
+  compile_all "$w" -- "$w/src/lz4.c"
   rm -f "$prefix/lib/liblz4.a"
   emar rcs "$prefix/lib/liblz4.a" "$w"/*.o
   cp "$src/lz4/lib/lz4.h" "$prefix/include/"
