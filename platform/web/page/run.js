@@ -25,6 +25,7 @@
       while (next < job.files.length) {
         const p = job.files[next++];
         const r = await fetch('/file?path=' + encodeURIComponent(p));
+        if (r.status === 404) continue;  // gone since the run was planned (another program's temporary)
         if (!r.ok) throw new Error(`cannot read ${p}: ${r.status}`);
         initial.set(p, new Uint8Array(await r.arrayBuffer()));
       }
@@ -47,6 +48,30 @@
           FS.mkdirTree(dirname(p));
           FS.writeFile(p, bytes);
         }
+        for (const [p, target] of job.links) {
+          FS.mkdirTree(dirname(p));
+          try { FS.symlink(target, p); } catch (e) {}
+        }
+        // Names longer than the host's 255 bytes are refused as the host
+        // refuses them (ENAMETOOLONG, WASI's 37), where the page's file system
+        // would take any length.
+        const tooLong = (p) => new TextEncoder().encode(String(p).split('/').pop()).length > 255;
+        for (const op of ['mknod', 'rename', 'symlink']) {
+          const original = FS[op];
+          FS[op] = function (...a) {
+            if (tooLong(a[op === 'mknod' ? 0 : 1])) throw new FS.ErrnoError(37);
+            return original.apply(this, a);
+          };
+        }
+        // /dev/full: reads zeros, every write fails with ENOSPC (WASI's 51).
+        try {
+          const full = FS.makedev(1, 7);
+          FS.registerDevice(full, {
+            read: (stream, buffer, offset, length) => { buffer.fill(0, offset, offset + length); return length; },
+            write: () => { throw new FS.ErrnoError(51); },
+          });
+          FS.mkdev('/dev/full', full);
+        } catch (e) {}
         // The program's path, as the engine reads it on Linux.
         FS.mkdirTree('/proc/self');
         FS.symlink(job.program, '/proc/self/exe');

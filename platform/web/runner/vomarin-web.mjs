@@ -35,8 +35,19 @@ function statOf(p) {
   }
 }
 
-// The files under a folder (symbolic links followed, as the engine would).
-function filesUnder(dir, out, depth = 0) {
+function lstatOf(p) {
+  try {
+    return fs.lstatSync(p);
+  } catch {
+    return null;
+  }
+}
+
+// The files under a folder. A symbolic link goes into `links` as a link (the
+// engine's folder rules look at where it leads), and the file it leads to goes
+// in as well, at its own path; a linked folder is not followed (inside the
+// watched folders it is there anyway, and the engine refuses one outside).
+function filesUnder(dir, out, links, depth = 0) {
   if (depth > 32) return;
   let entries;
   try {
@@ -46,10 +57,19 @@ function filesUnder(dir, out, depth = 0) {
   }
   for (const name of entries) {
     const p = path.join(dir, name);
-    const st = statOf(p);
-    if (!st) continue;
-    if (st.isDirectory()) filesUnder(p, out, depth + 1);
-    else if (st.isFile()) out.add(p);
+    const lst = lstatOf(p);
+    if (!lst) continue;
+    if (lst.isSymbolicLink()) {
+      links.set(p, fs.readlinkSync(p));
+      let target;
+      try {
+        target = fs.realpathSync(p);
+      } catch {
+        continue;  // a dangling link stays one
+      }
+      if (statOf(target)?.isFile()) out.add(target);
+    } else if (lst.isDirectory()) filesUnder(p, out, links, depth + 1);
+    else if (lst.isFile()) out.add(p);
   }
 }
 
@@ -69,7 +89,9 @@ function planJob(args) {
     } else if (st && st.isFile()) {
       files.add(p);
       if (p.toLowerCase().endsWith('.ini')) trees.add(path.dirname(p));
-    } else {
+    } else if (!st) {
+      // An output (only a name that does not exist yet: a device such as
+      // /dev/full is no folder to watch, and nothing is ever written there).
       const parent = path.dirname(p);
       const ps = statOf(parent);
       if (ps && ps.isDirectory()) outDirs.add(parent);
@@ -91,7 +113,8 @@ function planJob(args) {
     trees.add(d);
     dirs.add(d);
   }
-  for (const t of trees) filesUnder(t, files);
+  const links = new Map();
+  for (const t of trees) filesUnder(t, files, links);
   for (const d of outDirs) dirs.add(d);
   for (const t of trees) dirs.add(t);
   // The faces the font catalog names, where the engine will open them.
@@ -108,14 +131,16 @@ function planJob(args) {
   const unsetEnv = ['USER', 'LOGNAME', 'PATH', 'PWD', 'LANG', '_'].filter((k) => !(k in env));
   return {
     program: kProgram, cwd, args, env, unsetEnv,
-    files: [...files], dirs: [...dirs], trees: [...trees], outDirs: [...outDirs],
+    files: [...files], links: [...links], dirs: [...dirs], trees: [...trees], outDirs: [...outDirs],
   };
 }
 
-// A file written as the engine writes: a temporary beside it, flushed, renamed over.
+// A file written as the engine writes: a temporary beside it (a short name, so
+// the longest names still have room), flushed, renamed over.
+let temporaries = 0;
 function writeAtomic(file, bytes) {
   fs.mkdirSync(path.dirname(file), { recursive: true });
-  const tmp = path.join(path.dirname(file), `.${path.basename(file)}.vomarin-web-${process.pid}`);
+  const tmp = path.join(path.dirname(file), `.vomarin-web-${process.pid}-${temporaries++}.tmp`);
   const fd = fs.openSync(tmp, 'w', 0o644);
   try {
     fs.writeSync(fd, bytes);
