@@ -6,7 +6,8 @@
 // rule), so a still screen costs the page next to nothing. The page's pointer,
 // keyboard and composition events become the same window messages as the
 // other backends' (through the scripted player's rules, fed live). Message
-// boxes take their default button.
+// boxes are the engine's own, drawn on the canvas (web_boxes.h); while one is
+// open the game's clock stands still and its sound goes on.
 #include <algorithm>
 #include <cstdio>
 
@@ -14,13 +15,13 @@
 #include "app/frame.h"
 #include "app/main_window.h"
 #include "audio/audio.h"
-#include "platform/headless/headless_boxes.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_host.h"
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/mixer_lines.h"
 #include "platform/shared/sound_mixer.h"
 #include "platform/shared/system_clock.h"
+#include "platform/web/web_boxes.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_screen.h"
 #include "vm/machine.h"
@@ -32,7 +33,7 @@ public:
     WebBackend(const Options& o, const GameLocation& game)
         : clock_(o.clockStart, 0, SystemClock().Local()),
           host_(log_, o.codepage),
-          boxes_(log_, {}),
+          boxes_(screen_, platform_),
           loop_(clock_, log_, {}, RunLimits{}, o.codepage, &host_),
           lines_(&mixer_),
           cd_(mixer_, CdTracks::Mode::Synchronous, o.cdDir, game.baseDirectory),
@@ -47,6 +48,7 @@ public:
         platform_.mixer = &lines_;
         platform_.cd = &cd_;
         platform_.codepage = o.codepage;
+        boxes_.whileOpen = [this] { SoundWhileBoxOpen(); };
     }
 
     Platform& GetPlatform() override { return platform_; }
@@ -64,7 +66,14 @@ public:
         uint64_t step = std::min<uint64_t>(real - std::min(real, lastReal_), 1000);
         lastReal_ = real;
         clock_.SetStep(uint32_t(step));
+        // A press right after a move waits for the next frame: the game sees
+        // the pointer arrive before its button, as with a mouse (a touch moves
+        // and presses at once).
+        bool moved = false;
         for (auto& pending = web_page::PendingInput(); !pending.empty(); pending.pop_front()) {
+            InputKind kind = pending.front().kind;
+            if (moved && (kind == InputKind::LButton || kind == InputKind::RButton)) break;
+            moved = moved || kind == InputKind::Move;
             InputEvent ev = std::move(pending.front());
             ev.ms = clock_.Elapsed() + step;
             loop_.Append(std::move(ev));
@@ -84,9 +93,11 @@ private:
     static constexpr uint32_t kLongestIdleSleepMs = 100;
     static constexpr uint64_t kSoundLeadMs = kLongestIdleSleepMs + 40;
 
-    // Everything mixed up to the sound's lead past the frame's time goes to Web Audio.
+    // Everything mixed up to the sound's lead past the frame's time (and the
+    // time boxes were open) goes to Web Audio.
     void RenderSound() {
-        uint64_t target = (clock_.Elapsed() + kSoundLeadMs) * SoundMixer::kOutputRate / 1000;
+        uint64_t target =
+            (clock_.Elapsed() + boxMs_ + kSoundLeadMs) * SoundMixer::kOutputRate / 1000;
         while (framesDone_ < target) {
             size_t n = size_t(std::min<uint64_t>(target - framesDone_, 4096));
             samples_.resize(n * 2);
@@ -97,18 +108,27 @@ private:
         cd_.DeliverNotices();
     }
 
+    // A box's turn: the real time since the last one is the sound's, not the game's.
+    void SoundWhileBoxOpen() {
+        uint64_t real = uint64_t(web_page::NowMs());
+        boxMs_ += std::min<uint64_t>(real - std::min(real, lastReal_), 1000);
+        lastReal_ = real;
+        RenderSound();
+    }
+
     Platform platform_;
     NullEventLog log_;
     VirtualClock clock_;
     HeadlessHost host_;
-    HeadlessBoxes boxes_;
-    HeadlessEventLoop loop_;
     WebScreen screen_;
+    WebBoxes boxes_;
+    HeadlessEventLoop loop_;
     SoundMixer mixer_;
     MixerLines lines_;
     CdTracks cd_;
     std::vector<int16_t> samples_;
     uint64_t framesDone_ = 0;
+    uint64_t boxMs_ = 0;
     uint64_t lastReal_;
 };
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/headless/headless_screen.h"
 #include "platform/screen.h"
 
@@ -24,7 +27,17 @@ public:
         return display_.SetVirtualResolution(width, height);
     }
 
+    // Shows the displayed picture again (after a box).
+    void ShowPicture();
+    // Shows the displayed picture with a box (ARGB pixels, rows top-down) in its
+    // middle; a canvas too small for the box grows, black around the picture.
+    // The box's top-left corner on the canvas comes back.
+    struct Point {
+        int x, y;
+    };
+    Point ShowWithBox(const std::vector<uint32_t>& argb, int width, int height);
+
 private:
-    void Show();
     HeadlessScreen display_;
+    std::vector<uint8_t> composed_;
 };
