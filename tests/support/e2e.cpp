@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/shared/codepage.h"
+#include "tests/support/web_twin.h"
 
 namespace fs = std::filesystem;
 
@@ -250,8 +251,7 @@ RunResult GameFolder::Run(const std::vector<std::string>& args, const std::strin
                           const std::string& game) const {
     fs::path log = dir_ / "events.jsonl";
     fs::remove(log);
-    std::string cmd = ShellQuote(BuildPath("vomarin")) + " --headless --events " +
-                      ShellQuote(log.string()) + " --config-dir " +
+    std::string cmd = " --headless --events " + ShellQuote(log.string()) + " --config-dir " +
                       ShellQuote((dir_ / "config").string());
     if (!input.empty()) {
         fs::path in = dir_ / "input.txt";
@@ -260,8 +260,14 @@ RunResult GameFolder::Run(const std::vector<std::string>& args, const std::strin
     }
     for (const std::string& a : args) cmd += " " + ShellQuote(a);
     cmd += " " + ShellQuote(game.empty() ? dir_.string() : game);
+    std::optional<WebTwinRun> web;
+    if (std::string program = WebTwinProgram(); !program.empty())
+        web = RunWebTwin(program, cmd, dir_);
     RunResult r;
-    r.exitCode = RunCommand(cmd + " </dev/null", nullptr, &r.stderrText);
+    std::string out;
+    r.exitCode =
+        RunCommand(ShellQuote(BuildPath("vomarin")) + cmd + " </dev/null", &out, &r.stderrText);
+    if (web) ExpectSameAsWebTwin(dir_, r.exitCode, out, r.stderrText, *web);
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);)
         if (auto e = ParseEventLine(line)) r.events.push_back(*e);

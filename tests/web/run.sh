@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The web player's tests (CI runs them after run-tests.sh): build it, then the
 # code-page probe against the native build, the demo's playthroughs through
-# vomarin-web against the native runs and goldens, and the page's smoke test in
-# Chromium. When the toolchain cannot be installed they are skipped, saying so.
+# vomarin-web against the native runs and goldens, a broad set of the
+# end-to-end tests through vomarin-web against their native runs, and the
+# page's smoke test and its touch, keyboard and reload test in Chromium. When
+# the toolchain cannot be installed they are skipped, saying so.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 scripts/build-web.sh
@@ -18,7 +20,11 @@ fi
 failed=0
 tests/web/codepages.sh || failed=1
 tests/web/playthroughs.sh || failed=1
+# The end-to-end tests' runs need the native build's test programs.
+cmake --build build -j8 --target e2e_tests vomarin sciasm sciarc scitext sciimg scisnd >/dev/null || failed=1
+tests/web/e2e.sh || failed=1
 if [ -x tests/web/smoke.sh ]; then
   tests/web/smoke.sh || failed=1
 fi
+node tests/web/play.mjs build-web || failed=1
 exit $failed

@@ -1,0 +1,91 @@
+#include "tests/support/web_twin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "tests/support/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The regular files below `root`, as paths relative to it.
+std::set<std::string> FilesUnder(const fs::path& root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) out.insert(fs::relative(it->path(), root).string());
+    return out;
+}
+
+// Where two texts part: the line number and both lines, for the failure message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::istringstream sa(a), sb(b);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        bool ga = bool(std::getline(sa, la)), gb = bool(std::getline(sb, lb));
+        if (!ga && !gb) return "they differ only in their last line's ending";
+        if (!ga || !gb || la != lb) {
+            auto cut = [](const std::string& s) {
+                return s.size() > 300 ? s.substr(0, 300) + "..." : s;
+            };
+            return "line " + std::to_string(line) + ":\n  native: " + (ga ? cut(la) : "(none)") +
+                   "\n  web:    " + (gb ? cut(lb) : "(none)");
+        }
+    }
+}
+
+bool LooksLikeText(const std::string& bytes) {
+    return bytes.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::string WebTwinProgram() {
+    const char* p = std::getenv("VOMARIN_E2E_WEB");
+    return p ? p : "";
+}
+
+WebTwinRun RunWebTwin(const std::string& program, const std::string& arguments,
+                      const fs::path& dir) {
+    WebTwinRun web;
+    fs::path before = dir.string() + ".before-web";
+    web.left = dir.string() + ".web";
+    fs::remove_all(before);
+    fs::remove_all(web.left);
+    fs::copy(dir, before, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    web.exitCode = RunCommand(ShellQuote(program) + arguments + " </dev/null", &web.stdoutText,
+                              &web.stderrText);
+    fs::rename(dir, web.left);
+    fs::rename(before, dir);
+    return web;
+}
+
+void ExpectSameAsWebTwin(const fs::path& dir, int exitCode, const std::string& stdoutText,
+                         const std::string& stderrText, const WebTwinRun& web) {
+    EXPECT_EQ(web.exitCode, exitCode) << "the web run's exit code; its standard error:\n"
+                                      << web.stderrText;
+    EXPECT_EQ(web.stdoutText, stdoutText) << "the web run's standard output";
+    EXPECT_EQ(web.stderrText, stderrText) << "the web run's standard error";
+    std::set<std::string> native = FilesUnder(dir), webFiles = FilesUnder(web.left);
+    for (const std::string& f : native) {
+        if (!webFiles.count(f)) {
+            ADD_FAILURE() << "the web run did not write " << f;
+            continue;
+        }
+        std::string a = ReadAll(dir / f), b = ReadAll(web.left / f);
+        if (a == b) continue;
+        if (LooksLikeText(a) && LooksLikeText(b))
+            ADD_FAILURE() << "the web run's " << f << " differs, " << FirstDifference(a, b);
+        else
+            ADD_FAILURE() << "the web run's " << f << " differs (" << b.size()
+                          << " bytes, the native run's " << a.size() << ")";
+    }
+    for (const std::string& f : webFiles)
+        if (!native.count(f))
+            ADD_FAILURE() << "the web run wrote " << f << ", the native run did not";
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The end-to-end games of the test suite through the web player: the chosen
+# tests of e2e_tests run with VOMARIN_E2E_WEB set, so every run of theirs goes
+# through build-web/vomarin-web as well, on the folder as it was, and its exit
+# code, standard output and error and every file it left (event log,
+# screenshots, audio captures, settings, saves, snapshots) must be the native
+# run's, byte for byte (tests/support/web_twin.h). The tests' own checks still
+# run on the native results.
+# Usage: tests/web/e2e.sh [NATIVE_BUILD] [WEB_BUILD]
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+native=$(cd "${1:-build}" && pwd)
+web=$(cd "${2:-build-web}" && pwd)/vomarin-web
+# Graphics, text and menus, input, audio, settings and saves, system commands,
+# the demo's branches (the Japanese one too), its keys, reading assists and
+# snapshots, refused inputs and failing outputs. Left out: the desktop and the
+# debugger (not headless runs), the runs killed or signalled on purpose, the
+# timestamped name of a damaged settings file, and the tests of a hundred
+# runs or more (the other tests of their groups cover the same paths).
+tests=(
+  'Graphics\.' 'TextScripts\.' 'InputCommands\.' 'AudioRun\.' 'Audio\.'
+  'Settings\.(ValuesWritten|DateAndTime|TheStopwatch|AWineRegistry|ABrokenWine)' 'SaveFolder\.' 'DemoSettings\.'
+  'Scripts\.' 'SystemCommands\.' 'Startup\.' 'Branches/Demo\.' 'Demo/MenuKeys\.' 'Demo/FastForward\.'
+  'ReadSkip\.' 'AutoMode\.' 'FastForward\.'
+  'Demo/SnapshotRoundTrip\..*/(street_name|street_mid_wipe|lake_settings|lake_loaded)$' 'Files/SnapshotRefused\.'
+  'Outputs\.TheExitEvent' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.SavesWithTheLongestNames'
+  'ScriptProject\.'
+)
+regex=$(IFS='|'; echo "^(${tests[*]})")
+VOMARIN_E2E_WEB=$web ctest --test-dir "$native" -L e2e -R "$regex" -j"${VOMARIN_WEB_JOBS:-6}" \
+  --timeout 600 --output-on-failure
+status=$?
+echo "web e2e twins: $([ $status = 0 ] && echo passed || echo FAILED)"
+exit $status
