@@ -23,7 +23,7 @@ tests=(
   'Scripts\.' 'SystemCommands\.' 'Startup\.' 'Branches/Demo\.' 'Demo/MenuKeys\.' 'Demo/FastForward\.'
   'ReadSkip\.' 'AutoMode\.' 'FastForward\.'
   'Demo/SnapshotRoundTrip\..*/(street_name|street_mid_wipe|lake_settings|lake_loaded)$' 'Files/SnapshotRefused\.'
-  'Outputs\.TheExitEvent' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.SavesWithTheLongestNames'
+  'Outputs\.TheExitEvent' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.(SavesWithTheLongestNames|TemporariesOfAKilledEngine)'
   'ScriptProject\.'
 )
 regex=$(IFS='|'; echo "^(${tests[*]})")

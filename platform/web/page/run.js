@@ -32,6 +32,7 @@
     };
     await Promise.all(Array.from({ length: 8 }, fetchOne));
 
+    globalThis.vomarinProcessAlive = (pid) => job.livePids.includes(pid);
     const stdout = [], stderr = [];
     const dirname = (p) => p.slice(0, p.lastIndexOf('/')) || '/';
     const Module = await createVomarin({

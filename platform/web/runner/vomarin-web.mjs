@@ -128,9 +128,22 @@ function planJob(args) {
   for (const f of files) total += statOf(f)?.size || 0;
   if (total > kMirrorLimit)
     fail(`the files the arguments name come to ${total} bytes, more than a page holds`);
+  // The writers of the engine's temporaries among them that still run here
+  // (the engine leaves theirs alone, as the native engine does).
+  const livePids = [];
+  for (const f of files) {
+    const m = /^\.vomarin-(\d+)-\d+\.tmp$/.exec(path.basename(f));
+    if (!m || livePids.includes(Number(m[1]))) continue;
+    try {
+      process.kill(Number(m[1]), 0);
+      livePids.push(Number(m[1]));
+    } catch (e) {
+      if (e.code === 'EPERM') livePids.push(Number(m[1]));
+    }
+  }
   const unsetEnv = ['USER', 'LOGNAME', 'PATH', 'PWD', 'LANG', '_'].filter((k) => !(k in env));
   return {
-    program: kProgram, cwd, args, env, unsetEnv,
+    program: kProgram, cwd, args, env, unsetEnv, livePids,
     files: [...files], links: [...links], dirs: [...dirs], trees: [...trees], outDirs: [...outDirs],
   };
 }
