@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,40 +32,75 @@ std::optional<std::string> Unprivileged() {
     return prefix;
 }
 
-// The mode bits back, so the next run of the test can remove the folder.
-struct Writable {
-    fs::path dir;
-    ~Writable() { ::chmod(dir.c_str(), 0755); }
+// The folders of one run of the test. As root the engine runs as another user,
+// who may not be able to enter the build tree (a clone in a private temporary
+// folder): then the engine, the game and its home are copied into a folder of
+// their own that every user can enter.
+struct Folders {
+    fs::path game, home, engine;
+    fs::path stage;  // the copy's folder, removed at the end; empty: the build tree
+    std::optional<GameFolder> gameFolder, homeFolder;
+
+    ~Folders() {
+        // The mode bits back, so the folder can be removed.
+        ::chmod(game.c_str(), 0755);
+        std::error_code ec;
+        if (!stage.empty()) fs::remove_all(stage, ec);
+    }
 };
+
+void Prepare(Folders& f, bool asOtherUser) {
+    if (!asOtherUser) {
+        f.gameFolder.emplace("read_only_game");
+        f.homeFolder.emplace("read_only_home");
+        f.game = f.gameFolder->Dir();
+        f.home = f.homeFolder->Dir();
+        f.engine = BuildPath("vomarin");
+        CopyDemo(*f.gameFolder);
+        return;
+    }
+    std::string stage = "/tmp/vomarin-read-only-XXXXXX";
+    ASSERT_NE(::mkdtemp(stage.data()), nullptr);
+    f.stage = stage;
+    ASSERT_EQ(::chmod(stage.c_str(), 0755), 0);
+    f.game = f.stage / "game";
+    f.home = f.stage / "home";
+    f.engine = f.stage / "vomarin";
+    fs::copy(fs::path(VOMARIN_BUILD_DIR) / "demo", f.game, fs::copy_options::recursive);
+    fs::remove(f.game / "save1.dat");
+    fs::create_directories(f.home);
+    fs::copy_file(BuildPath("vomarin"), f.engine);
+    // The engine's own folders (data, settings, log) take its writes.
+    ASSERT_EQ(::chown(f.home.c_str(), kNobody, kNobody), 0);
+}
+
+void WriteText(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
 
 TEST(ReadOnlyGame, SavesGoToTheDataFolderAndTheNextRunLoadsThem) {
     const std::optional<std::string> prefix = Unprivileged();
     if (!prefix)
         GTEST_SKIP() << "running as root and setpriv cannot drop to an unprivileged user: no "
                         "folder can be made read-only for the engine";
-    GameFolder game("read_only_game"), home("read_only_home");
-    CopyDemo(game);
+    Folders f;
+    Prepare(f, !prefix->empty());
     if (HasFatalFailure()) return;
-    // The engine's own folders (data, settings, log) take its writes.
-    if (!prefix->empty()) {
-        ASSERT_EQ(::chown(home.Dir().c_str(), kNobody, kNobody), 0);
-    }
-    ASSERT_EQ(::chmod(game.Dir().c_str(), 0555), 0);
-    Writable restore{game.Dir()};
-    home.WriteFile("street.txt", ReadAll(kDemoSource / "playthrough.txt"));
-    home.WriteFile("lake.txt", ReadAll(kDemoSource / "playthrough_lake.txt"));
-    const fs::path saves = home.Path("data") / "vomarin" / "demo";
+    ASSERT_EQ(::chmod(f.game.c_str(), 0555), 0);
+    WriteText(f.home / "street.txt", ReadAll(kDemoSource / "playthrough.txt"));
+    WriteText(f.home / "lake.txt", ReadAll(kDemoSource / "playthrough_lake.txt"));
+    const fs::path saves = f.home / "data" / "vomarin" / "demo";
 
     auto run = [&](const std::string& input, const std::string& extra) {
         RunResult r;
-        const std::string events = home.Path("events.jsonl").string();
+        const std::string events = (f.home / "events.jsonl").string();
         fs::remove(events);
-        std::string cmd = "XDG_DATA_HOME=" + ShellQuote(home.Path("data").string()) + " " +
-                          *prefix + ShellQuote(BuildPath("vomarin")) + " --headless --events " +
+        std::string cmd = "XDG_DATA_HOME=" + ShellQuote((f.home / "data").string()) + " " +
+                          *prefix + ShellQuote(f.engine.string()) + " --headless --events " +
                           ShellQuote(events) + " --config-dir " +
-                          ShellQuote(home.Path("config").string()) + " --input " +
-                          ShellQuote(home.Path(input).string()) + extra + " " +
-                          ShellQuote(game.Dir().string()) + " </dev/null";
+                          ShellQuote((f.home / "config").string()) + " --input " +
+                          ShellQuote((f.home / input).string()) + extra + " " +
+                          ShellQuote(f.game.string()) + " </dev/null";
         r.exitCode = RunCommand(cmd, nullptr, &r.stderrText);
         std::istringstream lines(ReadAll(events));
         for (std::string line; std::getline(lines, line);)
@@ -75,7 +111,7 @@ TEST(ReadOnlyGame, SavesGoToTheDataFolderAndTheNextRunLoadsThem) {
     RunResult street = run("street.txt", "");
     ASSERT_EQ(street.exitCode, 0) << street.stderrText;
     EXPECT_TRUE(fs::exists(saves / "save1.dat")) << "the save is not in " << saves;
-    EXPECT_FALSE(fs::exists(game.Path("save1.dat"))) << "the read-only game folder was written";
+    EXPECT_FALSE(fs::exists(f.game / "save1.dat")) << "the read-only game folder was written";
     EXPECT_NE(street.stderrText.find("save files go to " + saves.string() + "/"), std::string::npos)
         << street.stderrText;
     for (const LoggedEvent& e : street.All("messagebox"))

@@ -67,8 +67,6 @@ void CopyDemo(const GameFolder& game, const std::string& folder) {
     fs::remove(game.Path("save1.dat"));
 }
 
-namespace {}  // namespace
-
 std::optional<LoggedEvent> ParseEventLine(const std::string& line) {
     LoggedEvent e;
     size_t i = 0;
