@@ -19,6 +19,9 @@ struct AppState {
     // Null until SystemOpen; every other part of the shell reaches the window
     // through it (the engine below sees Machine::window).
     std::unique_ptr<MainWindow> mainWindow;
+    // A restore keeps the open window when it can (the desktop player's own
+    // window); without it a restore closes the system and opens it again.
+    bool restoreKeepsWindow = false;
     // The message loop ends at its next pass (PostQuitMessage(0)).
     bool quitPosted = false;
     // Holds the frame when a debugger stopped the turns; null without one.

@@ -120,6 +120,7 @@ public:
     uint64_t ElapsedMs() override { return uint32_t(clock_.NowMs() - startMs_); }
 
     void Attach(Machine& m) override {
+        App(m).restoreKeepsWindow = true;
         audio_->diagnostics = m.platform.diagnostics;
         audio_->cd.onComplete = [&m](uint32_t deviceId) {
             MainWindow::PostCdCompletion(m, deviceId);

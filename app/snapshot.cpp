@@ -427,9 +427,12 @@ void ApplyMachine(Machine& m, SnapshotImage& s, Prepared& p) {
     }
 }
 
-void ApplyGraphics(Machine& m, SnapshotImage& s, Prepared& p) {
+// `keptWindow`: the display stayed through the restore, in the mode the
+// player has it; the scripts read that mode, so the flag follows it too.
+void ApplyGraphics(Machine& m, SnapshotImage& s, Prepared& p, bool keptWindow) {
     GfxState& g = Gfx(m);
-    if (s.display.mode == 1) SetFullScreen(m, true);
+    const uint8_t fullScreenFlag = keptWindow ? g.fullScreenFlag : s.fullScreenFlag;
+    if (!keptWindow && s.display.mode == 1) SetFullScreen(m, true);
     DisplayDevice& d = *g.display;
     d.usable = s.display.usable;
     d.view = s.display.view;
@@ -448,7 +451,7 @@ void ApplyGraphics(Machine& m, SnapshotImage& s, Prepared& p) {
                 s.slots[i].wipeSource >= 0 ? g.SlotBitmap(s.slots[i].wipeSource) : nullptr;
     g.layerCount = s.layerCount;
     g.surfacesLost = s.surfacesLost;
-    g.fullScreenFlag = s.fullScreenFlag;
+    g.fullScreenFlag = fullScreenFlag;
     g.runningWipe = s.runningWipe;
 }
 
@@ -541,16 +544,27 @@ void ApplyAudio(Machine& m, SnapshotImage& s, Prepared& p) {
 bool ApplySnapshot(Machine& m, SnapshotImage& s, std::string& error) {
     Prepared p;
     if (!Prepare(m, s, p, error)) return false;
-    if (SystemIsOpen(m)) SystemClose(m);
+    // The player's window stays through a restore when it can; otherwise the
+    // system is closed and opened again, as the scripts would do it.
+    const bool keepWindow =
+        s.systemOpen && SystemKeepsWindowFor(m, s.display.width, s.display.height);
+    if (keepWindow)
+        SystemCloseBehindWindow(m);
+    else if (SystemIsOpen(m))
+        SystemClose(m);
     ApplyMachine(m, s, p);
     if (s.systemOpen) {
-        if (!SystemOpen(m, false, s.display.width, s.display.height,
-                        uint8_t(s.imageArchives.size()), uint8_t(s.slots.size()), s.discLabel)) {
+        if (keepWindow) {
+            SystemReopenBehindWindow(m, uint8_t(s.imageArchives.size()), uint8_t(s.slots.size()),
+                                     s.discLabel);
+        } else if (!SystemOpen(m, false, s.display.width, s.display.height,
+                               uint8_t(s.imageArchives.size()), uint8_t(s.slots.size()),
+                               s.discLabel)) {
             error = "the window or the display for the snapshot cannot be opened";
             return false;
         }
         if (MainWindow* w = App(m).mainWindow.get()) w->SetTitle(s.title);
-        ApplyGraphics(m, s, p);
+        ApplyGraphics(m, s, p, keepWindow);
         ApplyText(m, s);
         ApplyAudio(m, s, p);
     }

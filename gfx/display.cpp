@@ -13,6 +13,15 @@ DisplayDevice* Usable(Machine& m) {
     return d && d->usable && m.platform.screen ? d : nullptr;
 }
 
+void ResetPictureState(GfxState& g) {
+    g.imageArchives.clear();
+    g.slots.clear();
+    g.layerCount = 0;
+    g.presentState = kPresentNone;
+    g.dirty.Clear();
+    g.runningWipe = -1;
+}
+
 }  // namespace
 
 bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t imageArchiveCount,
@@ -22,15 +31,17 @@ bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t im
     g.display = std::make_unique<DisplayDevice>();
     // Without a screen the device is as one whose creation failed.
     g.display->usable = m.platform.screen != nullptr;
-    g.imageArchives.clear();
-    g.slots.clear();
-    g.layerCount = 0;
-    g.presentState = kPresentNone;
-    g.dirty.Clear();
-    g.runningWipe = -1;
+    ResetPictureState(g);
     if (!OpenDisplay(m, fullScreen, uint16_t(width), uint16_t(height))) return false;
     CreateSlotTables(g, imageArchiveCount, bitmapSlotCount);
     return true;
+}
+
+void ReopenGraphicsOnDisplay(Machine& m, uint8_t imageArchiveCount, uint8_t bitmapSlotCount) {
+    GfxState& g = Gfx(m);
+    DestroySlotTables(g);
+    ResetPictureState(g);
+    CreateSlotTables(g, imageArchiveCount, bitmapSlotCount);
 }
 
 void CloseGraphics(Machine& m) {
@@ -172,6 +183,11 @@ bool SetFullScreen(Machine& m, bool wantFullScreen) {
     g.presentState = kPresentFull;
     ComposeAndPresent(m);
     return true;
+}
+
+bool DisplayShows(Machine& m, uint16_t width, uint16_t height) {
+    DisplayDevice* d = Usable(m);
+    return d && d->mode >= 0 && d->width == width && d->height == height;
 }
 
 bool IsFullScreen(Machine& m) {

@@ -26,6 +26,10 @@ struct DisplayDevice {
 // was made stays for CloseGraphics).
 bool OpenGraphics(Machine& m, bool fullScreen, int width, int height, uint8_t imageArchiveCount,
                   uint8_t bitmapSlotCount);
+// A restore on the display that stays: the slot tables and the picture's
+// bookkeeping start again as OpenGraphics leaves them; the device, its size
+// and its mode are kept.
+void ReopenGraphicsOnDisplay(Machine& m, uint8_t imageArchiveCount, uint8_t bitmapSlotCount);
 // SystemClose's graphics part: image archives, slot bitmaps, then the display.
 void CloseGraphics(Machine& m);
 
@@ -46,4 +50,6 @@ void SetViewRect(Machine& m, uint16_t x, uint16_t y, uint16_t width, uint16_t he
 void SelectPresentPath(Machine& m, bool offscreen);
 bool SetFullScreen(Machine& m, bool wantFullScreen);
 bool IsFullScreen(Machine& m);
+// True while the display is open and shows a picture of this size.
+bool DisplayShows(Machine& m, uint16_t width, uint16_t height);
 void RecenterWindow(Machine& m);

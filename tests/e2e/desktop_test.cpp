@@ -787,6 +787,168 @@ done:
         << game.ReadFile("stderr.txt");
 }
 
+// Alt+L in the real window: the game goes back to the quick slot in the same
+// window, which is never unmapped, stays where the player moved it, keeps the
+// focus, and shows the quick slot's picture (red) instead of the later one (blue).
+TEST_F(Desktop, TheQuickLoadKeepsTheWindowWhereThePlayerHasIt) {
+    if (RunCommand("command -v xdotool >/dev/null && command -v xev >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool or xev is not installed";
+    GameFolder game("desktop_quick_window");
+    game.AddScripts({R"(
+        OpenSystem 640, 480, 1, 4, s0, g0
+        CreateBitmap 0, 640, 480, 0
+        FillBitmap 0, 200, 30, 10, 255
+        SetLayers 0
+        SelectRegistryKey "QuickTest"
+        Assign g2, 0
+count:
+        Wait 100
+        AddTo g2, 1
+        WriteRegistryNumber "count", g2
+        JumpIfGreater g2, 400, done
+        JumpIfGreater g2, 20, blue
+        Jump count
+blue:
+        FillBitmap 0, 10, 30, 200, 255
+        Jump count
+done:
+        EndAllTasks
+)"});
+    const fs::path data = game.Path("data"), shot = game.Path("desktop.png");
+    std::string pid;
+    // The engine's box asking whether to go back is answered at once; it
+    // shows inside the window, which is large enough for it.
+    RunCommand("(XDG_DATA_HOME=" + ShellQuote(data.string()) + " VOMARIN_TEST_BOX_PRESS_MS=300 " +
+                   DesktopCommand(game, "--window --config-dir " +
+                                            ShellQuote(game.Path("config").string()) +
+                                            " --screenshot " + ShellQuote(shot.string())) +
+                   ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
+               &pid);
+    const int engine = std::atoi(pid.c_str());
+    auto count = [&game] {
+        std::string text = SettingsText(game);
+        size_t at = text.find("\"count\"=dword:");
+        return at == std::string::npos ? 0L : std::stol(text.substr(at + 14, 8), nullptr, 16);
+    };
+    auto waitFor = [&](const std::function<bool(long)>& until) {
+        for (int i = 0; i < 200; ++i) {
+            if (until(count())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    };
+    auto xdotool = [](const std::string& args) {
+        std::string out, err;
+        EXPECT_EQ(RunCommand("DISPLAY=" + display_ + " timeout 10 xdotool " + args, &out, &err), 0)
+            << args << ": " << err;
+        return out;
+    };
+    ASSERT_TRUE(waitFor([](long n) { return n >= 3; })) << "the game does not count";
+    const std::string window = xdotool("search --sync --onlyvisible --class vomarin | head -n 1");
+    const std::string id = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(id.empty());
+    // The player moves the window away from the centre the game gave it.
+    xdotool("windowmove --sync " + id + " 40 50 windowfocus --sync " + id);
+    const std::string placed = xdotool("getwindowgeometry " + id);
+    std::string xevPid;
+    RunCommand("DISPLAY=" + display_ + " xev -id " + id + " -event structure >" +
+                   ShellQuote(game.Path("xev.txt").string()) + " 2>&1 & echo $!",
+               &xevPid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("key alt+q");
+    const fs::path quick = data / "vomarin" / "game" / "quick.snap";
+    for (int i = 0; i < 200 && !fs::exists(quick); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(quick)) << "no quick slot in " << quick;
+    const long saved = count();
+    ASSERT_LT(saved, 15) << "the quick slot came too late for the test";
+    ASSERT_TRUE(waitFor([](long n) { return n >= 23; }));
+    xdotool("key alt+l");
+    EXPECT_TRUE(waitFor([saved](long n) { return n < saved + 5; }))
+        << "the counter did not go back to about " << saved << "\n"
+        << game.ReadFile("stderr.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(xdotool("getwindowgeometry " + id), placed) << "the window moved";
+    EXPECT_EQ(xdotool("search --onlyvisible --class vomarin"), window) << "another window";
+    EXPECT_EQ(xdotool("getwindowfocus"), id + "\n") << "the window lost the focus";
+    ::kill(std::atoi(xevPid.c_str()), SIGTERM);
+    ::kill(engine, SIGTERM);
+    for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_NE(::kill(engine, 0), 0) << "the game did not end";
+    const std::string events = game.ReadFile("xev.txt");
+    EXPECT_NE(events.find("ConfigureNotify"), std::string::npos) << "xev saw nothing: " << events;
+    EXPECT_EQ(events.find("UnmapNotify"), std::string::npos) << "the window was hidden:\n"
+                                                             << events;
+    EXPECT_LT(count(), 20) << "the game drew blue again before the window closed";
+    // The quick slot's moment as a plain run shows it.
+    RunResult headless =
+        game.Run({"--screenshot", game.Path("headless.png").string(), "--max-time", "1000"});
+    ASSERT_EQ(headless.exitCode, 0) << headless.stderrText;
+    std::optional<RgbImage> got = ReadPng(shot.string()),
+                            want = ReadPng(game.Path("headless.png").string());
+    ASSERT_TRUE(got) << "the desktop wrote no picture";
+    ASSERT_TRUE(want);
+    EXPECT_TRUE(got->rgb == want->rgb) << "the window does not show the quick slot's picture";
+}
+
+// Alt+M in the real window shows the engine's slot menu over the game as the
+// headless run draws it; Esc takes it away and the game's picture is back.
+TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder game("desktop_slot_menu");
+    game.AddScripts({R"(
+        OpenSystem 320, 240, 1, 4, s0, g0
+        CreateBitmap 0, 320, 240, 0
+        FillBitmap 0, 40, 120, 60, 255
+        FillBitmapRect 0, 20, 20, 80, 40, 230, 200, 40, 255
+        SetLayers 0
+        Wait 30000
+        EndAllTasks
+)"});
+    auto desktop = [&](const std::string& name, const std::string& keys) {
+        const fs::path shot = game.Path(name);
+        std::string pid, err;
+        RunCommand("(XDG_DATA_HOME=" + ShellQuote(game.Path("data").string()) + " " +
+                       DesktopCommand(game, "--window --config-dir " +
+                                                ShellQuote(game.Path("config").string()) +
+                                                " --screenshot " + ShellQuote(shot.string())) +
+                       ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
+                   &pid);
+        EXPECT_EQ(RunCommand("DISPLAY=" + display_ +
+                                 " timeout 20 xdotool search --sync --onlyvisible --class vomarin"
+                                 " windowfocus --sync sleep 0.5 key alt+m sleep 0.5 " + keys,
+                             nullptr, &err),
+                  0)
+            << err;
+        // The picture the window shows last is written as the game ends.
+        const int engine = std::atoi(pid.c_str());
+        ::kill(engine, SIGTERM);
+        for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end\n"
+                                        << game.ReadFile("stderr.txt");
+        return ReadPng(shot.string());
+    };
+    auto headless = [&](const std::string& name, const std::string& input) {
+        RunResult r = game.Run({"--data-dir", game.Path("headless-data").string(), "--screenshot",
+                                game.Path(name).string(), "--max-time", "1000"},
+                               input);
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        return ReadPng(game.Path(name).string());
+    };
+    std::optional<RgbImage> menu = desktop("menu.png", ""),
+                            closed = desktop("closed.png", "key Escape sleep 0.5"),
+                            menuWanted = headless("menu-headless.png", "500 key 0x4D alt\n"),
+                            plain = headless("plain.png", "");
+    ASSERT_TRUE(menu && closed) << "the desktop wrote no picture";
+    ASSERT_TRUE(menuWanted && plain);
+    EXPECT_FALSE(menuWanted->rgb == plain->rgb) << "the headless run shows no menu";
+    EXPECT_TRUE(menu->rgb == menuWanted->rgb) << "the window does not show the slot menu";
+    EXPECT_TRUE(closed->rgb == plain->rgb) << "the menu left something in the window";
+}
+
 // A gamepad plugged in while the game runs (SDL's virtual joystick, through
 // the VOMARIN_TEST_PAD hook), pulled out and plugged in again: its d-pad walks
 // the choice menu and A selects there (the pad pulled out mid-way forgets
