@@ -795,8 +795,8 @@ TEST_F(Desktop, TheQuickLoadKeepsTheWindowWhereThePlayerHasIt) {
         GTEST_SKIP() << "xdotool or xev is not installed";
     GameFolder game("desktop_quick_window");
     game.AddScripts({R"(
-        OpenSystem 640, 480, 1, 4, s0, g0
-        CreateBitmap 0, 640, 480, 0
+        OpenSystem 1024, 768, 1, 4, s0, g0
+        CreateBitmap 0, 1024, 768, 0
         FillBitmap 0, 200, 30, 10, 255
         SetLayers 0
         SelectRegistryKey "QuickTest"
@@ -817,7 +817,7 @@ done:
     const fs::path data = game.Path("data"), shot = game.Path("desktop.png");
     std::string pid;
     // The engine's box asking whether to go back is answered at once; it
-    // shows inside the window, which is large enough for it.
+    // shows inside the window, which is wide enough for its line.
     RunCommand("(XDG_DATA_HOME=" + ShellQuote(data.string()) + " VOMARIN_TEST_BOX_PRESS_MS=300 " +
                    DesktopCommand(game, "--window --config-dir " +
                                             ShellQuote(game.Path("config").string()) +
@@ -847,14 +847,14 @@ done:
     const std::string window = xdotool("search --sync --onlyvisible --class vomarin | head -n 1");
     const std::string id = window.substr(0, window.find('\n'));
     ASSERT_FALSE(id.empty());
-    // The player moves the window away from the centre the game gave it.
-    xdotool("windowmove --sync " + id + " 40 50 windowfocus --sync " + id);
-    const std::string placed = xdotool("getwindowgeometry " + id);
     std::string xevPid;
     RunCommand("DISPLAY=" + display_ + " xev -id " + id + " -event structure >" +
                    ShellQuote(game.Path("xev.txt").string()) + " 2>&1 & echo $!",
                &xevPid);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The player moves the window away from the centre the game gave it.
+    xdotool("windowmove --sync " + id + " 40 50 windowfocus --sync " + id);
+    const std::string placed = xdotool("getwindowgeometry " + id);
     xdotool("key alt+q");
     const fs::path quick = data / "vomarin" / "game" / "quick.snap";
     for (int i = 0; i < 200 && !fs::exists(quick); ++i)
@@ -918,7 +918,8 @@ TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
                    &pid);
         EXPECT_EQ(RunCommand("DISPLAY=" + display_ +
                                  " timeout 20 xdotool search --sync --onlyvisible --class vomarin"
-                                 " windowfocus --sync sleep 0.5 key alt+m sleep 0.5 " + keys,
+                                 " windowfocus --sync sleep 0.5 key alt+m sleep 0.5 " +
+                                 keys,
                              nullptr, &err),
                   0)
             << err;
@@ -927,8 +928,7 @@ TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
         ::kill(engine, SIGTERM);
         for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end\n"
-                                        << game.ReadFile("stderr.txt");
+        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end\n" << game.ReadFile("stderr.txt");
         return ReadPng(shot.string());
     };
     auto headless = [&](const std::string& name, const std::string& input) {
