@@ -154,12 +154,10 @@ void VectorKeyedCopy(uint8_t* dst, const uint8_t* src, int n, const std::array<u
     const uint32_t key32 = Key32(key);
     // The key's bytes as they fall in each of a block's three vectors (each
     // starts one byte further into a pixel than the one before).
-    U8x16 ka, kb, kc;
-    for (int i = 0; i < 16; ++i) {
-        ka[i] = key[size_t(i % 3)];
-        kb[i] = key[size_t((i + 1) % 3)];
-        kc[i] = key[size_t((i + 2) % 3)];
-    }
+    const U8x16 k = {key[0], key[1], key[2]};
+    const U8x16 ka = __builtin_shufflevector(k, k, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
+    const U8x16 kb = __builtin_shufflevector(k, k, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1);
+    const U8x16 kc = __builtin_shufflevector(k, k, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2);
     int j = 0;
     for (; j + 16 <= n; j += 16, dst += 48, src += 48) {
         const U8x16 a = Load(src), b = Load(src + 16), c = Load(src + 32);
