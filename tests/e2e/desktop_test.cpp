@@ -89,6 +89,22 @@ protected:
         return text;
     }
 
+    // A number the game wrote into its settings (0 before it did).
+    static long SettingsNumber(const GameFolder& game, const std::string& name) {
+        std::string text = SettingsText(game), key = "\"" + name + "\"=dword:";
+        size_t at = text.find(key);
+        return at == std::string::npos ? 0L
+                                       : std::stol(text.substr(at + key.size(), 8), nullptr, 16);
+    }
+    // Waits up to five seconds for `until` to hold.
+    static bool WaitUntil(const std::function<bool()>& until) {
+        for (int i = 0; i < 200; ++i) {
+            if (until()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
     static inline std::string display_;
     static inline int xvfbPid_ = 0;
 };
@@ -825,17 +841,9 @@ done:
                    ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
                &pid);
     const int engine = std::atoi(pid.c_str());
-    auto count = [&game] {
-        std::string text = SettingsText(game);
-        size_t at = text.find("\"count\"=dword:");
-        return at == std::string::npos ? 0L : std::stol(text.substr(at + 14, 8), nullptr, 16);
-    };
+    auto count = [&game] { return SettingsNumber(game, "count"); };
     auto waitFor = [&](const std::function<bool(long)>& until) {
-        for (int i = 0; i < 200; ++i) {
-            if (until(count())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
+        return WaitUntil([&] { return until(count()); });
     };
     auto xdotool = [](const std::string& args) {
         std::string out, err;
@@ -890,6 +898,64 @@ done:
     ASSERT_TRUE(got) << "the desktop wrote no picture";
     ASSERT_TRUE(want);
     EXPECT_TRUE(got->rgb == want->rgb) << "the window does not show the quick slot's picture";
+}
+
+// A quick slot taken in a window, gone back to in full screen: the window
+// stays in full screen as the player has it, and the game reads that mode.
+TEST_F(Desktop, TheQuickLoadKeepsTheFullScreenThePlayerChose) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder game("desktop_quick_full");
+    game.AddScripts({R"(
+        OpenSystem 320, 240, 1, 4, s0, g0
+        CreateBitmap 0, 320, 240, 0
+        SetLayers 0
+        SelectRegistryKey "QuickTest"
+        Assign g2, 0
+count:
+        Wait 100
+        AddTo g2, 1
+        GetFullScreen g1
+        WriteRegistryNumber "full", g1
+        WriteRegistryNumber "count", g2
+        JumpIfGreater g2, 400, done
+        Jump count
+done:
+        EndAllTasks
+)"});
+    const fs::path data = game.Path("data");
+    std::string pid;
+    RunCommand("(XDG_DATA_HOME=" + ShellQuote(data.string()) + " VOMARIN_TEST_BOX_PRESS_MS=300 " +
+                   DesktopCommand(
+                       game, "--window --config-dir " + ShellQuote(game.Path("config").string())) +
+                   ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
+               &pid);
+    const int engine = std::atoi(pid.c_str());
+    auto number = [&game](const char* name) { return SettingsNumber(game, name); };
+    auto press = [](const char* key) {
+        std::string err;
+        EXPECT_EQ(PressInWindow(key, &err), 0) << key << ": " << err;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return number("count") >= 3; })) << "the game does not count";
+    press("alt+q");
+    const fs::path quick = data / "vomarin" / "game" / "quick.snap";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(quick); })) << "no quick slot in " << quick;
+    const long saved = number("count");
+    press("alt+Return");
+    ASSERT_TRUE(WaitUntil([&] { return number("full") == 1; })) << "no full screen";
+    ASSERT_TRUE(WaitUntil([&] { return number("count") >= saved + 10; }));
+    press("alt+l");
+    EXPECT_TRUE(WaitUntil([&] { return number("count") < saved + 5; }))
+        << "the counter did not go back to about " << saved << "\n"
+        << game.ReadFile("stderr.txt");
+    // Two turns after the restore the game has read its mode again.
+    const long back = number("count");
+    EXPECT_TRUE(WaitUntil([&] { return number("count") >= back + 2; }));
+    EXPECT_EQ(number("full"), 1) << "the restore left full screen";
+    ::kill(engine, SIGTERM);
+    for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_NE(::kill(engine, 0), 0) << "the game did not end";
 }
 
 // Alt+M in the real window shows the engine's slot menu over the game as the
