@@ -61,8 +61,8 @@ struct Options {
     bool dap = false;
     int dapPort = 0;  // 0: standard input and output
     std::string sourceProject;
-    std::string restore;    // --restore FILE: start from this snapshot
-    std::string saveDir;    // --save-dir DIR: where the game's block files are written
+    std::string restore;  // --restore FILE: start from this snapshot
+    std::string saveDir;  // --save-dir DIR: where the game's block files are written
 };
 
 // A frame is at most a minute of virtual time: longer steps only make every

@@ -6,14 +6,14 @@
 // The standard headers that name them themselves (std::random_shuffle calls
 // rand, std::locale has a category called time) are read here too.
 #pragma once
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <locale>
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
 
 // Files: Host::ReadFile and Host::WriteFileAtomic.
 #pragma GCC poison fopen freopen tmpfile popen

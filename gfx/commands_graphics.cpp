@@ -4,8 +4,8 @@
 
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
-#include "gfx/present.h"
 #include "gfx/gfx_state.h"
+#include "gfx/present.h"
 #include "gfx/transitions.h"
 
 namespace {

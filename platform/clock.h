@@ -21,9 +21,13 @@ public:
 
 // Wrap-safe deadline tests: a plain < between two clock values breaks at the wrap.
 // "now is strictly later than deadline"
-inline bool IsAfter(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) > 0; }
+inline bool IsAfter(uint32_t now, uint32_t deadline) {
+    return int32_t(now - deadline) > 0;
+}
 // "now has reached deadline"
-inline bool HasReached(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) >= 0; }
+inline bool HasReached(uint32_t now, uint32_t deadline) {
+    return int32_t(now - deadline) >= 0;
+}
 // A deadline cleared to 0 by a rule counts as passed, whatever the clock says.
 inline bool DeadlinePassed(uint32_t now, uint32_t deadline) {
     return deadline == 0 || HasReached(now, deadline);

@@ -12,8 +12,8 @@
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    virtual int Show(std::string_view caption, std::string_view text, uint32_t flags,
-                     int codepage, bool hasOwner) = 0;
+    virtual int Show(std::string_view caption, std::string_view text, uint32_t flags, int codepage,
+                     bool hasOwner) = 0;
 };
 
 // The buttons of a box's button set (MB_OK ... MB_RETRYCANCEL), in order; the

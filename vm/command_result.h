@@ -12,8 +12,12 @@ constexpr CommandResult kYieldBit = 0x8000;
 constexpr CommandResult kRerun = 0xFFFE;
 constexpr CommandResult kCommandError = 0xFFFF;
 
-constexpr CommandResult Advance(uint32_t n) { return CommandResult(n & 0x7FFF); }
-constexpr CommandResult AdvanceYield(uint32_t n) { return CommandResult(kYieldBit | (n & 0x7FFF)); }
+constexpr CommandResult Advance(uint32_t n) {
+    return CommandResult(n & 0x7FFF);
+}
+constexpr CommandResult AdvanceYield(uint32_t n) {
+    return CommandResult(kYieldBit | (n & 0x7FFF));
+}
 
 // The script-system errors; the value indexes texts::kErrorMessages.
 enum class ErrorCode : uint8_t {

@@ -4,6 +4,9 @@
 
 namespace texts {
 
+// One text per line, its bytes escaped and its meaning beside it: line
+// breaking would split the escapes from their comments.
+// clang-format off
 constexpr int kEngineCodepage = 932;
 
 // Indexed by ErrorCode.
@@ -65,5 +68,7 @@ constexpr const char* kDateFormatJa = "%d\x94N%2d\x8c\x8e%2d\x93\xfa";
 constexpr const char* kTimeFormatJa = "%2d\x8e\x9e%2d\x95\xaa%2d\x95""b";
 // %d年%2d月%2d日 %2d時%2d分%2d秒
 constexpr const char* kDateTimeFormatJa = "%d\x94N%2d\x8c\x8e%2d\x93\xfa %2d\x8e\x9e%2d\x95\xaa%2d\x95""b";
+
+// clang-format on
 
 }  // namespace texts

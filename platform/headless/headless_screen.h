@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/event_log.h"
-#include "platform/shared/present_rows.h"
 #include "platform/screen.h"
+#include "platform/shared/present_rows.h"
 
 // The headless display: an in-memory picture of exactly what the window
 // would show, the view rectangle stretched (nearest neighbour) to the client

@@ -236,7 +236,8 @@ protected:
         return nullptr;
     }
     // One folder per test: ctest runs the tests of this fixture side by side.
-    GameFolder game{std::string("audio_main_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    GameFolder game{std::string("audio_main_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     RunResult run;
     Capture cap;
 };

@@ -27,8 +27,8 @@ TEST(Startup, RunsTheFirstScriptAndExitsWithZero) {
 
 struct StartupFailure {
     const char* name;
-    std::string ini;         // first line of the .ini; empty: an empty file
-    bool writeArchive;       // the archive the line names exists
+    std::string ini;           // first line of the .ini; empty: an empty file
+    bool writeArchive;         // the archive the line names exists
     const char* archiveBytes;  // its bytes when it is not a real script archive
     std::string expectedName;  // what "%s が見つかりません" names: "INI" = the .ini path
 };
@@ -55,7 +55,8 @@ TEST(Startup, FailuresShowTheStartupBoxAndExitWithOne) {
         auto boxes = r.All("messagebox");
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_EQ(boxes[0].Str("caption"), "起動エラー") << row.name;
-        std::string named = row.expectedName == "INI" ? game.Path("game.ini").string() : row.expectedName;
+        std::string named =
+            row.expectedName == "INI" ? game.Path("game.ini").string() : row.expectedName;
         EXPECT_EQ(boxes[0].Str("text"), named + " が見つかりません") << row.name;
         EXPECT_EQ(boxes[0].Num("flags"), 0) << row.name;
     }
@@ -114,9 +115,10 @@ TEST(Startup, WithoutADisplayTheDesktopSaysHowToRunHeadless) {
     GameFolder game("startup_no_display");
     game.AddScripts({kShowAndEnd});
     std::string out, err;
-    int code = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                              ShellQuote(BuildPath("vomarin")) + " " + ShellQuote(game.Dir().string()),
-                          &out, &err);
+    int code =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                       ShellQuote(BuildPath("vomarin")) + " " + ShellQuote(game.Dir().string()),
+                   &out, &err);
     EXPECT_EQ(code, 1);
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
 }

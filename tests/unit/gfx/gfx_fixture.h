@@ -12,8 +12,8 @@
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
 #include "gfx/gfx_commands.h"
-#include "gfx/present.h"
 #include "gfx/gfx_state.h"
+#include "gfx/present.h"
 #include "platform/headless/headless_screen.h"
 #include "tests/support/test_machine.h"
 

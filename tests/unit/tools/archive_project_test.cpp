@@ -227,9 +227,9 @@ namespace {
 // A script that loads another entry over its own block goes on at that
 // entry's offset 0, and the entry after the load is not reached.
 TEST(ArchiveProject, LoadingOverTheRunningBlockStartsTheNewEntry) {
-    Entries entries = Build({"CheckVersion 0\n    LoadDataBlock 0, 0, 1, g0\n    .byte 0xAA\n",
-                             "Yield\n    Jump 0\n"},
-                            false);
+    Entries entries = Build(
+        {"CheckVersion 0\n    LoadDataBlock 0, 0, 1, g0\n    .byte 0xAA\n", "Yield\n    Jump 0\n"},
+        false);
     DisassembledArchive project = DisassembleArchive(entries);
     ASSERT_EQ(project.files.size(), 2u);
     EXPECT_NE(project.files[0].source.find(".byte 0xAA"), std::string::npos)
