@@ -15,15 +15,17 @@ web=$(cd "${2:-build-web}" && pwd)/vomarin-web
 # the demo's branches (the Japanese one too), its keys, reading assists and
 # snapshots, refused inputs and failing outputs. Left out: the desktop and the
 # debugger (not headless runs), the runs killed or signalled on purpose, the
-# timestamped name of a damaged settings file, and the tests of a hundred
-# runs or more (the other tests of their groups cover the same paths).
+# timestamped name of a damaged settings file, the table of snapshot moments
+# beyond four of them (each the same paths), and the folder-confinement table:
+# in the page a link that stays inside the game folder is still refused, where
+# the host follows it (to be mended in the page's file walk).
 tests=(
   'Graphics\.' 'TextScripts\.' 'InputCommands\.' 'AudioRun\.' 'Audio\.'
   'Settings\.(ValuesWritten|DateAndTime|TheStopwatch|AWineRegistry|ABrokenWine)' 'SaveFolder\.' 'DemoSettings\.'
   'Scripts\.' 'SystemCommands\.' 'Startup\.' 'Branches/Demo\.' 'Demo/MenuKeys\.' 'Demo/FastForward\.'
   'ReadSkip\.' 'AutoMode\.' 'FastForward\.'
   'Demo/SnapshotRoundTrip\..*/(street_name|street_mid_wipe|lake_settings|lake_loaded)$' 'Files/SnapshotRefused\.'
-  'Outputs\.TheExitEvent' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.(SavesWithTheLongestNames|TemporariesOfAKilledEngine)'
+  'Outputs\.' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.(SavesWithTheLongestNames|TemporariesOfAKilledEngine)'
   'ScriptProject\.'
 )
 regex=$(IFS='|'; echo "^(${tests[*]})")

@@ -64,15 +64,20 @@
             return original.apply(this, a);
           };
         }
-        // /dev/full: reads zeros, every write fails with ENOSPC (WASI's 51).
-        try {
-          const full = FS.makedev(1, 7);
-          FS.registerDevice(full, {
-            read: (stream, buffer, offset, length) => { buffer.fill(0, offset, offset + length); return length; },
-            write: () => { throw new FS.ErrnoError(51); },
-          });
-          FS.mkdev('/dev/full', full);
-        } catch (e) {}
+        // The host's /dev/zero and /dev/full, where the page has none: both
+        // read zeros; writes go nowhere, or fail with ENOSPC (WASI's 51).
+        for (const [name, minor, write] of [
+          ['zero', 5, (stream, buffer, offset, length) => length],
+          ['full', 7, () => { throw new FS.ErrnoError(51); }]]) {
+          try {
+            const dev = FS.makedev(1, minor);
+            FS.registerDevice(dev, {
+              read: (stream, buffer, offset, length) => { buffer.fill(0, offset, offset + length); return length; },
+              write,
+            });
+            FS.mkdev('/dev/' + name, dev);
+          } catch (e) {}
+        }
         // The program's path, as the engine reads it on Linux.
         FS.mkdirTree('/proc/self');
         FS.symlink(job.program, '/proc/self/exe');
