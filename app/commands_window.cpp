@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/system.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 namespace {
@@ -169,17 +170,18 @@ CommandResult SetMessageText(Machine& m) {
 }
 
 // A box of the game's own also speaks on the terminal: which task and script
-// position opened it, and its words (in the game's code page; the terminal
-// side converts them).
+// position opened it, and its words. They go out already in UTF-8: the terminal
+// passes well-formed UTF-8 as it is, and a game's double-byte text can look
+// like some (GBK's "星夜小径" does).
 static void SayScriptBox(Machine& m, const char* verb, std::string_view caption,
                          std::string_view text) {
-    std::string flat(text);
+    std::string flat = ToUtf8(text, m.platform.codepage);
     for (char& c : flat)
         if (c == '\n' || c == '\r') c = ' ';
     m.Say("the game " + std::string(verb) + " in a box (task " + std::to_string(m.currentIndex) +
           ", " + m.DescribeBlock(m.Current().block) + " at offset " +
-          std::to_string(m.commandOffset) + "): \"" + std::string(caption) + "\": \"" + flat +
-          "\"");
+          std::to_string(m.commandOffset) + "): \"" + ToUtf8(caption, m.platform.codepage) +
+          "\": \"" + flat + "\"");
 }
 
 // 0x0584 AskMessageBox: the pressed button's index; the text is emptied afterwards.

@@ -153,6 +153,20 @@ TEST(SystemCommands, AskMessageBoxEmptiesTheTextButKeepsTheCaption) {
     EXPECT_EQ(boxes[3].Str("text"), "t2");
 }
 
+// GBK's bytes for these words happen to form some well-formed UTF-8 as well,
+// which the terminal must not take for the words themselves.
+TEST(SystemCommands, TheTerminalShowsABoxsWordsInTheGamesCodePage) {
+    GameFolder game("sys_box_terminal");
+    game.AddScripts({R"(
+        ShowMessageBox "星夜小径", "要退出游戏吗？"
+        EndAllTasks
+)"});
+    RunResult r = game.Run({"--codepage", "936"});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("): \"星夜小径\": \"要退出游戏吗？\""), std::string::npos)
+        << r.stderrText;
+}
+
 TEST(SystemCommands, ChangeCursorKnowsArrowAndWaitOnly) {
     GameFolder game("sys_cursor");
     game.AddScripts({std::string(kOpen) + R"(
