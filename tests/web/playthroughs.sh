@@ -68,5 +68,18 @@ for run in street:playthrough.txt lake:playthrough_lake.txt; do
     check "$name: $gfile is not the golden $ghash" $?
   done < <(grep -v '^#' demo/goldens.txt)
 done
+# An input file named at the root that does not exist: the same refusal and
+# exit code as the native engine's, not a run that could not start.
+missing=/vomarin-missing-input-$$
+for side in native web; do
+  program=$native
+  [ $side = web ] && program=$web
+  "$program" --headless --input "$missing" "$game" >/dev/null 2>"$work/missing-$side.err"
+  echo $? >"$work/missing-$side.code"
+done
+cmp -s "$work/missing-native.code" "$work/missing-web.code" && cmp -s "$work/missing-native.err" "$work/missing-web.err"
+same=$?
+check "a missing input file at the root: the web player answered $(cat "$work/missing-web.code"): $(head -c 300 "$work/missing-web.err")" $same
+
 echo "web playthroughs: $passed passed, $failed failed"
 [ $failed = 0 ]

@@ -13,9 +13,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Cdp } from './cdp.mjs';
-import { launchChromium, openPage } from './chromium.mjs';
-import { readBody, startServer } from './server.mjs';
+import { runPage } from './page_run.mjs';
+import { readBody } from './server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.resolve(here, '..', 'page');
@@ -92,9 +91,11 @@ function planJob(args) {
     } else if (!st) {
       // An output (only a name that does not exist yet: a device such as
       // /dev/full is no folder to watch, and nothing is ever written there).
+      // The root is never one: the page cannot make its folders again, and a
+      // name there that does not exist is a missing input as often as an output.
       const parent = path.dirname(p);
       const ps = statOf(parent);
-      if (ps && ps.isDirectory()) outDirs.add(parent);
+      if (ps && ps.isDirectory() && parent !== path.parse(parent).root) outDirs.add(parent);
     }
   };
   for (const a of args) {
@@ -171,8 +172,6 @@ async function main() {
   const job = planJob(args);
   const allowed = new Set(job.files);
   const outputs = new Map();
-  let finish;
-  const done = new Promise((resolve) => { finish = resolve; });
   const routes = {
     'GET /job': (req, res) => {
       res.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify(job));
@@ -198,46 +197,13 @@ async function main() {
       outputs.set(p, await readBody(req));
       res.writeHead(204).end();
     },
-    'POST /done': async (req, res) => {
-      const body = JSON.parse((await readBody(req)).toString('utf8'));
-      res.writeHead(204).end();
-      finish(body);
-    },
   };
-  const server = await startServer({ pageDir, routes });
-  const { port } = server.address();
-  let browser, cdp;
-  const cleanup = async () => {
-    if (cdp) cdp.close();
-    if (browser) await browser.stop().catch(() => {});
-    browser = null;
-    server.close();
-  };
-  process.on('SIGINT', () => cleanup().then(() => process.exit(130)));
-  process.on('SIGTERM', () => cleanup().then(() => process.exit(143)));
   let result;
   try {
-    browser = await launchChromium();
-    cdp = await Cdp.connect(browser.wsUrl);
-    const failed = new Promise((_, reject) => {
-      cdp.on('Runtime.exceptionThrown', (p) =>
-        reject(new Error(`the page failed: ${p.exceptionDetails?.exception?.description || p.exceptionDetails?.text}`)));
-      cdp.on('Inspector.targetCrashed', () => reject(new Error('the page crashed')));
-      cdp.on('closed', () => reject(new Error('Chromium closed its DevTools connection')));
-    });
-    const seconds = Number(process.env.VOMARIN_WEB_TIMEOUT || 900);
-    const timeout = new Promise((_, reject) =>
-      setTimeout(() => reject(new Error(`the run took more than ${seconds} s`)), seconds * 1000).unref());
-    const { sessionId } = await openPage(cdp, null);
-    await cdp.call('Inspector.enable', {}, sessionId).catch(() => {});
-    await cdp.call('Page.navigate', { url: `http://127.0.0.1:${port}/page/run.html` }, sessionId);
-    result = await Promise.race([done, failed, timeout]);
-    await cdp.call('Browser.close').catch(() => {});
+    result = await runPage({ pageDir, routes, page: 'run.html' });
   } catch (e) {
-    await cleanup();
     fail(e.message);
   }
-  await cleanup();
   if (result.error) fail(`the run failed in the page: ${result.error}`);
   for (const [p, bytes] of outputs) writeAtomic(p, bytes);
   for (const p of result.deleted || []) fs.rmSync(p, { force: true });
