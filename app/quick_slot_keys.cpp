@@ -9,6 +9,8 @@ bool QuickSlotKeysTake(Machine& m, const WindowMessage& msg) {
     const bool save = IsAltKey(msg, kQuickSaveKey);
     if (!save && !IsAltKey(msg, kQuickLoadKey)) return false;
     if (IsKeyRepeat(msg)) return true;
-    RequestSlot(m, {save ? SlotRequest::Kind::Take : SlotRequest::Kind::Restore, kQuickSlot, true});
+    // A quick save replaces the quick slot without asking: that is what it is for.
+    RequestSlot(m,
+                {save ? SlotRequest::Kind::Take : SlotRequest::Kind::Restore, kQuickSlot, !save});
     return true;
 }

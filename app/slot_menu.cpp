@@ -145,11 +145,12 @@ private:
         return Answer::Close;
     }
 
-    // The game as it stands (paused under the menu) into the selected slot.
+    // The game as it stands (paused under the menu) into the selected slot;
+    // the engine's box asks before a snapshot there is replaced.
     Answer TakeInto(Machine& m) {
         const int i = list_.Selected();
         if (i < 0 || size_t(i) >= slots_.size()) return Answer::Kept;
-        RequestSlot(m, {SlotRequest::Kind::Take, slots_[size_t(i)].slot, false});
+        RequestSlot(m, {SlotRequest::Kind::Take, slots_[size_t(i)].slot, true});
         taking_ = true;
         return Answer::Kept;
     }

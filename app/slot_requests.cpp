@@ -20,6 +20,14 @@ int Box(Machine& m, const std::string& text, uint32_t flags) {
 }
 
 void Take(Machine& m, const SnapshotSlots& slots, const SlotRequest& r, uint64_t elapsedMs) {
+    if (r.confirm) {
+        SnapshotSlotInfo info = slots.Info(m, r.slot);
+        const std::string taken =
+            info.usable ? ", taken " + SnapshotTimeText(info.header.local) : std::string();
+        if (info.present && Box(m, "Replace the snapshot in " + SlotName(r.slot) + taken + "?",
+                                win32::MB_YESNO | win32::MB_ICONQUESTION) != win32::IDYES)
+            return;
+    }
     std::string error;
     if (!slots.Take(m, r.slot, elapsedMs, error)) {
         std::fprintf(stderr, "vomarin: no snapshot taken into %s: %s\n", SlotName(r.slot).c_str(),

@@ -13,8 +13,9 @@ struct SlotRequest {
     enum class Kind { Take, Restore };
     Kind kind = Kind::Take;
     int slot = 0;
-    // A restore asks through the engine's box first, when a game is running:
-    // what was played since the snapshot is lost.
+    // Asks through the engine's box first: a restore when a game is running
+    // (what was played since the snapshot is lost), a take when the slot
+    // already holds a snapshot (it is replaced).
     bool confirm = true;
 };
 

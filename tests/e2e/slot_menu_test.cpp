@@ -97,6 +97,37 @@ TEST(SlotMenu, TakesThePausedGameIntoASlotAndGoesBackToIt) {
         << "the restored game does not go on from the moment it was taken";
 }
 
+// S on a slot that holds a snapshot asks first and keeps the old one when the
+// player says no; the quick save key replaces the quick slot without asking.
+TEST(SlotMenu, AsksBeforeReplacingASnapshot) {
+    GameFolder game("slot_menu_replace");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    std::string story = kStory;
+    story.replace(0, story.find('\n') + 1, "box 7\n");  // the first box: No
+    const std::string input = story +
+                              "5000 key 0x4D alt\n"
+                              "5200 key 40\n"    // slot 1
+                              "5400 key 0x53\n"  // into the empty slot: no box
+                              "5600 key 0x53\n"  // asked, No: slot 1 kept
+                              "5800 key 0x53\n"  // asked, the default Yes: replaced
+                              "6000 key 27\n"
+                              "6200 key 0x51 alt\n"
+                              "6400 key 0x51 alt\n";
+    RunResult r = game.Run({"--data-dir", game.Path("data").string(), "--max-time", "6600"}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<int64_t> taken;
+    for (const LoggedEvent& e : r.All("snapshot")) taken.push_back(e.Num("t"));
+    EXPECT_EQ(taken, (std::vector<int64_t>{5400, 5800, 6200, 6400})) << r.stderrText;
+    auto boxes = r.All("messagebox");
+    ASSERT_EQ(boxes.size(), 2u) << r.stderrText;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].Str("text").rfind("Replace the snapshot in slot 1, taken ", 0), 0u)
+            << boxes[i].Str("text");
+        EXPECT_EQ(boxes[i].Num("answer"), i == 0 ? 7 : 6);
+    }
+}
+
 // Closing the menu, however, gives back the game's picture as it was, and no
 // key or click given to the menu reaches the game (an empty slot chosen does
 // nothing).
