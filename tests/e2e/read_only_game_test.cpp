@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,7 +39,8 @@ std::optional<std::string> Unprivileged() {
 // their own that every user can enter.
 struct Folders {
     fs::path game, home, engine;
-    fs::path stage;  // the copy's folder, removed at the end; empty: the build tree
+    std::string environment;  // assignments before the engine's command
+    fs::path stage;           // the copy's folder, removed at the end; empty: the build tree
     std::optional<GameFolder> gameFolder, homeFolder;
 
     ~Folders() {
@@ -70,6 +72,19 @@ void Prepare(Folders& f, bool asOtherUser) {
     fs::remove(f.game / "save1.dat");
     fs::create_directories(f.home);
     fs::copy_file(BuildPath("vomarin"), f.engine);
+    // A sanitized build's leak suppressions come along too (a file in the tree).
+    if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+        std::string options = lsan;
+        const std::string key = "suppressions=";
+        if (size_t at = options.find(key); at != std::string::npos) {
+            const size_t from = at + key.size(), to = options.find(':', from);
+            const fs::path copy = f.stage / "lsan.supp";
+            std::error_code ec;
+            if (fs::copy_file(options.substr(from, to - from), copy, ec))
+                options.replace(from, to == std::string::npos ? to : to - from, copy.string());
+        }
+        f.environment = "LSAN_OPTIONS=" + ShellQuote(options) + " ";
+    }
     // The engine's own folders (data, settings, log) take its writes.
     ASSERT_EQ(::chown(f.home.c_str(), kNobody, kNobody), 0);
 }
@@ -95,12 +110,12 @@ TEST(ReadOnlyGame, SavesGoToTheDataFolderAndTheNextRunLoadsThem) {
         RunResult r;
         const std::string events = (f.home / "events.jsonl").string();
         fs::remove(events);
-        std::string cmd = "XDG_DATA_HOME=" + ShellQuote((f.home / "data").string()) + " " +
-                          *prefix + ShellQuote(f.engine.string()) + " --headless --events " +
-                          ShellQuote(events) + " --config-dir " +
-                          ShellQuote((f.home / "config").string()) + " --input " +
-                          ShellQuote((f.home / input).string()) + extra + " " +
-                          ShellQuote(f.game.string()) + " </dev/null";
+        std::string cmd =
+            f.environment + "XDG_DATA_HOME=" + ShellQuote((f.home / "data").string()) + " " +
+            *prefix + ShellQuote(f.engine.string()) + " --headless --events " + ShellQuote(events) +
+            " --config-dir " + ShellQuote((f.home / "config").string()) + " --input " +
+            ShellQuote((f.home / input).string()) + extra + " " + ShellQuote(f.game.string()) +
+            " </dev/null";
         r.exitCode = RunCommand(cmd, nullptr, &r.stderrText);
         std::istringstream lines(ReadAll(events));
         for (std::string line; std::getline(lines, line);)
