@@ -20,6 +20,24 @@ std::string Printable(std::string_view text) {
 
 }  // namespace
 
+std::vector<uint32_t> Backlog::OpenPagesBack() const {
+    std::vector<uint32_t> back;
+    for (uint64_t open : openPage_)
+        back.push_back(open != kNoPage && added_ - open <= entries_.size() ? uint32_t(added_ - open)
+                                                                           : 0);
+    return back;
+}
+
+void Backlog::Replace(std::deque<BacklogEntry> entries,
+                      const std::vector<uint32_t>& openPagesBack) {
+    entries_ = std::move(entries);
+    while (entries_.size() > kCapacity) entries_.pop_front();
+    added_ = entries_.size();
+    openPage_.clear();
+    for (uint32_t back : openPagesBack)
+        openPage_.push_back(back != 0 && back <= entries_.size() ? added_ - back : kNoPage);
+}
+
 void Backlog::Shown(const ShownMessage& shown, bool onScreen) {
     if (openPage_.size() <= shown.task) openPage_.resize(size_t(shown.task) + 1, kNoPage);
     uint64_t& open = openPage_[shown.task];

@@ -36,6 +36,13 @@ public:
     void Shown(const ShownMessage& shown, bool onScreen);
     const std::deque<BacklogEntry>& Entries() const { return entries_; }
 
+    // What a snapshot keeps besides the entries: per task, how far back from
+    // the newest entry its open page is (1: the newest), 0 for none.
+    std::vector<uint32_t> OpenPagesBack() const;
+    // Everything replaced by a snapshot's (entries oldest first, at most
+    // kCapacity; a distance beyond them counts as no open page).
+    void Replace(std::deque<BacklogEntry> entries, const std::vector<uint32_t>& openPagesBack);
+
 private:
     std::deque<BacklogEntry> entries_;
     uint64_t added_ = 0;  // entries ever added: the newest is added_ - 1

@@ -197,6 +197,11 @@ void FillImage(Machine& m, SnapshotImage& s) {
     }
     s.mixer = a.mixer;
     s.keyPath = Sys(m).keyPath;
+
+    const Backlog& backlog = App(m).backlog;
+    s.backlog = backlog.Entries();
+    s.backlogOpenPages = backlog.OpenPagesBack();
+    s.waitedSinceMessage = t.waitedSinceMessage;
 }
 
 }  // namespace
@@ -569,6 +574,10 @@ bool ApplySnapshot(Machine& m, SnapshotImage& s, std::string& error) {
         ApplyAudio(m, s, p);
     }
     Sys(m).keyPath = s.keyPath;
+    if (s.header.version >= 3) {
+        App(m).backlog.Replace(std::move(s.backlog), s.backlogOpenPages);
+        Text(m).waitedSinceMessage = s.waitedSinceMessage;
+    }
     m.window.inputEvents = s.inputEvents;
     if (!m.SetMousePosition(s.mouseX, s.mouseY)) {
         m.window.mouseX = s.mouseX;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/backlog.h"
 #include "audio/audio_state.h"
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
@@ -17,9 +18,10 @@
 // Whole-engine snapshots: everything a frame depends on, taken and restored
 // between two frames. The file format is described in docs/snapshot-format.md.
 
-// Format 2 packs each bitmap's pixels and mask on their own; format 1 files
-// are still read.
-constexpr uint16_t kSnapshotVersion = 2;
+// Format 2 packs each bitmap's pixels and mask on their own; format 3 adds
+// the backlog. Formats 1 and 2 are still read (their restore keeps the
+// backlog the player has).
+constexpr uint16_t kSnapshotVersion = 3;
 constexpr uint16_t kOldestSnapshotVersion = 1;
 // Nothing the engine holds comes near these; a larger count is a damaged file.
 constexpr uint32_t kSnapshotFileLimit = 256u << 20;
@@ -114,6 +116,12 @@ struct SnapshotImage {
     MixerVolume mixer;
 
     std::string keyPath;
+
+    // Format 3 on: the messages read up to the snapshot, so the backlog shows
+    // no line the restored game has not shown yet.
+    std::deque<BacklogEntry> backlog;
+    std::vector<uint32_t> backlogOpenPages;  // Backlog::OpenPagesBack
+    std::array<bool, kTaskCount> waitedSinceMessage{};
 };
 
 // What names the running game: compared with a snapshot's header.

@@ -263,6 +263,42 @@ void VisitMixer(IO& io, MixerVolume& v) {
 
 // The body: everything after the header, in this order.
 template <class IO>
+void VisitBacklogLine(IO& io, BacklogEntry::Line& line) {
+    io.Str(line.text, 1u << 16);
+    io.Num(line.fontSlot);
+    io.Check(line.fontSlot < kFontSlotCount, "a backlog line in a font slot beyond the table");
+}
+
+template <class IO>
+void VisitBacklog(IO& io, SnapshotImage& s) {
+    uint32_t entries = uint32_t(s.backlog.size());
+    io.Num(entries);
+    io.Check(entries <= Backlog::kCapacity, "a backlog longer than the engine keeps");
+    if constexpr (IO::kReading) s.backlog.resize(io.Ok() ? entries : 0);
+    for (BacklogEntry& e : s.backlog) {
+        VisitBacklogLine(io, e.speaker);
+        uint32_t lines = uint32_t(e.lines.size());
+        io.Num(lines);
+        io.Check(lines <= 65536, "a backlog page of more lines than a file holds");
+        if constexpr (IO::kReading) e.lines.resize(io.Ok() ? lines : 0);
+        for (BacklogEntry::Line& line : e.lines) VisitBacklogLine(io, line);
+        io.Str(e.archive, 1024);
+        io.Num(e.entry);
+        io.Num(e.offset);
+        io.Flag(e.revealed);
+    }
+    uint32_t tasks = uint32_t(s.backlogOpenPages.size());
+    io.Num(tasks);
+    io.Check(tasks <= kTaskCount, "backlog pages of more tasks than the machine has");
+    if constexpr (IO::kReading) s.backlogOpenPages.resize(io.Ok() ? tasks : 0);
+    for (uint32_t& back : s.backlogOpenPages) {
+        io.Num(back);
+        io.Check(back <= entries, "an open backlog page beyond the backlog");
+    }
+    for (bool& waited : s.waitedSinceMessage) io.Flag(waited);
+}
+
+template <class IO>
 void VisitBody(IO& io, SnapshotImage& s, uint32_t now) {
     constexpr uint32_t kNameLimit = 1024;
     io.Tag("TASK");
@@ -416,6 +452,10 @@ void VisitBody(IO& io, SnapshotImage& s, uint32_t now) {
 
     io.Tag("REG ");
     io.Str(s.keyPath, 4096);
+    if (io.Version() >= 3) {
+        io.Tag("BLOG");
+        VisitBacklog(io, s);
+    }
     io.Tag("END ");
 }
 

@@ -61,6 +61,7 @@ public:
     // Reading refuses what fails the check; writing takes the machine as it is.
     void Check(bool, const char*) {}
     bool Ok() const { return true; }
+    uint16_t Version() const { return version; }
 
     std::vector<uint8_t> out;
     uint16_t version = 2;  // the format written
@@ -159,6 +160,7 @@ public:
         if (!cond) Fail(what);
     }
     bool Ok() const { return ok_; }
+    uint16_t Version() const { return version_; }
     bool AtEnd() const { return pos_ == in_.size(); }
     size_t Position() const { return pos_; }
     const std::string& Error() const { return error_; }

@@ -130,6 +130,39 @@ INSTANTIATE_TEST_SUITE_P(Slots, QuickSlotBack,
                                            Going{"mid_reveal_fast_forward_between", 2500, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The backlog goes back with the game: opened 100 ms after Alt+Q and 100 ms
+// after Alt+L, it shows the same picture, though two more messages were read
+// in between (and shown by the backlog then).
+TEST(QuickSlotBacklog, GoesBackWithTheGame) {
+    GameFolder game("quick_slot_backlog");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    std::string input = "box 6\n";  // the box that asks before going back
+    for (const Timed& e : Playthrough())
+        if (e.ms <= 6000) input += Line(e.ms, e.rest);
+    input +=
+        "6000 key 0x51 alt\n6100 key 0x42 alt\n6300 key 27\n"
+        "7000 lbutton\n9500 lbutton\n"
+        "9900 key 0x42 alt\n10100 key 27\n"
+        "10500 key 0x4C alt\n10600 key 0x42 alt\n";
+    std::vector<std::string> args = {"--data-dir", game.Path("data").string(), "--max-time",
+                                     "10800"};
+    for (const char* shot : {"6200:saved.png", "10000:between.png", "10700:restored.png"}) {
+        const std::string s(shot);
+        args.push_back("--screenshot-at");
+        args.push_back(s.substr(0, s.find(':') + 1) +
+                       game.Path(s.substr(s.find(':') + 1)).string());
+    }
+    RunResult r = game.Run(args, input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_EQ(r.All("restore").size(), 1u) << r.stderrText;
+    const std::string saved = game.ReadFile("saved.png"), between = game.ReadFile("between.png"),
+                      restored = game.ReadFile("restored.png");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_FALSE(between == saved) << "the backlog did not show the messages read after the save";
+    EXPECT_TRUE(restored == saved) << "the backlog after going back is not the one at the save";
+}
+
 // A quick slot that cannot be restored: Alt+L at 3000 ms shows one box and
 // one stderr line naming the reason, nothing is restored, and the rest of the
 // run is the run without the key, line for line.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/snapshot.h"
 #include "app/snapshot_io.h"
 #include "platform/codec/fast_pack.h"
@@ -41,6 +42,24 @@ void Populate(Machine& m) {
     g.layerCount = 1;
     Text(m).skipMode = 1;
     Sys(m).keyPath = "Software\\Ovra\\Demo";
+    // Two pages of task 2 in the backlog, the second still open; a name drawn
+    // at once above revealed words is its speaker.
+    auto show = [&](bool newPage, bool revealed, std::string_view text, uint32_t offset) {
+        ShownMessage shown;
+        shown.task = 2;
+        shown.fontSlot = 1;
+        shown.newPage = newPage;
+        shown.revealed = revealed;
+        shown.text = text;
+        shown.archive = "scripts.arc";
+        shown.entry = 3;
+        shown.offset = offset;
+        App(m).backlog.Shown(shown, true);
+    };
+    show(true, true, "first page", 10);
+    show(true, false, "Mei", 40);
+    show(false, true, "second page", 60);
+    Text(m).waitedSinceMessage[2] = false;
 }
 
 std::vector<uint8_t> Take(TestMachine& t) {
@@ -52,10 +71,10 @@ bool Read(const std::vector<uint8_t>& file, std::string& error, const SnapshotGa
     return ReadSnapshot(file, 1000000, game, image, error);
 }
 
-// The format written now and the older one, whose pixels were not packed on
-// their own, read back alike.
+// The format written now and the older ones (pixels not packed on their own,
+// no backlog) read back alike.
 TEST(SnapshotRead, ReadsBackWhatWasTaken) {
-    for (uint16_t version : {kSnapshotVersion, kOldestSnapshotVersion}) {
+    for (uint16_t version : {kSnapshotVersion, uint16_t(2), kOldestSnapshotVersion}) {
         TestMachine t;
         Populate(*t.m);
         std::vector<uint8_t> file = TakeSnapshot(*t.m, kGame, 1234, version);
@@ -82,7 +101,53 @@ TEST(SnapshotRead, ReadsBackWhatWasTaken) {
         EXPECT_EQ(s.slots[1].bitmap->mask.size(), 32u);
         EXPECT_EQ(s.skipMode, 1);
         EXPECT_EQ(s.keyPath, "Software\\Ovra\\Demo");
+        if (version < 3) {
+            EXPECT_TRUE(s.backlog.empty()) << version;
+            continue;
+        }
+        ASSERT_EQ(s.backlog.size(), 2u);
+        EXPECT_EQ(s.backlog[0].lines.size(), 1u);
+        EXPECT_EQ(s.backlog[0].lines[0].text, "first page");
+        EXPECT_EQ(s.backlog[1].speaker.text, "Mei");
+        EXPECT_EQ(s.backlog[1].speaker.fontSlot, 1);
+        ASSERT_EQ(s.backlog[1].lines.size(), 1u);
+        EXPECT_EQ(s.backlog[1].lines[0].text, "second page");
+        EXPECT_EQ(s.backlog[1].archive, "scripts.arc");
+        EXPECT_EQ(s.backlog[1].entry, 3);
+        EXPECT_EQ(s.backlog[1].offset, 60u);
+        EXPECT_TRUE(s.backlog[1].revealed);
+        EXPECT_EQ(s.backlogOpenPages, (std::vector<uint32_t>{0, 0, 1}));
+        EXPECT_FALSE(s.waitedSinceMessage[2]);
+        EXPECT_TRUE(s.waitedSinceMessage[0]);
     }
+}
+
+// A backlog made again from a snapshot's goes on as the one it was taken
+// from: a message of the open page joins it, a new page follows it.
+TEST(SnapshotRead, ARestoredBacklogGoesOnWhereItWas) {
+    TestMachine t;
+    Populate(*t.m);
+    SnapshotImage s;
+    std::string error;
+    ASSERT_TRUE(ReadSnapshot(Take(t), t.clock.now, &kGame, s, error)) << error;
+    Backlog restored;
+    restored.Replace(s.backlog, s.backlogOpenPages);
+    ShownMessage more;
+    more.task = 2;
+    more.text = "more words";
+    for (Backlog* b : {&App(*t.m).backlog, &restored}) b->Shown(more, true);
+    more.newPage = true;
+    more.text = "third page";
+    for (Backlog* b : {&App(*t.m).backlog, &restored}) b->Shown(more, true);
+    const auto& want = App(*t.m).backlog.Entries();
+    ASSERT_EQ(restored.Entries().size(), 3u);
+    ASSERT_EQ(want.size(), 3u);
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(restored.Entries()[i].lines.size(), want[i].lines.size()) << i;
+        for (size_t j = 0; j < want[i].lines.size(); ++j)
+            EXPECT_EQ(restored.Entries()[i].lines[j].text, want[i].lines[j].text) << i;
+    }
+    EXPECT_EQ(restored.Entries()[1].lines.back().text, "more words");
 }
 
 TEST(SnapshotRead, ClearedTimesStayCleared) {
@@ -253,6 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "mask"},
         FieldCase{"BitmapHuge", [](Machine& m) { Gfx(m).SlotBitmap(1)->width = 20000; },
                   "larger than any"},
+        FieldCase{"BacklogFont",
+                  [](Machine& m) {
+                      ShownMessage shown;
+                      shown.fontSlot = kFontSlotCount;
+                      shown.text = "words";
+                      App(m).backlog.Shown(shown, true);
+                  },
+                  "backlog line in a font slot"},
         FieldCase{"LayerCount", [](Machine& m) { Gfx(m).layerCount = 3; }, "more layers"},
         FieldCase{"PresentState", [](Machine& m) { Gfx(m).presentState = 3; }, "present state"},
         FieldCase{"RunningWipe", [](Machine& m) { Gfx(m).runningWipe = 3; }, "wipe into"},
