@@ -43,9 +43,11 @@ int WebBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
                 case InputKind::LButton:
                     answer = set.OnClick(box->ButtonAt(x - at.x, y - at.y));
                     break;
-                case InputKind::Key: {
+                case InputKind::Key:
+                case InputKind::PadDown: {
                     int focus = set.Focus();
-                    answer = set.OnKey(uint32_t(ev.vk), false);
+                    answer = ev.kind == InputKind::Key ? set.OnKey(uint32_t(ev.vk), false)
+                                                       : set.OnPad(PadButton(ev.padButton));
                     if (answer == 0 && set.Focus() != focus) show();
                     break;
                 }

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "platform/gamepad.h"
+
 // The page defines window.vomarinPage (player.js); without one (a headless run)
 // nothing is drawn or played.
 EM_JS(void, vomarin_show, (const uint8_t* rgb, int width, int height), {
@@ -106,6 +108,13 @@ EMSCRIPTEN_KEEPALIVE void vomarin_web_ctrl(int down) {
 // The wheel turned `notches` (positive: up, away from the player).
 EMSCRIPTEN_KEEPALIVE void vomarin_web_wheel(int notches) {
     Queue(InputKind::Wheel, 0, 0, 0).notches = notches;
+}
+// A gamepad button (a PadButton) went down (1) or came up (0). The page
+// merges every pad the browser lists into one, so a pad pulled out has let
+// go of its buttons by then.
+EMSCRIPTEN_KEEPALIVE void vomarin_web_pad(int button, int down) {
+    if (button < 0 || button >= kPadButtonCount) return;
+    Queue(down ? InputKind::PadDown : InputKind::PadUp, 0, 0, 0).padButton = button;
 }
 EMSCRIPTEN_KEEPALIVE void vomarin_web_text(const char* utf8) {
     Queue(InputKind::Text, 0, 0, 0, utf8);

@@ -1,7 +1,8 @@
 // The player page in real time in headless Chromium: it opens the demo, the
 // title screen shows on the canvas, the wheel opens the backlog and Esc closes
-// it, a click on the title's first choice changes the picture, and the page
-// raised no error.
+// it, a gamepad's Start opens it and B closes it, its d-pad moves the pointer to
+// a title button, a click on the title's first choice changes the picture, and
+// the page raised no error.
 // Usage: node tests/web/smoke.mjs [WEB_BUILD] [SCREENSHOT.png]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -34,6 +35,25 @@ try {
       await call('Input.dispatchKeyEvent', { type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
     await sleep(1000);
     check('Esc closes the backlog and the title is as it was', (await evaluate(canvasHash)) === title);
+    // A gamepad of the standard mapping, as the Gamepad API lists it.
+    await evaluate(`(() => {
+        globalThis.testPad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                               buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+        Object.defineProperty(navigator, 'getGamepads', { value: () => [globalThis.testPad], configurable: true });
+      })()`);
+    const press = async (index) => {
+      await evaluate(`globalThis.testPad.buttons[${index}].pressed = true`);
+      await sleep(300);
+      await evaluate(`globalThis.testPad.buttons[${index}].pressed = false`);
+      await sleep(1000);
+    };
+    await press(9);  // Start
+    check('the gamepad\'s Start opens the backlog', (await evaluate(canvasHash)) === backlog);
+    await press(1);  // B
+    check('the gamepad\'s B closes the backlog', (await evaluate(canvasHash)) === title);
+    await press(13);  // d-pad down
+    const pointed = await evaluate(canvasHash);
+    check('the gamepad\'s d-pad moves the pointer to a title button', pointed !== title, pointed);
     // A click on the title's first choice (as the playthroughs click it).
     for (const [type, y] of [['mouseMoved', 240], ['mouseMoved', 242], ['mousePressed', 242], ['mouseReleased', 242]]) {
       await call('Input.dispatchMouseEvent', { type, ...(await pointOf(320, y)),

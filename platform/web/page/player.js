@@ -159,6 +159,29 @@ ime.addEventListener('keydown', (e) => {
 });
 canvas.addEventListener('dblclick', () => { ime.focus(); });
 
+// Gamepads of the Gamepad API's standard mapping, polled every animation
+// frame: every pad listed is merged into one, whose buttons go to the engine
+// as they change (a pad pulled out lets go of what it held). The pairs are
+// the standard button's index and the engine's PadButton (platform/gamepad.h).
+const kPadButtons = [[0, 0], [1, 1], [9, 2], [5, 3], [12, 4], [13, 5], [14, 6], [15, 7]];
+const padHeld = kPadButtons.map(() => false);
+function pollPads() {
+  if (engine && navigator.getGamepads) {
+    const held = kPadButtons.map(() => false);
+    for (const pad of navigator.getGamepads()) {
+      if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
+      for (const [index, button] of kPadButtons) if (pad.buttons[index]?.pressed) held[button] = true;
+    }
+    held.forEach((down, button) => {
+      if (down === padHeld[button]) return;
+      padHeld[button] = down;
+      engine._vomarin_web_pad(button, down ? 1 : 0);
+    });
+  }
+  requestAnimationFrame(pollPads);
+}
+requestAnimationFrame(pollPads);
+
 // Games: files into /persist/games/<id>/ (kept in IndexedDB with the settings).
 async function fetchGame(base) {
   const r = await fetch(new URL('manifest.json', base));
