@@ -34,7 +34,7 @@ inline constexpr Hotkey kHotkeys[] = {
      "in a choice or button menu: the pointer to the next (Down, Right) or previous (Up, Left) "
      "item"},
     {"Space", "in a choice or button menu: select the item under the pointer (as Return)"},
-    {"Gamepad d-pad",
+    {"Gamepad d-pad or left stick",
      "in a choice or button menu: the pointer to the next (down, right) or previous (up, left) "
      "item; over the backlog or slot menu: the arrow keys; elsewhere up and down turn the mouse "
      "wheel a notch"},

@@ -43,3 +43,31 @@ inline constexpr uint32_t kPadRemovedMessage = win32::WM_APP + 0x22;
 inline bool IsPadMessage(uint32_t message) {
     return message >= kPadButtonDownMessage && message <= kPadRemovedMessage;
 }
+
+// One axis of the left stick as two d-pad directions: a direction goes down
+// when the stick passes half its travel that way and comes up below a quarter,
+// so a stick held near the threshold does not chatter. Values run from -1 to
+// 1 (SDL's -32768..32767 divided out; the Gamepad API's as they are).
+class StickAxis {
+public:
+    StickAxis(PadButton negative, PadButton positive) : negative_(negative), positive_(positive) {}
+
+    // The directions `value` lets go of and presses, in that order:
+    // changed(button, down).
+    template <class Changed>
+    void Move(double value, Changed&& changed) {
+        const bool negative = Held(negativeHeld_, -value), positive = Held(positiveHeld_, value);
+        if (negativeHeld_ && !negative) changed(negative_, false);
+        if (positiveHeld_ && !positive) changed(positive_, false);
+        if (!negativeHeld_ && negative) changed(negative_, true);
+        if (!positiveHeld_ && positive) changed(positive_, true);
+        negativeHeld_ = negative;
+        positiveHeld_ = positive;
+    }
+
+private:
+    static bool Held(bool was, double towards) { return towards > (was ? 0.25 : 0.5); }
+
+    PadButton negative_, positive_;
+    bool negativeHeld_ = false, positiveHeld_ = false;
+};

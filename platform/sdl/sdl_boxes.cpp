@@ -168,6 +168,18 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
     const char* closeMs = std::getenv("VOMARIN_TEST_BOX_CLOSE_MS");
     int answer = 0;
     std::vector<SDL_Event> padEvents;
+    // A gamepad button (or the left stick's direction) pressed over the box.
+    StickAxis stickX(PadButton::DpadLeft, PadButton::DpadRight);
+    StickAxis stickY(PadButton::DpadUp, PadButton::DpadDown);
+    auto pressPad = [&](PadButton pad) {
+        if (answer != 0) return;
+        int focus = set.Focus();
+        answer = set.OnPad(pad);
+        if (set.Focus() != focus) {
+            drawBox();
+            present();
+        }
+    };
     drawBox();
     present();
     while (answer == 0) {
@@ -225,17 +237,17 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
                     }
                     break;
                 }
-                case SDL_CONTROLLERBUTTONDOWN: {
-                    auto pad = PadButtonOfSdl(e.cbutton.button);
-                    if (!pad || answer != 0) break;
-                    int focus = set.Focus();
-                    answer = set.OnPad(*pad);
-                    if (set.Focus() != focus) {
-                        drawBox();
-                        present();
-                    }
+                case SDL_CONTROLLERBUTTONDOWN:
+                    if (auto pad = PadButtonOfSdl(e.cbutton.button)) pressPad(*pad);
                     break;
-                }
+                case SDL_CONTROLLERAXISMOTION:
+                    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                        e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                        (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? stickX : stickY)
+                            .Move(e.caxis.value / 32768.0, [&](PadButton pad, bool down) {
+                                if (down) pressPad(pad);
+                            });
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;
                     pressed = buttonAt(e.button.x, e.button.y);

@@ -72,6 +72,14 @@ public:
                 steps_.push_back({ms, Kind::Attach, SDL_CONTROLLER_BUTTON_INVALID});
             } else if (what == "detach") {
                 steps_.push_back({ms, Kind::Detach, SDL_CONTROLLER_BUTTON_INVALID});
+            } else if (what.size() == 6 && what.starts_with("left") &&
+                       (what[4] == 'x' || what[4] == 'y') && (what[5] == '+' || what[5] == '-')) {
+                const auto axis =
+                    what[4] == 'x' ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY;
+                steps_.push_back({ms, Kind::Axis, SDL_CONTROLLER_BUTTON_INVALID, axis,
+                                  int16_t(what[5] == '+' ? 32767 : -32768)});
+                steps_.push_back(
+                    {ms + kTestPressMs, Kind::Axis, SDL_CONTROLLER_BUTTON_INVALID, axis, 0});
             } else if (auto pad = PadButtonNamed(what)) {
                 steps_.push_back({ms, Kind::Down, SdlOf(*pad)});
                 steps_.push_back({ms + kTestPressMs, Kind::Up, SdlOf(*pad)});
@@ -110,16 +118,21 @@ public:
                         SDL_JoystickSetVirtualButton(joystick_, s.button,
                                                      s.kind == Kind::Down ? 1 : 0);
                     break;
+                case Kind::Axis:
+                    if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, s.axis, s.value);
+                    break;
             }
         }
     }
 
 private:
-    enum class Kind { Attach, Detach, Down, Up };
+    enum class Kind { Attach, Detach, Down, Up, Axis };
     struct Step {
         uint32_t ms;
         Kind kind;
         SDL_GameControllerButton button;
+        SDL_GameControllerAxis axis = SDL_CONTROLLER_AXIS_INVALID;
+        int16_t value = 0;
         bool done = false;
     };
 
@@ -204,6 +217,7 @@ bool SdlGamepads::Translate(const SDL_Event& e, const Push& push) {
             std::fprintf(stderr, "vomarin: gamepad \"%s\" pulled out\n", Name(it->second));
             SDL_GameControllerClose(it->second);
             open_.erase(it);
+            sticks_.erase(e.cdevice.which);
             push(kPadRemovedMessage, 0, e.cdevice.which);
             return true;
         }
@@ -214,6 +228,17 @@ bool SdlGamepads::Translate(const SDL_Event& e, const Push& push) {
                 push(e.type == SDL_CONTROLLERBUTTONDOWN ? kPadButtonDownMessage
                                                         : kPadButtonUpMessage,
                      uint32_t(*pad), e.cbutton.which);
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+            if (!open_.count(e.caxis.which) || (!x && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY))
+                return true;
+            LeftStick& stick = sticks_[e.caxis.which];
+            (x ? stick.x : stick.y).Move(e.caxis.value / 32768.0, [&](PadButton b, bool down) {
+                push(down ? kPadButtonDownMessage : kPadButtonUpMessage, uint32_t(b),
+                     e.caxis.which);
+            });
             return true;
         }
         default:

@@ -15,6 +15,7 @@ class SdlTestPad;
 // (those present at the start arrive as plugged in too) and closed as they are
 // pulled out. Their buttons become the gamepad messages of platform/gamepad.h,
 // with SDL's instance id as the pad's id; a pad pulled out is kPadRemovedMessage.
+// The left stick is the d-pad too (StickAxis).
 // Each pad plugged in and pulled out is named in a line on stderr.
 // Without the game-controller subsystem there are simply no pads.
 //
@@ -22,7 +23,9 @@ class SdlTestPad;
 // joystick, MS counted from the first window: STEP `attach` plugs in a virtual
 // game controller, `detach` pulls it out, a button name (a, b, start,
 // rightshoulder, dpup, dpdown, dpleft, dpright) presses that button and lets
-// it go 50 ms later. The tests play a real hot-plug so, without a device.
+// it go 50 ms later, `leftx+`, `leftx-`, `lefty+`, `lefty-` push the left stick
+// all the way right, left, down, up and let it back 50 ms later. The tests play
+// a real hot-plug so, without a device.
 // The engine's name for one of SDL's game-controller buttons; none for a
 // button the engine gives no meaning.
 std::optional<PadButton> PadButtonOfSdl(uint8_t sdlButton);
@@ -50,6 +53,12 @@ public:
 
 private:
     bool ready_ = false;
+    struct LeftStick {
+        StickAxis x{PadButton::DpadLeft, PadButton::DpadRight};
+        StickAxis y{PadButton::DpadUp, PadButton::DpadDown};
+    };
+
     std::map<int32_t, _SDL_GameController*> open_;  // by instance id
+    std::map<int32_t, LeftStick> sticks_;           // by instance id
     std::unique_ptr<SdlTestPad> testPad_;
 };

@@ -1020,9 +1020,8 @@ TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
 // the choice menu and A selects there (the pad pulled out mid-way forgets
 // nothing the game has seen: the second item is chosen); then it answers the
 // engine's own box.
-TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
-    GameFolder game("desktop_gamepad");
-    game.AddScripts({R"(
+// Three choices, then the engine's box; the registry keeps what was chosen.
+const char* const kPadChoiceGame = R"(
         AssignText s15, ""
         OpenSystem 320, 240, 1, 4, s15, g31
         CreateBitmap 0, 320, 240, 0
@@ -1044,7 +1043,11 @@ TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
         WriteRegistryNumber "chosen", g0
         WriteRegistryNumber "answer", g1
         EndAllTasks
-)"});
+)";
+
+TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
+    GameFolder game("desktop_gamepad");
+    game.AddScripts({kPadChoiceGame});
     std::string err;
     // Unless told otherwise SDL gives a pad's buttons only to a program whose
     // window has the keyboard focus, and no window manager on the virtual X
@@ -1068,4 +1071,23 @@ TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
     };
     EXPECT_EQ(count("gamepad \"Vomarin test pad\" plugged in"), 2u) << err;
     EXPECT_EQ(count("gamepad \"Vomarin test pad\" pulled out"), 1u) << err;
+}
+
+// The left stick walks the menu as the d-pad does (down, down, up, down: the
+// second item) and moves the focus of the engine's box (to No).
+TEST_F(Desktop, TheLeftStickWalksAChoiceMenuAsTheDpad) {
+    GameFolder game("desktop_gamepad_stick");
+    game.AddScripts({kPadChoiceGame});
+    std::string err;
+    int code = RunCommand(
+        "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 VOMARIN_TEST_PAD=" +
+            ShellQuote("300:attach,800:lefty+,1100:lefty+,1400:lefty-,1700:lefty+,2000:a,"
+                       "2500:leftx+,2800:a") +
+            " timeout 30 env " +
+            DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
+        nullptr, &err);
+    ASSERT_EQ(code, 0) << err;
+    const std::string settings = SettingsText(game);
+    EXPECT_NE(settings.find("\"chosen\"=dword:00000001"), std::string::npos) << settings << err;
+    EXPECT_NE(settings.find("\"answer\"=dword:00000006"), std::string::npos) << settings << err;
 }

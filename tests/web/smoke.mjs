@@ -1,7 +1,7 @@
 // The player page in real time in headless Chromium: it opens the demo, the
 // title screen shows on the canvas, the wheel opens the backlog and Esc closes
-// it, a gamepad's Start opens it and B closes it, its d-pad moves the pointer to
-// a title button, a click on the title's first choice changes the picture, and
+// it, a gamepad's Start opens it and B closes it, its d-pad and left stick move
+// the pointer between the title's buttons, a click on the title's first choice changes the picture, and
 // the page raised no error.
 // Usage: node tests/web/smoke.mjs [WEB_BUILD] [SCREENSHOT.png]
 import fs from 'node:fs';
@@ -54,6 +54,12 @@ try {
     await press(13);  // d-pad down
     const pointed = await evaluate(canvasHash);
     check('the gamepad\'s d-pad moves the pointer to a title button', pointed !== title, pointed);
+    await evaluate('globalThis.testPad.axes[1] = 0.9');  // the left stick down
+    await sleep(300);
+    await evaluate('globalThis.testPad.axes[1] = 0.1');
+    await sleep(1000);
+    const next = await evaluate(canvasHash);
+    check('the left stick moves it on to the next button', next !== pointed && next !== title, next);
     // A click on the title's first choice (as the playthroughs click it).
     for (const [type, y] of [['mouseMoved', 240], ['mouseMoved', 242], ['mousePressed', 242], ['mouseReleased', 242]]) {
       await call('Input.dispatchMouseEvent', { type, ...(await pointOf(320, y)),

@@ -163,15 +163,27 @@ canvas.addEventListener('dblclick', () => { ime.focus(); });
 // frame: every pad listed is merged into one, whose buttons go to the engine
 // as they change (a pad pulled out lets go of what it held). The pairs are
 // the standard button's index and the engine's PadButton (platform/gamepad.h).
+// The left stick is the d-pad too, as on the desktop (StickAxis): a direction
+// goes down past half the stick's travel and comes up below a quarter.
 const kPadButtons = [[0, 0], [1, 1], [9, 2], [5, 3], [12, 4], [13, 5], [14, 6], [15, 7]];
+const kStickDirections = [[0, -1, 6], [0, 1, 7], [1, -1, 4], [1, 1, 5]];  // axis, sign, PadButton
 const padHeld = kPadButtons.map(() => false);
+let sticks = new Map();  // pad index: the directions its stick holds
 function pollPads() {
   if (engine && navigator.getGamepads) {
     const held = kPadButtons.map(() => false);
+    const stillListed = new Map();
     for (const pad of navigator.getGamepads()) {
       if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
       for (const [index, button] of kPadButtons) if (pad.buttons[index]?.pressed) held[button] = true;
+      const stick = sticks.get(pad.index) || kStickDirections.map(() => false);
+      kStickDirections.forEach(([axis, sign, button], i) => {
+        stick[i] = sign * (pad.axes[axis] || 0) > (stick[i] ? 0.25 : 0.5);
+        if (stick[i]) held[button] = true;
+      });
+      stillListed.set(pad.index, stick);
     }
+    sticks = stillListed;
     held.forEach((down, button) => {
       if (down === padHeld[button]) return;
       padHeld[button] = down;
