@@ -89,6 +89,19 @@ protected:
         return text;
     }
 
+    // The desktop program on `game` with the test pad playing `steps`
+    // (VOMARIN_TEST_PAD); its exit code, `err` its stderr. Unless told
+    // otherwise SDL gives a pad's buttons only to a program whose window has
+    // the keyboard focus, and no window manager on the virtual X server makes
+    // sure it gets it.
+    static int RunWithTestPad(const GameFolder& game, const std::string& steps, std::string& err) {
+        return RunCommand(
+            "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 VOMARIN_TEST_PAD=" + ShellQuote(steps) +
+                " timeout 30 env " +
+                DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
+            nullptr, &err);
+    }
+
     // A number the game wrote into its settings (0 before it did).
     static long SettingsNumber(const GameFolder& game, const std::string& name) {
         std::string text = SettingsText(game), key = "\"" + name + "\"=dword:";
@@ -1049,21 +1062,15 @@ TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
     GameFolder game("desktop_gamepad");
     game.AddScripts({kPadChoiceGame});
     std::string err;
-    // Unless told otherwise SDL gives a pad's buttons only to a program whose
-    // window has the keyboard focus, and no window manager on the virtual X
-    // server makes sure it gets it.
-    int code = RunCommand(
-        "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 VOMARIN_TEST_PAD=" +
-            ShellQuote("300:attach,800:dpdown,1100:detach,1400:attach,1900:dpdown,2300:a,"
-                       "2800:dpright,3100:a") +
-            " timeout 30 env " +
-            DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
-        nullptr, &err);
-    ASSERT_EQ(code, 0) << err;
-    const std::string settings = SettingsText(game);
-    EXPECT_NE(settings.find("\"chosen\"=dword:00000001"), std::string::npos) << settings << err;
+    ASSERT_EQ(RunWithTestPad(game,
+                             "300:attach,800:dpdown,1100:detach,1400:attach,1900:dpdown,2300:a,"
+                             "2800:dpright,3100:a",
+                             err),
+              0)
+        << err;
+    EXPECT_EQ(SettingsNumber(game, "chosen"), 1) << err;
     // The engine's own box: the d-pad moved its focus from Yes to No, A pressed it.
-    EXPECT_NE(settings.find("\"answer\"=dword:00000006"), std::string::npos) << settings << err;
+    EXPECT_EQ(SettingsNumber(game, "answer"), 6) << err;
     auto count = [&](const std::string& what) {
         size_t n = 0;
         for (size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) ++n;
@@ -1079,15 +1086,12 @@ TEST_F(Desktop, TheLeftStickWalksAChoiceMenuAsTheDpad) {
     GameFolder game("desktop_gamepad_stick");
     game.AddScripts({kPadChoiceGame});
     std::string err;
-    int code = RunCommand(
-        "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 VOMARIN_TEST_PAD=" +
-            ShellQuote("300:attach,800:lefty+,1100:lefty+,1400:lefty-,1700:lefty+,2000:a,"
-                       "2500:leftx+,2800:a") +
-            " timeout 30 env " +
-            DesktopCommand(game, "--config-dir " + ShellQuote(game.Path("config").string())),
-        nullptr, &err);
-    ASSERT_EQ(code, 0) << err;
-    const std::string settings = SettingsText(game);
-    EXPECT_NE(settings.find("\"chosen\"=dword:00000001"), std::string::npos) << settings << err;
-    EXPECT_NE(settings.find("\"answer\"=dword:00000006"), std::string::npos) << settings << err;
+    ASSERT_EQ(RunWithTestPad(game,
+                             "300:attach,800:lefty+,1100:lefty+,1400:lefty-,1700:lefty+,2000:a,"
+                             "2500:leftx+,2800:a",
+                             err),
+              0)
+        << err;
+    EXPECT_EQ(SettingsNumber(game, "chosen"), 1) << err;
+    EXPECT_EQ(SettingsNumber(game, "answer"), 6) << err;
 }
