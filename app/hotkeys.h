@@ -28,8 +28,7 @@ inline constexpr Hotkey kHotkeys[] = {
      "the slot menu over the paused game: the quick slot and slots 1-9 with thumbnails and "
      "times; Up, Down or the pointer select, Return or a click goes back to a slot (the box asks "
      "first), S takes the game into it (the box asks before it replaces one); Esc, a right click "
-     "or "
-     "Alt+M close it"},
+     "or Alt+M close it"},
     {"Arrow keys",
      "in a choice or button menu: the pointer to the next (Down, Right) or previous (Up, Left) "
      "item"},

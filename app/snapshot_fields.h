@@ -261,7 +261,6 @@ void VisitMixer(IO& io, MixerVolume& v) {
     Nums(io, v.savedMute);
 }
 
-// The body: everything after the header, in this order.
 template <class IO>
 void VisitBacklogLine(IO& io, BacklogEntry::Line& line) {
     io.Str(line.text, 1u << 16);
@@ -298,6 +297,7 @@ void VisitBacklog(IO& io, SnapshotImage& s) {
     for (bool& waited : s.waitedSinceMessage) io.Flag(waited);
 }
 
+// The body: everything after the header, in this order.
 template <class IO>
 void VisitBody(IO& io, SnapshotImage& s, uint32_t now) {
     constexpr uint32_t kNameLimit = 1024;

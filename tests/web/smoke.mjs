@@ -40,6 +40,7 @@ try {
         globalThis.testPad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
                                buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
         Object.defineProperty(navigator, 'getGamepads', { value: () => [globalThis.testPad], configurable: true });
+        window.dispatchEvent(new Event('gamepadconnected'));
       })()`);
     const press = async (index) => {
       await evaluate(`globalThis.testPad.buttons[${index}].pressed = true`);

@@ -160,19 +160,22 @@ ime.addEventListener('keydown', (e) => {
 canvas.addEventListener('dblclick', () => { ime.focus(); });
 
 // Gamepads of the Gamepad API's standard mapping, polled every animation
-// frame: every pad listed is merged into one, whose buttons go to the engine
-// as they change (a pad pulled out lets go of what it held). The pairs are
-// the standard button's index and the engine's PadButton (platform/gamepad.h).
+// frame from the first pad the browser announces until none is listed (an
+// idle page without one keeps sleeping): every pad listed is merged into one,
+// whose buttons go to the engine as they change (a pad pulled out lets go of
+// what it held). The pairs are the standard button's index and the engine's
+// PadButton (platform/gamepad.h).
 // The left stick is the d-pad too, as on the desktop (StickAxis): a direction
 // goes down past half the stick's travel and comes up below a quarter.
 const kPadButtons = [[0, 0], [1, 1], [9, 2], [5, 3], [12, 4], [13, 5], [14, 6], [15, 7]];
 const kStickDirections = [[0, -1, 6], [0, 1, 7], [1, -1, 4], [1, 1, 5]];  // axis, sign, PadButton
 const padHeld = kPadButtons.map(() => false);
 let sticks = new Map();  // pad index: the directions its stick holds
+let polling = false;
 function pollPads() {
-  if (engine && navigator.getGamepads) {
+  const stillListed = new Map();
+  if (engine) {
     const held = kPadButtons.map(() => false);
-    const stillListed = new Map();
     for (const pad of navigator.getGamepads()) {
       if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
       for (const [index, button] of kPadButtons) if (pad.buttons[index]?.pressed) held[button] = true;
@@ -190,9 +193,14 @@ function pollPads() {
       engine._vomarin_web_pad(button, down ? 1 : 0);
     });
   }
-  requestAnimationFrame(pollPads);
+  polling = !engine || stillListed.size > 0;
+  if (polling) requestAnimationFrame(pollPads);
 }
-requestAnimationFrame(pollPads);
+window.addEventListener('gamepadconnected', () => {
+  if (polling || !navigator.getGamepads) return;
+  polling = true;
+  requestAnimationFrame(pollPads);
+});
 
 // Games: files into /persist/games/<id>/ (kept in IndexedDB with the settings).
 async function fetchGame(base) {
