@@ -21,8 +21,9 @@ set(standard_headers
   type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector
   version)
 # The compiler's own vector intrinsics: part of the compiler, not of a system
-# or library (the composition kernels pick AVX2 at run time).
-list(APPEND standard_headers immintrin.h)
+# or library (the composition kernels pick AVX2 at run time; the WebAssembly
+# build's glyph blend is written in its 128-bit vectors).
+list(APPEND standard_headers immintrin.h wasm_simd128.h)
 # Project headers an engine library may include besides its floor's folders:
 # every interface directly in platform/, and the code-page conversions (their
 # header is plain C++; iconv stays in their source).

@@ -1,5 +1,6 @@
 #include "gfx/blit.h"
 
+#include "gfx/blit_rows.h"
 #include "gfx/compose_rows.h"
 
 #include <algorithm>
@@ -163,7 +164,12 @@ void CopyPixels(Bitmap& dst, const Bitmap& src, const Rect& r) {
     const size_t n = size_t(r.w) * 3;
     // Within one bitmap, copy rows in the order that never overwrites a row
     // still to be read; memmove handles the overlap inside a row.
-    if (&dst == &src && r.dy > r.sy) {
+    if (&dst != &src) {
+        // Bottom-up rows: each row a stride before the one above it.
+        uint8_t* d = dst.PixelAt(r.dx, r.dy);
+        const uint8_t* s = src.PixelAt(r.sx, r.sy);
+        for (int i = 0; i < r.h; ++i, d -= dst.stride, s -= src.stride) CopyRowBytes(d, s, n);
+    } else if (r.dy > r.sy) {
         for (int i = r.h - 1; i >= 0; --i)
             std::memmove(dst.PixelAt(r.dx, r.dy + i), src.PixelAt(r.sx, r.sy + i), n);
     } else {
@@ -174,7 +180,10 @@ void CopyPixels(Bitmap& dst, const Bitmap& src, const Rect& r) {
 
 void CopyMaskBytes(Bitmap& dst, const Bitmap& src, const Rect& r) {
     const size_t n = size_t(r.w);
-    if (&dst == &src && r.dy > r.sy) {
+    if (&dst != &src) {
+        for (int i = 0; i < r.h; ++i)
+            CopyRowBytes(dst.MaskAt(r.dx, r.dy + i), src.MaskAt(r.sx, r.sy + i), n);
+    } else if (r.dy > r.sy) {
         for (int i = r.h - 1; i >= 0; --i)
             std::memmove(dst.MaskAt(r.dx, r.dy + i), src.MaskAt(r.sx, r.sy + i), n);
     } else {

@@ -1,11 +1,59 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 // Row kernels of the blit family. Every pointer addresses one clipped row of
 // n pixels (3n bytes, blue green red) and the rows never overlap; the callers
 // clip once per rectangle, so nothing here checks a position.
+
+// dst gets n bytes of src (two rows of different bitmaps). The WebAssembly
+// build's memcpy of a few dozen bytes is a call and a byte loop; 16-byte
+// vectors (the last one overlapping the others) and overlapping words copy
+// such a row in a few loads and stores.
+inline void CopyRowBytes(uint8_t* __restrict dst, const uint8_t* __restrict src, size_t n) {
+#ifdef __wasm_simd128__
+    const auto copy16 = [&](size_t at) { wasm_v128_store(dst + at, wasm_v128_load(src + at)); };
+    if (n >= 16) {
+        // 64 bytes a turn while more than 64 are left, then the last 64, 32
+        // or 16 in vectors that may overlap what came before: a row of up to
+        // 64 bytes (a glyph cell's) takes no turn of a loop, and the
+        // browser's loops cost a check on every turn.
+        for (size_t i = 0; i + 64 < n; i += 64) {
+            copy16(i);
+            copy16(i + 16);
+            copy16(i + 32);
+            copy16(i + 48);
+        }
+        if (n > 32) {
+            copy16(n > 64 ? n - 64 : 0);
+            copy16(n > 64 ? n - 48 : 16);
+        }
+        copy16(n > 32 ? n - 32 : 0);
+        copy16(n - 16);
+        return;
+    }
+    const auto ends = [&](auto word) {
+        std::memcpy(&word, src, sizeof word);
+        decltype(word) last;
+        std::memcpy(&last, src + n - sizeof word, sizeof word);
+        std::memcpy(dst, &word, sizeof word);
+        std::memcpy(dst + n - sizeof word, &last, sizeof word);
+    };
+    if (n >= 8)
+        ends(uint64_t{});
+    else if (n >= 4)
+        ends(uint32_t{});
+    else
+        for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+#else
+    std::memcpy(dst, src, n);
+#endif
+}
 
 // weights gets min(mask[j], cap) for each of the three bytes of pixel j.
 void ExpandMaskWeights(uint8_t* weights, const uint8_t* mask, int n, uint8_t cap);

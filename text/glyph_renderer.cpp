@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 #include "platform/codepage_bytes.h"
 #include "text/font_slots.h"
 
@@ -42,57 +46,79 @@ inline void BlendRunScalar(uint8_t* __restrict px, const uint8_t* __restrict col
     }
 }
 
+inline void MaxRunScalar(uint8_t* __restrict mask, const uint8_t* __restrict alpha, int n) {
+    for (int k = 0; k < n; ++k) mask[k] = std::max(mask[k], alpha[k]);
+}
+
+inline bool RowEmptyScalar(const uint8_t* a, int n) {
+    return std::all_of(a, a + n, [](uint8_t v) { return v == 0; });
+}
+
 #ifdef __wasm_simd128__
 // WebAssembly's vectors have no 16-bit high product, and the compiler widens
-// the loop above to 32-bit lanes; written out in 16-bit lanes instead, with
-// h = x1 >> 8 the high half is h + (((x1 & 255) + h) >> 8) exactly.
-using U8x16 = uint8_t __attribute__((vector_size(16)));
-using U8x8 = uint8_t __attribute__((vector_size(8)));
-using U16x8 = uint16_t __attribute__((vector_size(16)));
-
-inline U16x8 BlendLanes(U16x8 p, U16x8 c, U16x8 a) {
-    const U16x8 up = U16x8(c > p);
-    const U16x8 d = ((c - p) & up) | ((p - c) & ~up);
-    const U16x8 x1 = d * a + 1;
-    const U16x8 h = x1 >> 8;
-    const U16x8 q = h + (((x1 & 0xFF) + h) >> 8);
-    return ((p + q) & up) | ((p - q) & ~up);
+// the loop above to 32-bit lanes; written out in 16-bit lanes instead: d is
+// |c - p| in bytes, x = d * a widens it, and x / 255 is exactly
+// (x + 1 + (x >> 8)) >> 8 for every x up to 65025. q = x / 255 is at most d,
+// so p + q and p - q stay bytes. A run's last 16 bytes are blended from the
+// pixels as they were before the run, and stored after the rest: the bytes
+// both cover get the same result twice, and no run needs a byte-wise tail.
+inline v128_t DividedBy255(v128_t x) {
+    return wasm_u16x8_shr(
+        wasm_i16x8_add(wasm_i16x8_add(x, wasm_i16x8_splat(1)), wasm_u16x8_shr(x, 8)), 8);
 }
 
-inline U16x8 Low(U8x16 v) {
-    return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7), U16x8);
-}
-inline U16x8 High(U8x16 v) {
-    return __builtin_convertvector(__builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15),
-                                   U16x8);
+inline v128_t Blend16(const uint8_t* px, const uint8_t* colour, const uint8_t* alpha) {
+    const v128_t p = wasm_v128_load(px), c = wasm_v128_load(colour), a = wasm_v128_load(alpha);
+    const v128_t d = wasm_i8x16_sub(wasm_u8x16_max(p, c), wasm_u8x16_min(p, c));
+    const v128_t q = wasm_u8x16_narrow_i16x8(DividedBy255(wasm_u16x8_extmul_low_u8x16(d, a)),
+                                             DividedBy255(wasm_u16x8_extmul_high_u8x16(d, a)));
+    return wasm_v128_bitselect(wasm_i8x16_add(p, q), wasm_i8x16_sub(p, q), wasm_u8x16_gt(c, p));
 }
 
 inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
                      const uint8_t* __restrict alpha, int bytes) {
-    int i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-        U8x16 p, c, a;
-        std::memcpy(&p, px + i, 16);
-        std::memcpy(&c, colour + i, 16);
-        std::memcpy(&a, alpha + i, 16);
-        const U8x8 lo = __builtin_convertvector(BlendLanes(Low(p), Low(c), Low(a)), U8x8);
-        const U8x8 hi = __builtin_convertvector(BlendLanes(High(p), High(c), High(a)), U8x8);
-        const U8x16 r =
-            __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        std::memcpy(px + i, &r, 16);
+    if (bytes < 16) return BlendRunScalar(px, colour, alpha, bytes);
+    const int last = bytes - 16;
+    const v128_t end = Blend16(px + last, colour + last, alpha + last);
+    for (int i = 0; i < last; i += 16)
+        wasm_v128_store(px + i, Blend16(px + i, colour + i, alpha + i));
+    wasm_v128_store(px + last, end);
+}
+
+// The mask takes the larger alpha (the last 16 bytes may overlap the others: max is idempotent).
+inline void MaxRun(uint8_t* __restrict mask, const uint8_t* __restrict alpha, int n) {
+    if (n < 16) return MaxRunScalar(mask, alpha, n);
+    for (int k = 0;; k += 16) {
+        k = std::min(k, n - 16);
+        wasm_v128_store(mask + k,
+                        wasm_u8x16_max(wasm_v128_load(mask + k), wasm_v128_load(alpha + k)));
+        if (k == n - 16) return;
     }
-    BlendRunScalar(px + i, colour + i, alpha + i, bytes - i);
+}
+
+// No byte of the row's alphas is set.
+inline bool RowEmpty(const uint8_t* a, int n) {
+    if (n < 16) return RowEmptyScalar(a, n);
+    for (int k = 0;; k += 16) {
+        k = std::min(k, n - 16);
+        if (wasm_v128_any_true(wasm_v128_load(a + k))) return false;
+        if (k == n - 16) return true;
+    }
 }
 #else
 inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
                      const uint8_t* __restrict alpha, int bytes) {
     BlendRunScalar(px, colour, alpha, bytes);
 }
-#endif
 
 inline void MaxRun(uint8_t* __restrict mask, const uint8_t* __restrict alpha, int n) {
-    for (int k = 0; k < n; ++k) mask[k] = std::max(mask[k], alpha[k]);
+    MaxRunScalar(mask, alpha, n);
 }
+
+inline bool RowEmpty(const uint8_t* a, int n) {
+    return RowEmptyScalar(a, n);
+}
+#endif
 
 // One pass of glyphs in one colour. Each glyph's clipped black box is turned
 // into per-byte alphas (and, with the tint, per-row colours) first and blended
@@ -175,7 +201,7 @@ public:
         for (int r = 0; r < rows; ++r) {
             const uint8_t* a1 = a1Base + a1Step * size_t(r);
             // An empty row of the box leaves everything.
-            if (std::all_of(a1, a1 + n, [](uint8_t a) { return a == 0; })) continue;
+            if (RowEmpty(a1, n)) continue;
             BlendRun(bitmap_.PixelAt(left + kFrom, top + rFrom + r),
                      colours + colourStep * size_t(r), a3Base + a3Step * size_t(r), int(bytes));
             if (mask_) MaxRun(bitmap_.MaskAt(left + kFrom, top + rFrom + r), a1, n);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web player's tests (CI runs them after run-tests.sh): build it, then the
-# code-page probe against the native build, the demo's playthroughs through
+# code-page and vector-kernel probes against the native build, the demo's playthroughs through
 # vomarin-web against the native runs and goldens, a broad set of the
 # end-to-end tests through vomarin-web against their native runs, and the
 # page's smoke test and its touch, keyboard and reload test in Chromium. When
@@ -19,6 +19,7 @@ if [ $status != 0 ]; then
 fi
 failed=0
 tests/web/codepages.sh || failed=1
+tests/web/kernels.sh || failed=1
 tests/web/playthroughs.sh || failed=1
 # The end-to-end tests' runs need the native build's test programs.
 cmake --build build -j8 --target e2e_tests vomarin sciasm sciarc scitext sciimg scisnd >/dev/null || failed=1
