@@ -1,8 +1,10 @@
 #include "app/frame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/app_state.h"
+#include "app/gamepad.h"
 #include "app/overlay.h"
 #include "app/reading_assists.h"
 #include "audio/audio.h"
@@ -62,6 +64,8 @@ bool RunFrame(Machine& m) {
 }
 
 uint32_t IdleSleepMs(Machine& m, uint32_t cap) {
+    // A held d-pad direction's next repeat, paused or not.
+    if (std::optional<uint32_t> repeat = GamepadRepeatDueInMs(m)) cap = std::min(cap, *repeat);
     // Paused, only the player's input changes anything.
     if (PanelOpen(m)) return cap;
     if (m.activeMask == 0 || m.pace.skip) return 1;

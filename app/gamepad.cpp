@@ -1,5 +1,7 @@
 #include "app/gamepad.h"
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/engine_keys.h"
 #include "app/menu_keys.h"
@@ -28,6 +30,15 @@ int32_t ScreenPoint(const Machine& m) {
     if (m.window.handle == nullptr || !m.window.handle->GetRect(r)) return ClientPoint(m);
     return win32::MakeLParam(m.window.mouseX + r.left + win32::SM_CXDLGFRAME,
                              m.window.mouseY + r.top + win32::SM_CYCAPTION + win32::SM_CYDLGFRAME);
+}
+
+uint32_t PlatformNow(Machine& m) {
+    return m.platform.clock ? m.platform.clock->NowMs() : 0;
+}
+
+bool IsDpad(PadButton b) {
+    return b == PadButton::DpadUp || b == PadButton::DpadDown || b == PadButton::DpadLeft ||
+           b == PadButton::DpadRight;
 }
 
 // The right shoulder of any pad holds fast-forward.
@@ -120,8 +131,10 @@ bool GamepadTake(Machine& m, const WindowMessage& msg, std::vector<WindowMessage
     GamepadState& pads = App(m).gamepads;
     const int32_t pad = msg.lParam;
     if (msg.message == kPadRemovedMessage) {
-        // Only the shoulder has a meaning while held; the rest acted at their press.
+        // Only the shoulder and the d-pad's repeat go on while held; the rest
+        // acted at their press.
         pads.held.erase(pad);
+        if (pads.repeat && pads.repeat->pad == pad) pads.repeat.reset();
         UpdateShoulder(m);
         return true;
     }
@@ -131,12 +144,31 @@ bool GamepadTake(Machine& m, const WindowMessage& msg, std::vector<WindowMessage
     if (msg.message == kPadButtonUpMessage) {
         held &= ~Bit(button);
         if (held == 0) pads.held.erase(pad);
+        if (pads.repeat && pads.repeat->pad == pad && pads.repeat->button == button)
+            pads.repeat.reset();
         if (button == PadButton::RightShoulder) UpdateShoulder(m);
         return true;
     }
     // A press of a button already down (a backend that saw the press twice) does nothing.
     if (held & Bit(button)) return true;
     held |= Bit(button);
+    if (IsDpad(button)) pads.repeat = {pad, button, PlatformNow(m) + kPadRepeatDelayMs};
     Press(m, button, standsFor);
     return true;
+}
+
+void GamepadRepeat(Machine& m, std::vector<WindowMessage>& standsFor) {
+    standsFor.clear();
+    std::optional<GamepadState::Repeat>& repeat = App(m).gamepads.repeat;
+    const uint32_t now = PlatformNow(m);
+    if (!repeat || int32_t(now - repeat->nextMs) < 0) return;
+    repeat->nextMs = now + kPadRepeatEveryMs;
+    Press(m, repeat->button, standsFor);
+}
+
+std::optional<uint32_t> GamepadRepeatDueInMs(Machine& m) {
+    const std::optional<GamepadState::Repeat>& repeat = App(m).gamepads.repeat;
+    if (!repeat) return std::nullopt;
+    const int32_t left = int32_t(repeat->nextMs - PlatformNow(m));
+    return uint32_t(std::max(left, 1));
 }

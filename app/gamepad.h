@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/gamepad.h"
@@ -8,9 +9,21 @@
 
 struct Machine;
 
-// The buttons each plugged-in pad holds (bit n: PadButton n), by the pad's id.
+// A d-pad direction held repeats as a held key does: first after this long,
+// then at this pace (the platform's clock, so it goes on over a paused game).
+inline constexpr uint32_t kPadRepeatDelayMs = 400;
+inline constexpr uint32_t kPadRepeatEveryMs = 100;
+
+// The buttons each plugged-in pad holds (bit n: PadButton n), by the pad's id,
+// and the d-pad direction pressed last while it is held.
 struct GamepadState {
     std::map<int32_t, uint32_t> held;
+    struct Repeat {
+        int32_t pad = 0;
+        PadButton button = PadButton::DpadUp;
+        uint32_t nextMs = 0;
+    };
+    std::optional<Repeat> repeat;
 };
 
 // The window procedure's look at a gamepad message (platform/gamepad.h): true
@@ -28,3 +41,9 @@ struct GamepadState {
 //                                  backlog); right shoulder held: fast-forward
 // A pad that is pulled out releases whatever it held.
 bool GamepadTake(Machine& m, const WindowMessage& msg, std::vector<WindowMessage>& standsFor);
+
+// Between two frames: a held d-pad direction whose repeat is due does what its
+// press does again (`standsFor` as above).
+void GamepadRepeat(Machine& m, std::vector<WindowMessage>& standsFor);
+// Milliseconds until the next repeat is due (at least 1); none without one.
+std::optional<uint32_t> GamepadRepeatDueInMs(Machine& m);

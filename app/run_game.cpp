@@ -9,6 +9,7 @@
 #include "app/engine_setup.h"
 #include "app/frame.h"
 #include "app/game_location.h"
+#include "app/gamepad.h"
 #include "app/reading_assists.h"
 #include "app/settings_file_store.h"
 #include "app/slot_requests.h"
@@ -40,6 +41,12 @@ void RunMessageLoop(Machine& m, Backend& backend, DapSession* debugger) {
             m.platform.diagnostics->Say(std::string(StopSignalName(signal)) +
                                         ": the game ends after this frame");
             return;
+        }
+        // A d-pad direction held repeats, as a held key does.
+        if (MainWindow* w = app.mainWindow.get()) {
+            std::vector<WindowMessage> repeated;
+            GamepadRepeat(m, repeated);
+            for (const WindowMessage& msg : repeated) w->Proc(msg);
         }
         // Between two frames: a snapshot the player asked for is taken or restored.
         CarryOutSlotRequest(m, backend.ElapsedMs());

@@ -101,8 +101,9 @@ int MessagesOnScreen(const GameFolder& game, const std::string& hook) {
 
 struct OpenClose {
     const char* name;
-    const char* open;   // the input line's event, at kOpenAt
-    const char* close;  // at kOpenAt + 1000
+    const char* open;              // the input line's event, at kOpenAt
+    const char* close;             // at kOpenAt + 1000
+    const char* openUp = nullptr;  // a pad's button let go again, at kOpenAt + 50
 };
 
 class BacklogOverlay : public ::testing::TestWithParam<std::tuple<OpenClose, const char*>> {};
@@ -122,8 +123,9 @@ TEST_P(BacklogOverlay, ShowsTheMessagesReadAndClosingLeavesThePictureAsItWas) {
     ASSERT_EQ(plain.run.exitCode, 0) << plain.run.stderrText;
     ASSERT_TRUE(plain.shots[0]);
 
-    const std::string input = kToFourthMessage + std::to_string(kOpenAt) + " " + c.open + "\n" +
-                              std::to_string(kOpenAt + 1000) + " " + c.close + "\n";
+    std::string input = kToFourthMessage + std::to_string(kOpenAt) + " " + c.open + "\n";
+    if (c.openUp) input += std::to_string(kOpenAt + 50) + " " + c.openUp + "\n";
+    input += std::to_string(kOpenAt + 1000) + " " + c.close + "\n";
     Played p = Play(game, input, {{"open.png", kOpenAt + 100}, {"closed.png", kOpenAt + 1000}},
                     kOpenAt + 1100);
     ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
@@ -139,15 +141,16 @@ TEST_P(BacklogOverlay, ShowsTheMessagesReadAndClosingLeavesThePictureAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, BacklogOverlay,
-    ::testing::Combine(::testing::Values(OpenClose{"wheel", "wheel 1", "wheel -1"},
-                                         OpenClose{"alt_b", "key 0x42 alt", "key 27"},
-                                         OpenClose{"right_click", "wheel 2", "rbutton"},
-                                         OpenClose{"alt_b_again", "key 0x42 alt", "key 0x42 alt"},
-                                         // A gamepad's Start is Alt+B, its B the right button.
-                                         OpenClose{"pad_start", "pad start down", "pad b down"},
-                                         // Its d-pad up outside menus is the wheel turned up.
-                                         OpenClose{"pad_dpup", "pad dpup down", "pad b down"}),
-                       ::testing::Values("", "ja")),
+    ::testing::Combine(
+        ::testing::Values(OpenClose{"wheel", "wheel 1", "wheel -1"},
+                          OpenClose{"alt_b", "key 0x42 alt", "key 27"},
+                          OpenClose{"right_click", "wheel 2", "rbutton"},
+                          OpenClose{"alt_b_again", "key 0x42 alt", "key 0x42 alt"},
+                          // A gamepad's Start is Alt+B, its B the right button.
+                          OpenClose{"pad_start", "pad start down", "pad b down", "pad start up"},
+                          // Its d-pad up outside menus is the wheel turned up.
+                          OpenClose{"pad_dpup", "pad dpup down", "pad b down", "pad dpup up"}),
+        ::testing::Values("", "ja")),
     [](const auto& info) {
         const char* folder = std::get<1>(info.param);
         return std::string(std::get<0>(info.param).name) + (*folder ? "_" : "") + folder;

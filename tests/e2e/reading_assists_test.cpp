@@ -382,6 +382,42 @@ TEST(Gamepad, PlaysTheDemoAsTheMouseDoes) {
     EXPECT_EQ(runs[1].result.All("messagebox").back().Num("answer"), 6);
 }
 
+// A d-pad direction held repeats as a held key does: held from 2200 to 2750
+// it moves the title's pointer three times (its press, then 400 and 500 ms
+// later), as three taps do, and A opens 设置; held only 350 ms it moves once
+// and A starts the game.
+TEST(Gamepad, AHeldDpadRepeatsAsAHeldKeyDoes) {
+    struct Run {
+        const char* name;
+        const char* moves;
+    };
+    const Run runs[] = {
+        {"held", "2200 pad dpdown down\n2750 pad dpdown up\n"},
+        {"tapped",
+         "2200 pad dpdown down\n2250 pad dpdown up\n2400 pad dpdown down\n"
+         "2450 pad dpdown up\n2600 pad dpdown down\n2650 pad dpdown up\n"},
+        {"short", "2200 pad dpdown down\n2550 pad dpdown up\n"},
+    };
+    std::vector<std::string> pictures, texts;
+    for (const Run& run : runs) {
+        GameFolder game(std::string("assist_pad_repeat_") + run.name);
+        CopyDemo(game);
+        if (HasFatalFailure()) return;
+        RunResult r = game.Run({"--texthook", game.Path("texts.jsonl").string(), "--max-time",
+                                "5000", "--screenshot", game.Path("end.png").string()},
+                               std::string(run.moves) + "3000 pad a down\n3050 pad a up\n");
+        ASSERT_EQ(r.exitCode, 0) << run.name << ": " << r.stderrText;
+        pictures.push_back(game.ReadFile("end.png"));
+        texts.push_back(game.ReadFile("texts.jsonl"));
+    }
+    EXPECT_FALSE(pictures[0].empty());
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "holding did not move as three taps do";
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_FALSE(pictures[2] == pictures[0]) << "a short hold repeated";
+    EXPECT_NE(texts[2].find("请输入你的名字"), std::string::npos)
+        << "a short hold moved more than once";
+}
+
 // A pad pulled out does nothing until it is plugged in again; then its
 // buttons work as before.
 TEST(Gamepad, APadPulledOutDoesNothingUntilPluggedInAgain) {
