@@ -141,7 +141,9 @@ bool ParsePo(std::string_view text, std::vector<PoEntry>& entries, std::string& 
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++lineNo;
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        // CRLF files, and stray carriage returns before a line's end: a comment
+        // keeps none (its line could not be written back with one).
+        while (line.ends_with('\r')) line.remove_suffix(1);
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string_view::npos) continue;
         line.remove_prefix(start);

@@ -80,6 +80,19 @@ TEST(PoFile, RefusesWhatIsNotPo) {
     }
 }
 
+// Carriage returns before a line's end belong to no comment, so a comment
+// written back reads the same.
+TEST(PoFile, ACommentBeforeStrayCarriageReturnsReadsBackTheSame) {
+    std::vector<PoEntry> got, back;
+    std::string error;
+    ASSERT_TRUE(ParsePo("#. note\r\r\r\nmsgid \"a\"\r\r\nmsgstr \"\"\n", got, error)) << error;
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].comments, std::vector<std::string>{"note"});
+    ASSERT_TRUE(ParsePo(WritePo(got, "game"), back, error)) << error;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].comments, got[0].comments);
+}
+
 TEST(PoFile, WrittenFilesReadBack) {
     std::vector<PoEntry> entries(3);
     entries[0].context = "entry0:0x0010:3";
