@@ -19,21 +19,20 @@ inline void CopyRowBytes(uint8_t* __restrict dst, const uint8_t* __restrict src,
 #ifdef __wasm_simd128__
     const auto copy16 = [&](size_t at) { wasm_v128_store(dst + at, wasm_v128_load(src + at)); };
     if (n >= 16) {
-        // 64 bytes a turn while more than 64 are left, then the last 64, 32
-        // or 16 in vectors that may overlap what came before: a row of up to
-        // 64 bytes (a glyph cell's) takes no turn of a loop, and the
-        // browser's loops cost a check on every turn.
-        for (size_t i = 0; i + 64 < n; i += 64) {
-            copy16(i);
-            copy16(i + 16);
-            copy16(i + 32);
-            copy16(i + 48);
+        // 64 bytes a turn while more than 64 are left, then the last 16 to 64
+        // in two or four vectors that may overlap each other and what came
+        // before: a row of up to 64 bytes (a glyph cell's) takes no turn of a
+        // loop, and the browser's loops cost a check on every turn.
+        size_t at = 0;
+        for (; at + 64 < n; at += 64)
+            for (size_t k = 0; k < 64; k += 16) copy16(at + k);
+        if (at > 0) at = n - 64;
+        const size_t rest = n - at;
+        copy16(at);
+        if (rest > 32) {
+            copy16(at + 16);
+            copy16(n - 32);
         }
-        if (n > 32) {
-            copy16(n > 64 ? n - 64 : 0);
-            copy16(n > 64 ? n - 48 : 16);
-        }
-        copy16(n > 32 ? n - 32 : 0);
         copy16(n - 16);
         return;
     }

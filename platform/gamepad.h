@@ -71,3 +71,9 @@ private:
     PadButton negative_, positive_;
     bool negativeHeld_ = false, positiveHeld_ = false;
 };
+
+// The left stick's two axes as the d-pad's four directions.
+struct LeftStick {
+    StickAxis x{PadButton::DpadLeft, PadButton::DpadRight};
+    StickAxis y{PadButton::DpadUp, PadButton::DpadDown};
+};

@@ -85,25 +85,31 @@ inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,
     wasm_v128_store(px + last, end);
 }
 
-// The mask takes the larger alpha (the last 16 bytes may overlap the others: max is idempotent).
-inline void MaxRun(uint8_t* __restrict mask, const uint8_t* __restrict alpha, int n) {
-    if (n < 16) return MaxRunScalar(mask, alpha, n);
+// f(k) for the 16-byte blocks of n >= 16 bytes, the last one ending at n (it
+// may overlap the one before), while f returns true; false when it stopped.
+template <class F>
+inline bool EachBlock16(int n, F&& f) {
     for (int k = 0;; k += 16) {
         k = std::min(k, n - 16);
+        if (!f(k)) return false;
+        if (k == n - 16) return true;
+    }
+}
+
+// The mask takes the larger alpha (max is idempotent: blocks may overlap).
+inline void MaxRun(uint8_t* __restrict mask, const uint8_t* __restrict alpha, int n) {
+    if (n < 16) return MaxRunScalar(mask, alpha, n);
+    EachBlock16(n, [&](int k) {
         wasm_v128_store(mask + k,
                         wasm_u8x16_max(wasm_v128_load(mask + k), wasm_v128_load(alpha + k)));
-        if (k == n - 16) return;
-    }
+        return true;
+    });
 }
 
 // No byte of the row's alphas is set.
 inline bool RowEmpty(const uint8_t* a, int n) {
     if (n < 16) return RowEmptyScalar(a, n);
-    for (int k = 0;; k += 16) {
-        k = std::min(k, n - 16);
-        if (wasm_v128_any_true(wasm_v128_load(a + k))) return false;
-        if (k == n - 16) return true;
-    }
+    return EachBlock16(n, [&](int k) { return !wasm_v128_any_true(wasm_v128_load(a + k)); });
 }
 #else
 inline void BlendRun(uint8_t* __restrict px, const uint8_t* __restrict colour,

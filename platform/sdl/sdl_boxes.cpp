@@ -169,8 +169,7 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
     int answer = 0;
     std::vector<SDL_Event> padEvents;
     // A gamepad button (or the left stick's direction) pressed over the box.
-    StickAxis stickX(PadButton::DpadLeft, PadButton::DpadRight);
-    StickAxis stickY(PadButton::DpadUp, PadButton::DpadDown);
+    LeftStick stick;
     auto pressPad = [&](PadButton pad) {
         if (answer != 0) return;
         int focus = set.Focus();
@@ -241,12 +240,10 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
                     if (auto pad = PadButtonOfSdl(e.cbutton.button)) pressPad(*pad);
                     break;
                 case SDL_CONTROLLERAXISMOTION:
-                    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
-                        e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                        (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? stickX : stickY)
-                            .Move(e.caxis.value / 32768.0, [&](PadButton pad, bool down) {
-                                if (down) pressPad(pad);
-                            });
+                    if (StickAxis* axis = LeftStickAxis(stick, e.caxis.axis))
+                        axis->Move(e.caxis.value / 32768.0, [&](PadButton pad, bool down) {
+                            if (down) pressPad(pad);
+                        });
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;

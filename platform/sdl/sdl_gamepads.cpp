@@ -50,6 +50,12 @@ std::optional<PadButton> PadButtonOfSdl(uint8_t sdlButton) {
     return std::nullopt;
 }
 
+StickAxis* LeftStickAxis(LeftStick& stick, uint8_t sdlAxis) {
+    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTX) return &stick.x;
+    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY) return &stick.y;
+    return nullptr;
+}
+
 bool PadEventForLater(const SDL_Event& e) {
     return e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED ||
            e.type == SDL_CONTROLLERBUTTONUP;
@@ -230,17 +236,14 @@ bool SdlGamepads::Translate(const SDL_Event& e, const Push& push) {
                      uint32_t(*pad), e.cbutton.which);
             return true;
         }
-        case SDL_CONTROLLERAXISMOTION: {
-            const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
-            if (!open_.count(e.caxis.which) || (!x && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY))
-                return true;
-            LeftStick& stick = sticks_[e.caxis.which];
-            (x ? stick.x : stick.y).Move(e.caxis.value / 32768.0, [&](PadButton b, bool down) {
-                push(down ? kPadButtonDownMessage : kPadButtonUpMessage, uint32_t(b),
-                     e.caxis.which);
-            });
+        case SDL_CONTROLLERAXISMOTION:
+            if (!open_.count(e.caxis.which)) return true;
+            if (StickAxis* axis = LeftStickAxis(sticks_[e.caxis.which], e.caxis.axis))
+                axis->Move(e.caxis.value / 32768.0, [&](PadButton b, bool down) {
+                    push(down ? kPadButtonDownMessage : kPadButtonUpMessage, uint32_t(b),
+                         e.caxis.which);
+                });
             return true;
-        }
         default:
             return false;
     }

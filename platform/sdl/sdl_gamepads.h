@@ -32,6 +32,9 @@ std::optional<PadButton> PadButtonOfSdl(uint8_t sdlButton);
 // A game controller's event the message box cannot use but the gamepads must
 // see after it (a pad plugged in or pulled out, a button let go).
 bool PadEventForLater(const SDL_Event& e);
+// The axis of `stick` that one of SDL's game-controller axes moves; none for
+// an axis the engine gives no meaning. Its values come divided by 32768.
+StickAxis* LeftStickAxis(LeftStick& stick, uint8_t sdlAxis);
 
 class SdlGamepads {
 public:
@@ -53,11 +56,6 @@ public:
 
 private:
     bool ready_ = false;
-    struct LeftStick {
-        StickAxis x{PadButton::DpadLeft, PadButton::DpadRight};
-        StickAxis y{PadButton::DpadUp, PadButton::DpadDown};
-    };
-
     std::map<int32_t, _SDL_GameController*> open_;  // by instance id
     std::map<int32_t, LeftStick> sticks_;           // by instance id
     std::unique_ptr<SdlTestPad> testPad_;

@@ -1028,11 +1028,6 @@ TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
     EXPECT_TRUE(closed->rgb == plain->rgb) << "the menu left something in the window";
 }
 
-// A gamepad plugged in while the game runs (SDL's virtual joystick, through
-// the VOMARIN_TEST_PAD hook), pulled out and plugged in again: its d-pad walks
-// the choice menu and A selects there (the pad pulled out mid-way forgets
-// nothing the game has seen: the second item is chosen); then it answers the
-// engine's own box.
 // Three choices, then the engine's box; the registry keeps what was chosen.
 const char* const kPadChoiceGame = R"(
         AssignText s15, ""
@@ -1058,40 +1053,38 @@ const char* const kPadChoiceGame = R"(
         EndAllTasks
 )";
 
-TEST_F(Desktop, AGamepadPluggedInMidGameAnswersAChoiceAndABox) {
-    GameFolder game("desktop_gamepad");
-    game.AddScripts({kPadChoiceGame});
-    std::string err;
-    ASSERT_EQ(RunWithTestPad(game,
-                             "300:attach,800:dpdown,1100:detach,1400:attach,1900:dpdown,2300:a,"
-                             "2800:dpright,3100:a",
-                             err),
-              0)
-        << err;
-    EXPECT_EQ(SettingsNumber(game, "chosen"), 1) << err;
-    // The engine's own box: the d-pad moved its focus from Yes to No, A pressed it.
-    EXPECT_EQ(SettingsNumber(game, "answer"), 6) << err;
-    auto count = [&](const std::string& what) {
-        size_t n = 0;
-        for (size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) ++n;
-        return n;
+// A gamepad on SDL's virtual joystick (the VOMARIN_TEST_PAD hook) walks the
+// choice menu to its second item and A selects it; then it moves the focus of
+// the engine's own box from Yes to No and A presses it. Once with the d-pad,
+// plugged in while the game runs, pulled out and plugged in again mid-way (it
+// forgets nothing the game has seen); once with the left stick (down, down,
+// up, down).
+TEST_F(Desktop, AGamepadAnswersAChoiceAndABoxWithItsDpadOrItsLeftStick) {
+    struct Play {
+        const char* name;
+        size_t pluggedIn, pulledOut;  // the stderr lines of the pad
+        const char* steps;
     };
-    EXPECT_EQ(count("gamepad \"Vomarin test pad\" plugged in"), 2u) << err;
-    EXPECT_EQ(count("gamepad \"Vomarin test pad\" pulled out"), 1u) << err;
-}
-
-// The left stick walks the menu as the d-pad does (down, down, up, down: the
-// second item) and moves the focus of the engine's box (to No).
-TEST_F(Desktop, TheLeftStickWalksAChoiceMenuAsTheDpad) {
-    GameFolder game("desktop_gamepad_stick");
-    game.AddScripts({kPadChoiceGame});
-    std::string err;
-    ASSERT_EQ(RunWithTestPad(game,
-                             "300:attach,800:lefty+,1100:lefty+,1400:lefty-,1700:lefty+,2000:a,"
-                             "2500:leftx+,2800:a",
-                             err),
-              0)
-        << err;
-    EXPECT_EQ(SettingsNumber(game, "chosen"), 1) << err;
-    EXPECT_EQ(SettingsNumber(game, "answer"), 6) << err;
+    const Play plays[] = {
+        {"dpad", 2, 1,
+         "300:attach,800:dpdown,1100:detach,1400:attach,1900:dpdown,2300:a,2800:dpright,3100:a"},
+        {"stick", 1, 0,
+         "300:attach,800:lefty+,1100:lefty+,1400:lefty-,1700:lefty+,2000:a,2500:leftx+,2800:a"},
+    };
+    for (const Play& play : plays) {
+        GameFolder game(std::string("desktop_gamepad_") + play.name);
+        game.AddScripts({kPadChoiceGame});
+        std::string err;
+        ASSERT_EQ(RunWithTestPad(game, play.steps, err), 0) << play.name << ": " << err;
+        EXPECT_EQ(SettingsNumber(game, "chosen"), 1) << play.name << ": " << err;
+        EXPECT_EQ(SettingsNumber(game, "answer"), 6) << play.name << ": " << err;
+        auto count = [&](const std::string& what) {
+            size_t n = 0;
+            for (size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count("gamepad \"Vomarin test pad\" plugged in"), play.pluggedIn) << play.name;
+        EXPECT_EQ(count("gamepad \"Vomarin test pad\" pulled out"), play.pulledOut) << play.name;
+    }
 }

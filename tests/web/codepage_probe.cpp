@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/shared/codepage.h"
+#include "tests/web/probe_random.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ struct Hash {
     void Add(std::string_view s) {
         for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
         h = (h ^ 0xFF) * 0x100000001b3ull;  // a separator, so "ab","c" differs from "a","bc"
-    }
-};
-
-struct Lcg {
-    uint64_t s;
-    uint32_t Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
     }
 };
 

@@ -13,17 +13,10 @@
 #include "gfx/bitmap.h"
 #include "gfx/blit_rows.h"
 #include "platform/fonts.h"
+#include "tests/web/probe_random.h"
 #include "text/glyph_renderer.h"
 
 namespace {
-
-struct Lcg {
-    uint64_t s;
-    uint32_t Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
-    }
-};
 
 // One glyph per character code 'A' + width - 1: `width` pixels by 40 rows of
 // pseudo-random coverage levels (0 to 64, with runs of empty rows and pixels).
