@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "app/game_location.h"
 #include "app/options.h"
 #include "platform/platform.h"
+#include "script/game_location.h"
 
 struct Machine;
 class Preferences;

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/app_state.h"
 #include "app/backend.h"
-#include "app/frame.h"
-#include "app/overlay.h"
-#include "app/preferences.h"
+#include "app/player/overlay.h"
+#include "app/player/preferences.h"
 #include "app/scripted_run.h"
 #include "audio/audio.h"
+#include "engine/app_state.h"
+#include "engine/frame.h"
 #include "platform/codec/png_writer.h"
 #include "platform/desktop/screenshot_name.h"
 #include "platform/sdl/sdl_audio.h"

@@ -5,7 +5,7 @@
 
 #include "app/backend.h"
 #include "app/scripted_run.h"
-#include "app/snapshot.h"
+#include "engine/snapshot.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_screen.h"
 #include "vm/machine.h"

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "app/backend.h"
-#include "app/codepage_choice.h"
 #include "app/console_diagnostics.h"
-#include "app/game_location.h"
 #include "app/option_checks.h"
 #include "app/options.h"
-#include "app/preferences.h"
+#include "app/player/preferences.h"
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/posix_host.h"
+#include "script/codepage_choice.h"
+#include "script/game_location.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/hotkeys.h"
-#include "app/preferences.h"
+#include "app/player/hotkeys.h"
+#include "app/player/preferences.h"
 
 namespace {
 

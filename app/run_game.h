@@ -1,8 +1,8 @@
 #pragma once
 #include "app/backend.h"
 #include "app/console_diagnostics.h"
-#include "app/game_location.h"
 #include "app/options.h"
+#include "script/game_location.h"
 
 // The process after the command line: start the game, run the message loop,
 // close the system. Returns the exit code: 0 after a normal end, 1 after

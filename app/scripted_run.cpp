@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/main_window.h"
+#include "engine/main_window.h"
 
 bool ScriptedRun::Init(const Options& o, const GameLocation& game, std::string& error) {
     // Without --now the run starts at a fixed local time, so it is the same every time.

@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "app/game_location.h"
 #include "app/options.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_boxes.h"
@@ -11,6 +10,7 @@
 #include "platform/replay/input_script.h"
 #include "platform/replay/json_event_log.h"
 #include "platform/replay/virtual_clock.h"
+#include "script/game_location.h"
 
 struct Machine;
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "app/backend.h"
-#include "app/frame.h"
-#include "app/main_window.h"
 #include "audio/audio.h"
+#include "engine/frame.h"
+#include "engine/main_window.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_host.h"
 #include "platform/shared/cd_tracks.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The sound command handlers: group 8 and the sound-archive rows of group 7.
 // Declared from the rows of vm/commands/*.def whose home is audio; the
-// dispatchers are built from the same rows in app/command_dispatch.cpp.
+// dispatchers are built from the same rows in engine/command_dispatch.cpp.
 #include "vm/machine.h"
 
 #define HOME_audio(name) CommandResult name(Machine& m);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/command_dispatch.h"
-#include "app/frame.h"
+#include "engine/command_dispatch.h"
+#include "engine/frame.h"
 #include "platform/platform.h"
 #include "vm/machine.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/auto_mode_mark.h"
-#include "app/overlay.h"
+#include "app/player/auto_mode_mark.h"
+#include "app/player/overlay.h"
 #include "bench/compose_scene.h"
+#include "engine/app_state.h"
 #include "platform/headless/headless_screen.h"
 
 #if VOMARIN_BENCH_SDL

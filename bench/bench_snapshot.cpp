@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/backend.h"
-#include "app/engine_setup.h"
-#include "app/game_location.h"
 #include "app/options.h"
-#include "app/snapshot.h"
-#include "app/snapshot_start.h"
+#include "engine/engine_setup.h"
+#include "engine/snapshot.h"
+#include "engine/snapshot_start.h"
 #include "gfx/present.h"
 #include "platform/shared/fonts_freetype.h"
+#include "script/game_location.h"
 #include "vm/machine.h"
 
 namespace fs = std::filesystem;

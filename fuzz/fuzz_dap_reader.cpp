@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dap_reader.h"
+#include "app/debugger/dap_reader.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

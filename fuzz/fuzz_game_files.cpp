@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_location.h"
-#include "app/startup.h"
+#include "engine/startup.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/host.h"
 #include "platform/shared/host_files.h"
+#include "script/game_location.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <new>
 #include <utility>
 
-#include "app/app_state.h"
 #include "app/backend.h"
-#include "app/engine_setup.h"
-#include "app/frame.h"
-#include "app/settings_file_store.h"
-#include "app/system.h"
+#include "engine/app_state.h"
+#include "engine/engine_setup.h"
+#include "engine/frame.h"
+#include "engine/settings_file_store.h"
+#include "engine/system.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/win32_ids.h"
 #include "text/text_state.h"

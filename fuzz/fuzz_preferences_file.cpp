@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/preferences_file.h"
+#include "app/player/preferences_file.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

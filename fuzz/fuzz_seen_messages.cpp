@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/seen_messages.h"
+#include "app/player/seen_messages.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

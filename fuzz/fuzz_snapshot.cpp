@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "app/snapshot.h"
+#include "engine/snapshot.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/codec/png_rgba.h"
 

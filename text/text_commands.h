@@ -1,7 +1,7 @@
 #pragma once
 // The text command handlers: groups 2 and 4 and the animated click wait of
 // group 3. Declared from the rows of vm/commands/*.def whose home is text; the
-// dispatchers are built from the same rows in app/command_dispatch.cpp.
+// dispatchers are built from the same rows in engine/command_dispatch.cpp.
 #include "text/text_state.h"
 
 #define HOME_text(name) CommandResult name(Machine& m);

@@ -1,7 +1,7 @@
 #pragma once
 // The command handlers of groups 0 and 1: control flow and variables.
 // Declared from the rows of vm/commands/*.def whose home is vm; the
-// dispatchers are built from the same rows in app/command_dispatch.cpp.
+// dispatchers are built from the same rows in engine/command_dispatch.cpp.
 #include "vm/machine.h"
 
 #define HOME_vm(name) CommandResult name(Machine& m);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/snapshot.h"
+#include "engine/snapshot.h"
 #include "tests/support/e2e.h"
 
 namespace fs = std::filesystem;

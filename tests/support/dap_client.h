@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dap_json.h"
+#include "app/debugger/dap_json.h"
 
 class DapClient {
 public:

@@ -1,5 +1,5 @@
 #include "tests/support/test_machine.h"
-#include "app/command_dispatch.h"
+#include "engine/command_dispatch.h"
 
 #include "platform/shared/host_files.h"
 

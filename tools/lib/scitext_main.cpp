@@ -4,9 +4,9 @@
 #include <map>
 #include <optional>
 
-#include "app/game_location.h"
 #include "platform/shared/codepage.h"
 #include "platform/shared/fonts_freetype.h"
+#include "script/game_location.h"
 #include "tools/lib/archive_project.h"
 #include "tools/lib/archive_reader.h"
 #include "tools/lib/archive_writer.h"

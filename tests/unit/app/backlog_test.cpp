@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/backlog.h"
-#include "app/reading_assists.h"
+#include "app/player/backlog.h"
+#include "app/player/reading_assists.h"
 #include "platform/win32_ids.h"
 #include "tests/unit/app/shell_fixture.h"
 #include "text/text_state.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/engine_setup.h"
 #include "audio/audio.h"
+#include "engine/engine_setup.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 #include "tests/support/test_machine.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dap_reader.h"
-#include "app/held_clock.h"
+#include "app/debugger/dap_reader.h"
+#include "engine/held_clock.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "app/frame.h"
+#include "engine/frame.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
 #include "gfx/present.h"

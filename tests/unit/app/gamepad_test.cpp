@@ -1,11 +1,11 @@
 // What the gamepad's buttons stand for outside menus, and the right shoulder
 // held across several pads and a pad pulled out. (The menus and the input box
 // are played on the demo, tests/e2e/reading_assists_test.cpp.)
-#include "app/gamepad.h"
+#include "app/player/gamepad.h"
 
 #include <gtest/gtest.h>
 
-#include "app/engine_keys.h"
+#include "app/player/engine_keys.h"
 #include "platform/replay/input_script.h"
 #include "platform/replay/scripted_input.h"
 #include "tests/unit/app/shell_fixture.h"

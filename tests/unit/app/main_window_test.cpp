@@ -3,10 +3,10 @@
 // real mode, and a mode switch that reopens nothing.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/engine_setup.h"
-#include "app/frame.h"
-#include "app/system.h"
+#include "engine/app_state.h"
+#include "engine/engine_setup.h"
+#include "engine/frame.h"
+#include "engine/system.h"
 #include "gfx/display.h"
 #include "gfx/gfx_state.h"
 #include "platform/win32_ids.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/frame.h"
-#include "app/overlay.h"
+#include "app/player/overlay.h"
+#include "engine/frame.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/present.h"
 #include "tests/unit/app/shell_fixture.h"

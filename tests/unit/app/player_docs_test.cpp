@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/hotkeys.h"
 #include "app/options.h"
-#include "app/preference_keys.h"
+#include "app/player/hotkeys.h"
+#include "app/player/preference_keys.h"
 
 namespace {
 

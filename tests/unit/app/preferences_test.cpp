@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/preferences.h"
-#include "app/preferences_file.h"
+#include "app/player/preferences.h"
+#include "app/player/preferences_file.h"
 
 namespace {
 

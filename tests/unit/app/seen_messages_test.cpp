@@ -1,4 +1,4 @@
-#include "app/seen_messages.h"
+#include "app/player/seen_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/engine_setup.h"
-#include "app/system.h"
+#include "engine/app_state.h"
+#include "engine/engine_setup.h"
+#include "engine/system.h"
 #include "platform/headless/headless_screen.h"
 #include "platform/win32_ids.h"
 #include "tests/support/test_machine.h"

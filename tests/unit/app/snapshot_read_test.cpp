@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/snapshot.h"
-#include "app/snapshot_io.h"
+#include "engine/app_state.h"
+#include "engine/snapshot.h"
+#include "engine/snapshot_io.h"
 #include "platform/codec/fast_pack.h"
 #include "sys/sys_state.h"
 #include "tests/support/test_machine.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/snapshot_slots.h"
+#include "app/player/snapshot_slots.h"
 #include "gfx/gfx_state.h"
 #include "tests/support/test_machine.h"
 

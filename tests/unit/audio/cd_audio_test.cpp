@@ -1,6 +1,6 @@
 #include "audio/cd_audio.h"
-#include "app/command_dispatch.h"
-#include "app/frame.h"
+#include "engine/command_dispatch.h"
+#include "engine/frame.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

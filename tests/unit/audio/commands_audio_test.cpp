@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/command_dispatch.h"
-#include "app/frame.h"
 #include "audio/audio.h"
 #include "audio/audio_state.h"
+#include "engine/command_dispatch.h"
+#include "engine/frame.h"
 #include "platform/shared/mixer_lines.h"
 #include "tests/support/test_machine.h"
 #include "tests/unit/audio/audio_fakes.h"

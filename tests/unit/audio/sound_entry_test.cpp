@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/command_dispatch.h"
-#include "app/frame.h"
 #include "audio/audio.h"
 #include "audio/audio_state.h"
+#include "engine/command_dispatch.h"
+#include "engine/frame.h"
 #include "tests/support/test_machine.h"
 #include "tests/unit/audio/audio_fakes.h"
 #include "vm/engine_texts.h"

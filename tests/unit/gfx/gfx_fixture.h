@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/command_dispatch.h"
-#include "app/frame.h"
+#include "engine/command_dispatch.h"
+#include "engine/frame.h"
 #include "gfx/bitmap.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/command_dispatch.h"
+#include "engine/command_dispatch.h"
 #include "tests/unit/gfx/gfx_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings_file_store.h"
+#include "engine/settings_file_store.h"
 #include "platform/win32_ids.h"
 
 namespace {

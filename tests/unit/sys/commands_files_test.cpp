@@ -1,4 +1,4 @@
-#include "app/command_dispatch.h"
+#include "engine/command_dispatch.h"
 #include "sys/sys_commands.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_dispatch.h"
+#include "engine/command_dispatch.h"
 #include "sys/sys_commands.h"
 #include "tests/support/test_machine.h"
 #include "vm/engine_texts.h"

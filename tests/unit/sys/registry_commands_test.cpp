@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_dispatch.h"
-#include "app/settings_file_store.h"
+#include "engine/command_dispatch.h"
+#include "engine/settings_file_store.h"
 #include "gfx/display.h"
 #include "platform/headless/headless_screen.h"
 #include "platform/win32_ids.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_file_store.h"
+#include "engine/settings_file_store.h"
 #include "platform/win32_ids.h"
 #include "sys/registry_text.h"
 

@@ -1,4 +1,4 @@
-#include "app/settings_file_store.h"
+#include "engine/settings_file_store.h"
 #include "sys/registry_text.h"
 
 #include <gtest/gtest.h>

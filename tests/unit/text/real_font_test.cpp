@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "app/command_dispatch.h"
+#include "engine/command_dispatch.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 #include "platform/shared/codepage.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/command_dispatch.h"
+#include "engine/command_dispatch.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 #include "tests/support/test_machine.h"

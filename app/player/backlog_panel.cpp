@@ -1,0 +1,113 @@
+#include "app/player/backlog_panel.h"
+
+#include "app/player/engine_keys.h"
+#include "app/player/overlay.h"
+#include "app/player/overlay_rows.h"
+#include "engine/app_state.h"
+#include "gfx/gfx_state.h"
+#include "platform/win32_ids.h"
+#include "text/text_state.h"
+
+namespace {
+
+constexpr uint32_t kSpeakerColour = 0x96D2FF;
+constexpr uint32_t kTextColour = 0xFFFFFF;
+constexpr int kWheelLines = 3;  // lines a notch of the wheel scrolls
+
+int WheelNotches(const WindowMessage& msg) {
+    return int16_t(uint16_t(msg.wParam >> 16)) / win32::WHEEL_DELTA;
+}
+
+std::vector<PanelRow> RowsOf(const Backlog& backlog) {
+    std::vector<PanelRow> rows;
+    rows.reserve(backlog.Entries().size());
+    for (const BacklogEntry& e : backlog.Entries()) {
+        PanelRow row;
+        if (!e.speaker.text.empty())
+            row.lines.push_back({e.speaker.text, e.speaker.fontSlot, kSpeakerColour});
+        for (const BacklogEntry::Line& l : e.lines)
+            row.lines.push_back({l.text, l.fontSlot, kTextColour});
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+class BacklogPanel final : public OverlayPanel {
+public:
+    BacklogPanel(Machine& m, std::vector<PanelRow> rows) {
+        list_.SetRows(std::move(rows));
+        if (Bitmap* screen = Gfx(m).SlotBitmap(0)) list_.Layout(m, screen->width, screen->height);
+        list_.ScrollToEnd();
+    }
+
+    void Draw(Machine& m, Bitmap& picture) override { list_.Draw(m, picture); }
+
+    Answer Take(Machine&, const WindowMessage& msg) override {
+        switch (msg.message) {
+            case win32::WM_MOUSEWHEEL: {
+                const int notches = WheelNotches(msg);
+                // Turned down at the newest entry: back to the game.
+                if (notches < 0 && list_.First() >= list_.LastFirst()) return Answer::Close;
+                return Moved(list_.ScrollBy(-notches * kWheelLines));
+            }
+            case win32::WM_KEYDOWN:
+                switch (msg.wParam & 0xFF) {
+                    case win32::VK_ESCAPE:
+                        return Answer::Close;
+                    case win32::VK_UP:
+                        return Moved(list_.ScrollBy(-1));
+                    case win32::VK_DOWN:
+                        return Moved(list_.ScrollBy(1));
+                    case win32::VK_PRIOR:
+                        return Moved(list_.ScrollBy(-std::max(list_.BandsShown() - 1, 1)));
+                    case win32::VK_NEXT:
+                        return Moved(list_.ScrollBy(std::max(list_.BandsShown() - 1, 1)));
+                    case win32::VK_HOME:
+                        return Moved(list_.ScrollBy(-list_.First()));
+                    case win32::VK_END:
+                        return Moved(list_.ScrollBy(list_.LastFirst() - list_.First()));
+                    default:
+                        return Answer::Kept;
+                }
+            case win32::WM_SYSKEYDOWN:
+                return IsAltKey(msg, kBacklogKey) && !IsKeyRepeat(msg) ? Answer::Close
+                                                                       : Answer::Kept;
+            case win32::WM_RBUTTONDOWN:
+            case win32::WM_RBUTTONDBLCLK:
+                return Answer::Close;
+            default:
+                return Answer::Kept;
+        }
+    }
+
+private:
+    static Answer Moved(bool moved) { return moved ? Answer::Redraw : Answer::Kept; }
+    PanelRowList list_;
+};
+
+}  // namespace
+
+void NoteBacklogMessage(Machine& m, const ShownMessage& shown) {
+    // The picture itself or one of its layers (shown now or later by a wipe).
+    const bool onScreen = shown.slot == 0 || shown.slot <= Gfx(m).layerCount;
+    App(m).backlog.Shown(shown, onScreen);
+}
+
+bool OpenBacklog(Machine& m) {
+    const Backlog& backlog = App(m).backlog;
+    if (backlog.Entries().empty() || !Gfx(m).SlotBitmap(0)) return false;
+    OpenPanel(m, std::make_unique<BacklogPanel>(m, RowsOf(backlog)));
+    return true;
+}
+
+bool BacklogKeysTake(Machine& m, const WindowMessage& msg) {
+    if (IsAltKey(msg, kBacklogKey)) {
+        if (!IsKeyRepeat(msg)) OpenBacklog(m);
+        return true;
+    }
+    if (msg.message == win32::WM_MOUSEWHEEL) {
+        if (WheelNotches(msg) > 0) OpenBacklog(m);
+        return true;
+    }
+    return false;
+}

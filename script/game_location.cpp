@@ -1,0 +1,57 @@
+#include "script/game_location.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasIniExtension(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".ini";
+}
+
+std::string FolderOf(const fs::path& file) {
+    std::string dir = file.parent_path().string();
+    if (dir.empty()) dir = ".";
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+GameLocation FromIni(const fs::path& ini) {
+    return {FolderOf(ini), ini.string(), ini.stem().string()};
+}
+
+}  // namespace
+
+std::optional<GameLocation> LocateGame(const std::string& executablePath, const std::string& game,
+                                       std::string& error) {
+    if (game.empty()) {
+        // A program named `game` reads `game.ini` beside itself.
+        fs::path exe(executablePath);
+        fs::path ini = exe.parent_path() / (exe.stem().string() + ".ini");
+        return GameLocation{FolderOf(exe), ini.string(), exe.stem().string()};
+    }
+    std::error_code ec;
+    fs::path path(game);
+    if (!fs::is_directory(path, ec)) return FromIni(path);
+
+    std::vector<fs::path> inis;
+    for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
+        if (e.is_regular_file(ec) && HasIniExtension(e.path())) inis.push_back(e.path());
+    if (inis.size() == 1) return FromIni(inis.front());
+    std::sort(inis.begin(), inis.end());
+    if (inis.empty()) {
+        error =
+            "no .ini file in the game folder " + game + ": give the game's folder or its .ini file";
+    } else {
+        error = "the game folder " + game + " holds several .ini files; name one of them:";
+        for (const fs::path& p : inis) error += "\n  " + p.string();
+    }
+    return std::nullopt;
+}
