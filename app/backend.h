@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "app/debugger/debug_host.h"
 #include "app/options.h"
 #include "platform/platform.h"
 #include "script/game_location.h"
@@ -11,7 +12,7 @@ class Preferences;
 
 // A backend as the process entry drives it: its services, and what it does
 // around every frame and at exit. Only app/ knows which backend runs.
-class Backend {
+class Backend : public DebugHost {
 public:
     virtual ~Backend() = default;
     virtual Platform& GetPlatform() = 0;
@@ -24,10 +25,7 @@ public:
     virtual void AfterFrame(Machine& m, bool idle) = 0;
     // After the message loop, while the window and the picture still exist.
     virtual void LoopEnded(Machine&) {}
-    // A debugger stopped the machine (true) or let it go on (false): the sound pauses meanwhile.
-    virtual void HoldSound(bool /*paused*/) {}
-    // Again and again while a debugger holds the machine: the window repaints.
-    virtual void WhileStopped(Machine&) {}
+    // HoldSound and WhileStopped (DebugHost): what it does while a debugger holds the machine.
     // At exit, with the game's exit code: closes the outputs and writes the
     // exit event. Gives the process's exit code: 1 when an output the player
     // asked for could not be written (a line on stderr names it), else `exitCode`.

@@ -11,7 +11,7 @@
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/posix_host.h"
-#include "script/codepage_choice.h"
+#include "app/codepage_choice.h"
 #include "script/game_location.h"
 
 namespace {

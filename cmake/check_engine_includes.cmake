@@ -1,13 +1,18 @@
-# Fails when a source of an engine library includes anything but the C++
-# standard library, the engine's own folders and the platform interfaces:
-# no SDL, FreeType, fontconfig, libsndfile, iconv, libpng, POSIX or other
-# system header, and no backend or shared implementation.
+# Fails when a source of an engine floor includes anything but the C++
+# standard library, its own folder, the floors below it that its library links
+# (the table in engine_layers.cmake) and the platform interfaces: no SDL,
+# FreeType, fontconfig, libsndfile, iconv, libpng, POSIX or other system
+# header, no backend or shared implementation, and no floor it does not link
+# (vm including gfx, say).
 #   cmake -DROOT=<source tree> -DFOLDERS=vm,gfx,... -P check_engine_includes.cmake
+# Each folder of FOLDERS is checked as the floor of its name.
+cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT FOLDERS)
   message(FATAL_ERROR "usage: cmake -DROOT=DIR -DFOLDERS=a,b -P check_engine_includes.cmake")
 endif()
 string(REPLACE "," ";" FOLDERS "${FOLDERS}")
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/engine_layers.cmake)
 
 set(standard_headers
   algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv
@@ -27,11 +32,18 @@ list(APPEND standard_headers immintrin.h wasm_simd128.h)
 # Project headers an engine library may include besides its floor's folders:
 # every interface directly in platform/, and the code-page conversions (their
 # header is plain C++; iconv stays in their source).
-set(engine_prefixes vm/ gfx/ text/ audio/ sys/)
 set(allowed_project_headers platform/shared/codepage.h)
 
 set(violations "")
 foreach(folder ${FOLDERS})
+  list(FIND VOMARIN_FLOORS ${folder} known)
+  if(known LESS 0)
+    message(FATAL_ERROR "${folder} is no engine floor (engine_layers.cmake lists ${VOMARIN_FLOORS})")
+  endif()
+  set(engine_prefixes ${folder}/)
+  foreach(used ${VOMARIN_FLOOR_USES_${folder}})
+    list(APPEND engine_prefixes ${used}/)
+  endforeach()
   file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.def
        ${ROOT}/${folder}/*.inc)
   foreach(source ${sources})
@@ -61,7 +73,11 @@ foreach(folder ${FOLDERS})
           set(ok TRUE)
         endif()
         if(NOT ok)
-          list(APPEND violations "${shown}: \"${header}\" is no engine header nor platform interface")
+          if(header MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST VOMARIN_FLOORS)
+            list(APPEND violations "${shown}: \"${header}\" is of ${CMAKE_MATCH_1}, which ${folder} does not link")
+          else()
+            list(APPEND violations "${shown}: \"${header}\" is no engine header nor platform interface")
+          endif()
         endif()
       else()
         list(APPEND violations "${shown}: an include by macro cannot be checked: ${line}")
@@ -74,4 +90,4 @@ if(violations)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "engine libraries must use the platform interfaces only:\n  ${text}")
 endif()
-message(STATUS "engine includes: only the standard library, engine headers and platform interfaces")
+message(STATUS "engine includes: only the standard library, the floors each links and platform interfaces")

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "platform/shared/posix_host.h"
-#include "tools/lib/scitext_main.h"
+#include "tools/scitext/scitext_main.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

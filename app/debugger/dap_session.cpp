@@ -1,6 +1,5 @@
 #include "app/debugger/dap_session.h"
 
-#include "app/backend.h"
 #include "app/debugger/dap_scopes.h"
 #include "engine/app_state.h"
 #include "platform/shared/codepage.h"
@@ -93,8 +92,8 @@ Json BreakpointsBody(Json list) {
 
 }  // namespace
 
-DapSession::DapSession(std::unique_ptr<DebugChannel> channel, Backend& backend)
-    : channel_(std::move(channel)), backend_(backend) {}
+DapSession::DapSession(std::unique_ptr<DebugChannel> channel, DebugHost& host)
+    : channel_(std::move(channel)), host_(host) {}
 
 DapSession::~DapSession() {
     Detach();
@@ -713,7 +712,7 @@ void DapSession::Hold(Machine& m, Json stopped) {
     if (detached_) return;
     phase_ = Phase::Stopped;
     clock_->Hold();
-    backend_.HoldSound(true);
+    host_.HoldSound(true);
     // Keys and clicks while stopped are the debugger's, not the game's.
     uint32_t input = m.window.inputEvents;
     ThreadEvents(m);
@@ -722,14 +721,14 @@ void DapSession::Hold(Machine& m, Json stopped) {
     while (!resume_ && !detached_) {
         Serve(m, kStoppedPollMs);
         if (resume_ || detached_) break;
-        backend_.WhileStopped(m);
+        host_.WhileStopped(m);
         if (App(m).quitPosted || m.platform.loop->QuitRequested()) {
             // The player closed the window: the game ends as it would.
             Detach(m, false);
         }
     }
     m.window.inputEvents = input;
-    backend_.HoldSound(false);
+    host_.HoldSound(false);
     clock_->Release();
     if (phase_ == Phase::Stopped) phase_ = Phase::Running;
 }

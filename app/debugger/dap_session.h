@@ -10,6 +10,7 @@
 
 #include "app/debugger/dap_json.h"
 #include "app/debugger/dap_reader.h"
+#include "app/debugger/debug_host.h"
 #include "engine/held_clock.h"
 #include "engine/stop_handler.h"
 #include "platform/debug_channel.h"
@@ -21,11 +22,10 @@
 #include "vm/debug_stops.h"
 
 struct Machine;
-class Backend;
 
 class DapSession final : public StopHandler {
 public:
-    DapSession(std::unique_ptr<DebugChannel> channel, Backend& backend);
+    DapSession(std::unique_ptr<DebugChannel> channel, DebugHost& host);
     ~DapSession() override;
 
     // --source-project: the project folder the frames and breakpoints map to,
@@ -87,7 +87,7 @@ private:
     int TaskOfThread(Machine& m, const Json& args, std::string& error, bool mustBeActive = true);
 
     std::unique_ptr<DebugChannel> channel_;
-    Backend& backend_;
+    DebugHost& host_;
     DapReader reader_;
     SourceMap sources_;
     std::string scriptArchive_;

@@ -1,4 +1,4 @@
-#include "script/codepage_choice.h"
+#include "app/codepage_choice.h"
 
 #include <vector>
 

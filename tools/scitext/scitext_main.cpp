@@ -1,4 +1,4 @@
-#include "tools/lib/scitext_main.h"
+#include "tools/scitext/scitext_main.h"
 
 #include <filesystem>
 #include <map>
