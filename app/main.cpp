@@ -12,6 +12,7 @@
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/posix_host.h"
 #include "app/codepage_choice.h"
+#include "platform/shared/program_version.h"
 #include "script/game_location.h"
 
 namespace {
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     if (!options) return fail(error);
     if (options->help) {
         std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::puts(VersionLine("vomarin").c_str());
         return 0;
     }
     if (!CheckOptionFiles(*options, error)) return fail(error);

@@ -72,6 +72,7 @@ it the game lives beside the executable and the .ini has its base name.
   --save-dir DIR           where the game's save files are written (default: the game
                            folder when writable, else $XDG_DATA_HOME/vomarin/<game>/)
   --help                   this text
+  --version                the program's version, then exit
 
 Headless, and the desktop's replay (--input without --headless: the input file
 played in the real window on the virtual clock, screenshots read from it):
@@ -161,6 +162,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--list-tracks") {
             o.listTracks = true;
         } else if (arg == "--clock-start") {

@@ -8,6 +8,7 @@
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;  // --version: print the version line and exit
     bool listTracks = false;
     std::string game;  // GAME: empty, a .ini file or a folder
 

@@ -1,11 +1,7 @@
 // sciasm: assembles script source into block bytes, and back.
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,9 @@
 #include "tools/lib/assembler.h"
 #include "tools/lib/disassembler.h"
 #include "tools/lib/entry_kind.h"
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/foreign_file.h"
+#include "platform/shared/program_version.h"
 
 namespace {
 
@@ -34,8 +33,10 @@ constexpr const char* kUsage =
     "\n"
     "options:\n"
     "  -o FILE          output file; '-' writes to standard output. Default when\n"
-    "                   assembling: IN with its extension replaced by .bin;\n"
-    "                   when disassembling: standard output\n"
+    "                   assembling: IN with its extension replaced by .bin (standard\n"
+    "                   output when IN is '-'); when disassembling: standard output.\n"
+    "                   A link is written through to its file, a device or FIFO in\n"
+    "                   place; a regular file is replaced whole or not at all\n"
     "  -d, --disassemble\n"
     "                   disassemble IN.bin instead of assembling\n"
     "  --codepage N     code page of the game's texts: 936 (GBK, the default) or\n"
@@ -46,38 +47,28 @@ constexpr const char* kUsage =
     "                   DIR (its warnings on standard error); without -d: assemble\n"
     "                   the project in DIR into the archive given by -o\n"
     "  -h, --help       show this text and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
-    "Errors name the file and line; the exit code is then 1 and no output is\n"
-    "written.\n";
+    "IN may be '-' for standard input. Errors name the file and line; the exit\n"
+    "code is then 1 and no output is written. Usage errors exit with 2.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "sciasm: %s\n(sciasm --help lists the options)\n", problem.c_str());
-    return 1;
+    return 2;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
+std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, error);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
-bool WriteFile(const std::string& path, const void* data, size_t size) {
-    if (path == "-") {
-        std::cout.write(static_cast<const char*>(data), std::streamsize(size));
-        std::cout.flush();
-        return bool(std::cout);
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    out.close();
-    return bool(out);
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
+    return WriteFileBytes(path, std::span(static_cast<const uint8_t*>(data), size), error);
 }
 
 std::string DefaultOutput(const std::string& in) {
+    if (in == "-") return "-";
     size_t slash = in.find_last_of('/');
     size_t dot = in.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
@@ -88,6 +79,7 @@ std::string DefaultOutput(const std::string& in) {
 // Why bytes cannot be a script block as the engine runs it; none when they can.
 std::optional<std::string> WrongKind(const std::string& bytes) {
     auto b = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (std::optional<std::string> file = DescribeForeignFile(b)) return "is " + *file;
     EntryKind kind = KindOfEntry(b);
     if (kind == EntryKind::Packed)
         return "is " + DescribeEntry(b) + ": unpack it first (sciarc extract --unpack)";
@@ -117,7 +109,7 @@ int DisassembleProject(const std::string& archive, const std::string& dir, int c
 }
 
 int AssembleProject(const std::string& dir, const std::string& archive, int codepage) {
-    if (archive.empty() || archive == "-") return Usage("--project DIR needs -o ARC");
+    if (archive.empty()) return Usage("--project DIR needs -o ARC");
     AssembledArchive result = AssembleProjectDir(dir, codepage);
     for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!result.ok()) return 1;
@@ -141,6 +133,9 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts(VersionLine("sciasm").c_str());
             return 0;
         } else if (a == "-d" || a == "--disassemble") {
             disassemble = true;
@@ -166,6 +161,7 @@ int main(int argc, char** argv) {
             return Usage("more than one input file: " + input + " and " + a);
         }
     }
+    if (project == "-") return Usage("--project takes a folder; '-' cannot be one");
     if (!project.empty() && disassemble) return DisassembleProject(input, project, codepage);
     if (!project.empty()) {
         if (!input.empty()) return Usage("--project DIR takes no input file besides the folder");
@@ -173,15 +169,17 @@ int main(int argc, char** argv) {
     }
     if (input.empty()) return Usage("no input file");
 
-    std::optional<std::string> data = ReadFile(input);
+    std::string error;
+    std::optional<std::string> data = ReadFile(input, error);
     if (!data) {
-        std::fprintf(stderr, "sciasm: cannot read %s: %s\n", input.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "sciasm: %s\n", error.c_str());
         return 1;
     }
 
     if (disassemble) {
         if (std::optional<std::string> kind = WrongKind(*data)) {
-            std::fprintf(stderr, "sciasm: %s %s\n", input.c_str(), kind->c_str());
+            std::fprintf(stderr, "sciasm: %s %s\n", input == "-" ? "standard input" : input.c_str(),
+                         kind->c_str());
             return 1;
         }
         DisassembleOptions options;
@@ -190,8 +188,8 @@ int main(int argc, char** argv) {
         std::string text = Disassemble(
             std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size()), options);
         if (output.empty()) output = "-";
-        if (!WriteFile(output, text.data(), text.size())) {
-            std::fprintf(stderr, "sciasm: cannot write %s\n", output.c_str());
+        if (!WriteFile(output, text.data(), text.size(), error)) {
+            std::fprintf(stderr, "sciasm: %s\n", error.c_str());
             return 1;
         }
         return 0;
@@ -206,8 +204,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (output.empty()) output = DefaultOutput(input);
-    if (!WriteFile(output, result.bytes.data(), result.bytes.size())) {
-        std::fprintf(stderr, "sciasm: cannot write %s\n", output.c_str());
+    if (!WriteFile(output, result.bytes.data(), result.bytes.size(), error)) {
+        std::fprintf(stderr, "sciasm: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -9,6 +9,8 @@
 #include "tools/lib/converter_args.h"
 #include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/foreign_file.h"
+#include "platform/shared/program_version.h"
 #include "tools/lib/image_entry.h"
 #include "tools/lib/tpw_pack.h"
 
@@ -25,12 +27,17 @@ const char* kUsage = R"(usage:
       --pack      store the entry in the TPW packed format; put packed entries
                   into an archive with `sciarc create` (without --pack)
       -o FILE     the output file (required)
+      IN.png may be '-' for standard input.
   sciimg -d ENTRY OUT.png
       Writes the image entry ENTRY (packed in TPW or not) as an RGBA PNG
       picture, the mask plane as alpha (opaque without one). Input that is
       not an image entry is refused with one line and nothing is written.
-  sciimg --help
-      This text.
+      ENTRY may be '-' for standard input.
+  sciimg --help, sciimg --version
+      This text; the version.
+An output named '-' is standard output; a link is written through to its
+file, a device or FIFO in place; a regular file is replaced whole or not at
+all; the output's folder must exist.
 Exit code: 0 on success, 1 when a file cannot be read or written, 2 for a
 usage error.
 )";
@@ -42,23 +49,27 @@ int DecodeToPng(int argc, char** argv) {
         return 2;
     }
     const std::string in = argv[2], out = argv[3];
-    auto bytes = ReadFileBytes(in);
+    std::string error;
+    auto bytes = ReadFileBytes(in, error);
     if (!bytes) {
-        std::cerr << "sciimg: " << in << ": cannot read\n";
+        std::cerr << "sciimg: " << error << "\n";
+        return 1;
+    }
+    const std::string named = in == "-" ? "standard input" : in;
+    if (std::optional<std::string> file = DescribeForeignFile(*bytes)) {
+        std::cerr << "sciimg: " << named << " is " << *file << ", not an image entry\n";
         return 1;
     }
     std::optional<DecodedImage> image = DecodeImageEntry(*bytes);
     if (!image) {
-        std::cerr << "sciimg: " << in << " is " << DescribeEntry(*bytes)
+        std::cerr << "sciimg: " << named << " is " << DescribeEntry(*bytes)
                   << ", not an image entry: " << AdviceFor(*bytes) << "\n";
         return 1;
     }
     RgbaPicture picture{image->width, image->height, std::move(image->rgba)};
-    // Written under a temporary name, so a failed write leaves no half picture.
-    const std::string temp = out + ".part";
-    if (!WritePngRgba(temp, picture) || std::rename(temp.c_str(), out.c_str()) != 0) {
-        std::remove(temp.c_str());
-        std::cerr << "sciimg: " << out << ": cannot write\n";
+    // Whole or not at all, never replacing a link or device (WritePngRgba).
+    if (!WritePngRgba(out, picture)) {
+        std::cerr << "sciimg: cannot write " << out << "\n";
         return 1;
     }
     return 0;
@@ -67,6 +78,10 @@ int DecodeToPng(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--version") {
+        std::cout << VersionLine("sciimg") << "\n";
+        return 0;
+    }
     if (argc >= 2 && std::string(argv[1]) == "-d") return DecodeToPng(argc, argv);
     bool pack = false;
     MaskChoice mask = MaskChoice::Auto;
@@ -91,8 +106,13 @@ int main(int argc, char** argv) {
 
     RgbaPicture picture;
     std::string error;
-    if (!ReadPngRgba(in, picture, error)) {
+    std::optional<std::vector<uint8_t>> png = ReadFileBytes(in, error);
+    if (!png) {
         std::cerr << "sciimg: " << error << "\n";
+        return 1;
+    }
+    if (!DecodePngRgba(*png, picture, error)) {
+        std::cerr << "sciimg: " << (in == "-" ? "standard input" : in) << ": " << error << "\n";
         return 1;
     }
     std::vector<uint8_t> entry = BuildImageEntry(picture.width, picture.height, picture.rgba, mask);
@@ -106,8 +126,8 @@ int main(int argc, char** argv) {
         if (stride) units.push_back(stride);
         entry = PackTpw(entry, units);
     }
-    if (!WriteFileBytes(out, entry)) {
-        std::cerr << "sciimg: " << out << ": cannot write\n";
+    if (!WriteFileBytes(out, entry, error)) {
+        std::cerr << "sciimg: " << error << "\n";
         return 1;
     }
     return 0;

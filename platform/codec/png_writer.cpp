@@ -2,15 +2,10 @@
 
 #include <png.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csetjmp>
-#include <cstdio>
-#include <filesystem>
 #include <vector>
 
-#include "platform/shared/temp_files.h"
+#include "platform/shared/output_file.h"
 
 namespace {
 
@@ -70,27 +65,10 @@ bool WritePixels(const std::string& path, int width, int height, const uint8_t* 
     if (width <= 0 || height <= 0 || pixels == nullptr) return false;
     std::vector<uint8_t> png;
     if (!EncodePixels(png, width, height, pixels, channels, colorType)) return false;
-    // A picture is written whole or not at all: into a temporary file beside
-    // it, renamed over it once on disk. A device or a pipe named as the file
-    // (/dev/stdout) is written directly, and never removed or replaced.
-    struct stat st;
-    const bool special = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-    const std::filesystem::path target(path);
-    const std::string temp =
-        special ? path
-                : (target.has_parent_path() ? target.parent_path() / EngineTempName()
-                                            : std::filesystem::path(EngineTempName()))
-                      .string();
-    std::FILE* file = std::fopen(temp.c_str(), special ? "wb" : "wbx");
-    if (!file) return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fflush(file) == 0 && ok;
-    if (!special) ok = ok && ::fsync(::fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (special) return ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    // A picture is written whole or not at all, and a link, device or pipe
+    // named as the file (/dev/stdout) is never replaced: platform/shared/output_file.h.
+    std::string error;
+    return WriteOutputFile(path, png, error);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/lib/archive_reader.h"
 #include "tools/lib/assembler.h"
 #include "tools/lib/command_decoder.h"
+#include "platform/shared/output_file.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/flow_analysis.h"
 #include "tools/lib/script_text.h"
@@ -176,18 +177,10 @@ DisassembledArchive DisassembleArchive(const std::vector<std::vector<uint8_t>>& 
 }
 
 bool WriteProject(const std::string& dir, const DisassembledArchive& project, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
-        error = "cannot create the folder " + dir;
-        return false;
-    }
+    if (!MakeOutputFolder(dir, error)) return false;
     std::string list;
     auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = (fs::path(dir) / name).string();
-        if (WriteFileBytes(path, bytes)) return true;
-        error = "cannot write " + path;
-        return false;
+        return WriteFileBytes((fs::path(dir) / name).string(), bytes, error);
     };
     for (const ProjectFile& f : project.files) {
         if (!write(f.name, std::vector<uint8_t>(f.source.begin(), f.source.end()))) return false;

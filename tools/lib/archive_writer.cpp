@@ -31,9 +31,5 @@ bool WriteArchive(const std::string& path, const std::vector<std::vector<uint8_t
     }
     // Written under a temporary name and renamed, so a failed write never
     // leaves a half archive where a game would load it.
-    if (!WriteFileBytes(path, *bytes)) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteFileBytes(path, *bytes, error);
 }

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/shared/program_version.h"
+
 namespace {
 
 int Usage(const std::string& tool, const char* usage, const std::string& why) {
@@ -18,6 +20,9 @@ int ParseConverterArgs(int argc, char** argv, const std::string& tool, const cha
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::cout << usage;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << VersionLine(tool) << "\n";
             return 0;
         } else if (a == "-o") {
             if (i + 1 >= argc) return Usage(tool, usage, "-o needs a file");

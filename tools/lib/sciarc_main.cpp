@@ -1,5 +1,6 @@
 #include "tools/lib/sciarc_main.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -7,10 +8,13 @@
 #include <sstream>
 
 #include "platform/shared/host_files.h"
+#include "platform/shared/output_file.h"
+#include "platform/shared/program_version.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/tpw_pack.h"
+#include "tools/lib/web_manifest.h"
 #include "vm/archive.h"
 #include "vm/tpw.h"
 
@@ -40,13 +44,23 @@ constexpr const char* kUsage =
     "               .sci script, .tpw still packed, .bin anything else) and write\n"
     "               DIR/manifest.txt, which sciarc create --manifest reads back\n"
     "               into the same archive.\n"
-    "  sciarc --help\n"
-    "      This text.\n"
+    "  sciarc manifest GAME [OUT.json]\n"
+    "      Writes the web player's manifest of the game folder GAME (or of the\n"
+    "      folder of the .ini GAME names): {\"files\": [...]}, every file below\n"
+    "      it by its path, sorted, hidden files left out. OUT.json defaults to\n"
+    "      GAME/manifest.json; the page reads it from there (?game=URL).\n"
+    "  sciarc --help, sciarc --version\n"
+    "      This text; the version.\n"
+    "OUT.arc and OUT.json may be '-' for standard output and one ENTRY '-' for\n"
+    "standard input. An output that is a link is written through to its file,\n"
+    "a device or FIFO in place; a regular file is replaced whole or not at all;\n"
+    "an output's folder must exist (extract's DIR itself is made).\n"
     "Exit code: 0 on success, 1 when a file cannot be read or written or an\n"
     "archive is damaged, 2 for a usage error.\n";
 
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    return WriteFileBytes(path.string(), bytes);
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+               std::string& error) {
+    return WriteFileBytes(path.string(), bytes, error);
 }
 
 bool IsTpw(std::span<const uint8_t> b) {
@@ -66,7 +80,7 @@ Parsed Split(const std::vector<std::string>& args, size_t from) {
             optionsDone = true;
         else if (!optionsDone && args[i] == "--manifest" && i + 1 < args.size())
             p.options.push_back("--manifest=" + args[++i]);
-        else if (!optionsDone && args[i].size() > 1 && args[i][0] == '-')
+        else if (!optionsDone && args[i].size() > 1 && args[i][0] == '-')  // "-" is a name
             p.options.push_back(args[i]);
         else
             p.names.push_back(args[i]);
@@ -82,12 +96,11 @@ struct ManifestLine {
 // The manifest's entries, their names made relative to its folder; none with
 // the fault in `error`.
 std::optional<std::vector<ManifestLine>> ReadManifest(const std::string& path, std::string& error) {
-    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        error = "cannot read the manifest " + path;
-        return std::nullopt;
-    }
-    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, error);
+    if (!bytes) return std::nullopt;
+    // Names are relative to the manifest's folder ("./-" is a file, not stdin).
+    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (dir.empty()) dir = ".";
     std::vector<ManifestLine> lines;
     std::istringstream in(std::string(bytes->begin(), bytes->end()));
     int n = 0;
@@ -145,11 +158,16 @@ int Create(const Parsed& p, std::ostream& err) {
         inputs = std::move(*lines);
     }
     for (size_t i = 1; i < p.names.size(); ++i) inputs.push_back({p.names[i], pack});
+    if (std::count(p.names.begin() + 1, p.names.end(), "-") > 1) {
+        err << "sciarc create: standard input ('-') can be one entry only\n";
+        return 2;
+    }
     std::vector<std::vector<uint8_t>> entries;
     for (const ManifestLine& input : inputs) {
-        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(input.file);
+        std::string error;
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(input.file, error);
         if (!bytes) {
-            err << "sciarc create: cannot read " << input.file << "\n";
+            err << "sciarc create: " << error << "\n";
             return 1;
         }
         if (input.pack && !IsTpw(*bytes)) {
@@ -243,10 +261,13 @@ int Extract(const Parsed& p, std::ostream& err) {
     if (!OpenArchive(archive, p.names[0], "extract", err)) return 1;
     namespace fs = std::filesystem;
     const fs::path dir(p.names[1]);
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
-        err << "sciarc extract: cannot create the folder " << p.names[1] << "\n";
+    std::string error;
+    if (p.names[1] == "-") {
+        err << "sciarc extract: DIR is a folder; '-' (standard output) cannot be one\n";
+        return 2;
+    }
+    if (!MakeOutputFolder(p.names[1], error)) {
+        err << "sciarc extract: " << error << "\n";
         return 1;
     }
     const uint32_t count = EntryCount(archive);
@@ -278,14 +299,14 @@ int Extract(const Parsed& p, std::ostream& err) {
         name = std::string(size_t(width) > name.size() ? size_t(width) - name.size() : 0, '0') +
                name + (byKind ? ExtensionOf(KindOfEntry(bytes)) : ".bin");
         manifest += name + (wasPacked && !IsTpw(bytes) ? " pack\n" : "\n");
-        if (!WriteFile(dir / name, bytes)) {
-            err << "sciarc extract: cannot write " << (dir / name).string() << "\n";
+        if (!WriteFile(dir / name, bytes, error)) {
+            err << "sciarc extract: " << error << "\n";
             return 1;
         }
     }
-    if (byKind &&
-        !WriteFile(dir / "manifest.txt", std::vector<uint8_t>(manifest.begin(), manifest.end()))) {
-        err << "sciarc extract: cannot write " << (dir / "manifest.txt").string() << "\n";
+    if (byKind && !WriteFile(dir / "manifest.txt",
+                             std::vector<uint8_t>(manifest.begin(), manifest.end()), error)) {
+        err << "sciarc extract: " << error << "\n";
         return 1;
     }
     return code;
@@ -303,6 +324,10 @@ int RunSciarc(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << kUsage;
         return 0;
     }
+    if (command == "--version") {
+        out << VersionLine("sciarc") << "\n";
+        return 0;
+    }
     Parsed p = Split(args, 1);
     for (const std::string& o : p.options) {
         if (o == "--help" || o == "-h") {
@@ -313,6 +338,13 @@ int RunSciarc(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (command == "create") return Create(p, err);
     if (command == "list") return List(p, out, err);
     if (command == "extract") return Extract(p, err);
+    if (command == "manifest") {
+        if (!p.options.empty() || p.names.empty() || p.names.size() > 2) {
+            err << "sciarc manifest: takes a game folder and at most an output file\n" << kUsage;
+            return 2;
+        }
+        return WriteWebManifest(p.names[0], p.names.size() > 1 ? p.names[1] : "", err);
+    }
     err << "sciarc: unknown command " << command << "\n" << kUsage;
     return 2;
 }

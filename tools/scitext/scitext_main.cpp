@@ -6,6 +6,7 @@
 
 #include "platform/shared/codepage.h"
 #include "platform/shared/fonts_freetype.h"
+#include "platform/shared/program_version.h"
 #include "script/game_location.h"
 #include "tools/lib/archive_project.h"
 #include "tools/lib/archive_reader.h"
@@ -13,6 +14,7 @@
 #include "tools/lib/command_decoder.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/flow_analysis.h"
+#include "tools/lib/game_copy.h"
 #include "tools/lib/player_texts.h"
 #include "tools/lib/po_file.h"
 #include "tools/lib/text_fit.h"
@@ -42,6 +44,8 @@ constexpr const char* kUsage =
     "  --target-codepage N   import: the code page the new texts are written in\n"
     "                        (default: the game's); texts left untranslated are\n"
     "                        converted to it too\n"
+    "  OUT.po may be '-' for standard output (PO), IN.po '-' for standard input;\n"
+    "  outputs follow the tools' rules (sciarc --help). --version: the version.\n"
     "Exit code: 0 on success (reports included), 1 when a file cannot be read\n"
     "or written or is of the wrong kind, 2 for a usage error.\n";
 
@@ -137,8 +141,9 @@ int Export(const std::vector<std::string>& names, int codepage, std::ostream& er
     const bool csv = fs::path(names[1]).extension() == ".csv";
     std::string po =
         csv ? WriteCsv(entries) : WritePo(entries, fs::path(game->archiveName).filename().string());
-    if (!WriteFileBytes(names[1], std::vector<uint8_t>(po.begin(), po.end()))) {
-        err << "scitext: cannot write " << names[1] << "\n";
+    std::string error;
+    if (!WriteFileBytes(names[1], std::vector<uint8_t>(po.begin(), po.end()), error)) {
+        err << "scitext: " << error << "\n";
         return 1;
     }
     return 0;
@@ -171,18 +176,6 @@ Encoded Encode(const std::string& utf8, int codepage) {
     return out;
 }
 
-void CopyGameFolder(const fs::path& from, const fs::path& to, std::error_code& ec) {
-    fs::create_directories(to, ec);
-    if (ec) return;
-    const fs::path target = fs::weakly_canonical(to, ec);
-    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
-        if (fs::weakly_canonical(entry.path(), ec) == target) continue;  // OUTDIR inside GAME
-        fs::copy(entry.path(), to / entry.path().filename(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        if (ec) return;
-    }
-}
-
 int Import(const std::vector<std::string>& names, int codepage, int target,
            const std::string& executablePath, std::ostream& err) {
     if (names.size() != 3) {
@@ -190,13 +183,13 @@ int Import(const std::vector<std::string>& names, int codepage, int target,
         return 2;
     }
     const std::string& poName = names[1];
-    std::optional<std::vector<uint8_t>> poBytes = ReadFileBytes(poName);
+    std::string error;
+    std::optional<std::vector<uint8_t>> poBytes = ReadFileBytes(poName, error);
     if (!poBytes) {
-        err << "scitext: cannot read " << poName << "\n";
+        err << "scitext: " << error << "\n";
         return 1;
     }
     std::vector<PoEntry> entries;
-    std::string error;
     if (!ParsePo(std::string(poBytes->begin(), poBytes->end()), entries, error)) {
         err << "scitext: " << poName << " is not a PO file: " << error << "\n";
         return 1;
@@ -293,9 +286,8 @@ int Import(const std::vector<std::string>& names, int codepage, int target,
         for (const std::string& e : built.errors) err << "scitext: " << e << "\n";
         return 1;
     }
-    CopyGameFolder(game->folder, names[2], ec);
-    if (ec) {
-        err << "scitext: cannot copy the game into " << names[2] << ": " << ec.message() << "\n";
+    if (!CopyFolderInto(game->folder.string(), names[2], error)) {
+        err << "scitext: cannot copy the game into " << names[2] << ": " << error << "\n";
         return 1;
     }
     if (!WriteArchive((fs::path(names[2]) / game->archiveName).string(), built.entries, error)) {
@@ -339,6 +331,10 @@ int RunScitext(const std::vector<std::string>& args, const std::string& executab
     if (!target) target = codepage;
     if (args[0] == "--help" || args[0] == "-h") {
         out << kUsage;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out << VersionLine("scitext") << "\n";
         return 0;
     }
     if (args[0] == "export") return Export(names, codepage, err);

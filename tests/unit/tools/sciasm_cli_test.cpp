@@ -82,19 +82,21 @@ TEST_F(SciasmProgram, FaultsExitWithOneAndWriteNothing) {
     EXPECT_NE(out.find(src.string() + ":2: unknown opcode \"Bogus\""), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(bin));
 
+    // Usage errors exit with 2, as in every tool; a file that cannot be read with 1.
     struct Case {
         std::string args;
         const char* message;
+        int code;
     };
     const Case cases[] = {
-        {"", "no input file"},
-        {"--codepage 1252 " + src.string(), "code page 1252 is not supported"},
-        {"--bogus " + src.string(), "unknown option --bogus"},
-        {(dir_ / "missing.asm").string(), "cannot read"},
-        {src.string() + " -o", "-o needs a value"},
+        {"", "no input file", 2},
+        {"--codepage 1252 " + src.string(), "code page 1252 is not supported", 2},
+        {"--bogus " + src.string(), "unknown option --bogus", 2},
+        {(dir_ / "missing.asm").string(), "cannot read", 1},
+        {src.string() + " -o", "-o needs a value", 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Run(c.args, out), 1) << c.args;
+        EXPECT_EQ(Run(c.args, out), c.code) << c.args;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
     }
 }
