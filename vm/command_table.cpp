@@ -50,8 +50,19 @@ const CommandInfo* FindCommand(std::string_view name) {
     return nullptr;
 }
 
+int OperandIndex(const CommandInfo& info, std::string_view name) {
+    std::string_view names = info.operandNames;
+    for (int i = 0; !names.empty(); ++i) {
+        size_t space = names.find(' ');
+        if (names.substr(0, space) == name) return i;
+        if (space == std::string_view::npos) break;
+        names.remove_prefix(space + 1);
+    }
+    return -1;
+}
+
 std::string_view LayoutName(OperandLayout layout) {
-    static constexpr std::array<std::string_view, 7> kNames = {"value", "var",  "operand", "word",
-                                                               "str",   "text", "mark"};
+    static constexpr std::array<std::string_view, 11> kNames = {
+        "value", "var", "operand", "word", "str", "text", "mark", "code", "block", "at", "table"};
     return kNames[size_t(layout)];
 }

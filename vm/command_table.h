@@ -3,14 +3,68 @@
 #include <span>
 #include <string_view>
 
-// Operand layouts of the command table (vm/commands/README.md).
-enum class OperandLayout : uint8_t { VALUE, VAR, OPERAND, WORD, STR, TEXT, MARK };
-
-// How a command moves the task on (the flags column of vm/commands/README.md).
-enum class CommandFlow : uint8_t {
-    FIXED,  // advances by the row's byte size whenever it succeeds
-    JUMPS,  // may move the task elsewhere (a jump, call, return or restart)
+// Operand kinds of the command table (vm/commands/README.md). The last four
+// are stored like VALUE (CODE, BLOCK, AT) or WORD (TABLE) and say what the
+// number means, so the tools follow the code without knowing any command.
+enum class OperandLayout : uint8_t {
+    VALUE,
+    VAR,
+    OPERAND,
+    WORD,
+    STR,
+    TEXT,
+    MARK,
+    CODE,   // an offset of a command in the running block
+    BLOCK,  // a block slot; the AT operand of the row, when it has one, is code in it
+    AT,     // an offset of a command in the block the row's BLOCK operand names
+    TABLE,  // a word whose low 16 bits are the offset of a table of code offsets
+            // in the running block, indexed by the operand before it
 };
+
+// How an operand is stored and read: CODE, BLOCK and AT are VALUEs, TABLE a WORD.
+constexpr OperandLayout StoredAs(OperandLayout kind) {
+    switch (kind) {
+        case OperandLayout::CODE:
+        case OperandLayout::BLOCK:
+        case OperandLayout::AT:
+            return OperandLayout::VALUE;
+        case OperandLayout::TABLE:
+            return OperandLayout::WORD;
+        default:
+            return kind;
+    }
+}
+
+// Where a command sends its task (the flow column of vm/commands/README.md).
+enum class CommandFlow : uint8_t {
+    NEXT,         // goes on to the next command (it may yield or wait first)
+    ENDS,         // ends its task or every task: nothing after it runs
+    JUMPS,        // goes to its target, never to the next command
+    BRANCHES,     // goes to its target or to the next command
+    CALLS,        // goes to its target with a frame that returns to the next command
+    RETURNS,      // goes where the top frame says
+    REPEATS,      // goes back to the body of the innermost loop, or on after its last round
+    LOADS,        // loads a block, which may be the running one: then the task restarts in it
+    CHAINS,       // loads another script over the running block and goes on at its AT operand
+    STARTS_TASK,  // starts another task at its BLOCK and AT operands, then goes on
+    MOVES_TASK,   // moves an active task (maybe itself) to its BLOCK and AT operands, then
+                  // goes on
+};
+
+// False for the flows after which the next command does not run from here.
+constexpr bool ReachesNext(CommandFlow flow) {
+    return flow != CommandFlow::ENDS && flow != CommandFlow::JUMPS &&
+           flow != CommandFlow::RETURNS && flow != CommandFlow::CHAINS;
+}
+
+// True for the flows whose handler sets the task's place itself whenever it
+// succeeds; every other row goes on past its operands.
+constexpr bool SetsOwnPlace(CommandFlow flow) {
+    return flow == CommandFlow::JUMPS || flow == CommandFlow::BRANCHES ||
+           flow == CommandFlow::CALLS || flow == CommandFlow::RETURNS ||
+           flow == CommandFlow::REPEATS || flow == CommandFlow::LOADS ||
+           flow == CommandFlow::CHAINS;
+}
 
 struct CommandInfo {
     uint16_t opcode;
@@ -27,4 +81,6 @@ std::span<const CommandInfo> AllCommands();
 // The first row for this opcode or name; null when there is none.
 const CommandInfo* FindCommand(uint16_t opcode);
 const CommandInfo* FindCommand(std::string_view name);
+// The index of the operand of this name; -1 when the row has none.
+int OperandIndex(const CommandInfo& info, std::string_view name);
 std::string_view LayoutName(OperandLayout layout);

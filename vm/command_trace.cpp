@@ -96,7 +96,8 @@ std::string DescribeCurrentCommand(Machine& m) {
         } else if (end - p >= 4) {
             auto op = Operand(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                               uint32_t(p[3]) << 24);
-            line += layout == OperandLayout::WORD ? Hex(uint32_t(op), 8) : DescribeWord(m, op);
+            line += StoredAs(layout) == OperandLayout::WORD ? Hex(uint32_t(op), 8)
+                                                            : DescribeWord(m, op);
             p += 4;
         } else {
             line += "(past the block's end)";

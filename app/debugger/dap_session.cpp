@@ -3,6 +3,7 @@
 #include "app/debugger/dap_scopes.h"
 #include "engine/app_state.h"
 #include "platform/shared/codepage.h"
+#include "vm/command_table.h"
 #include "vm/engine_texts.h"
 #include "vm/machine.h"
 
@@ -51,8 +52,10 @@ private:
     const Platform& platform_;  // its code page is the game's once start-up has found it
 };
 
+// A step over a call runs the whole call: the table says which commands call.
 bool IsCall(uint16_t opcode) {
-    return opcode == 0x0020 || opcode == 0x0022 || opcode == 0x0051;  // Call, CallTable, CallBlock
+    const CommandInfo* info = FindCommand(opcode);
+    return info != nullptr && info->flow == CommandFlow::CALLS;
 }
 
 const char* StopReasonName(StopReason r) {

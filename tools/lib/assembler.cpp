@@ -430,6 +430,10 @@ private:
                 case OperandLayout::VALUE:
                 case OperandLayout::OPERAND:
                 case OperandLayout::WORD:
+                case OperandLayout::CODE:
+                case OperandLayout::BLOCK:
+                case OperandLayout::AT:
+                case OperandLayout::TABLE:
                     if (isString) {
                         Error(line, where(i) + "takes a number, variable or label, not a string");
                         return std::nullopt;

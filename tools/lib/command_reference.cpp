@@ -51,9 +51,34 @@ std::string Operands(const CommandInfo& c, bool man) {
     return out.empty() ? "none" : out;
 }
 
+// Where the command sends its task, as the flow column says.
 const char* FlowText(CommandFlow flow) {
-    return flow == CommandFlow::FIXED ? "advances past its operands"
-                                      : "may move the task elsewhere";
+    switch (flow) {
+        case CommandFlow::NEXT:
+            return "goes on past its operands";
+        case CommandFlow::ENDS:
+            return "nothing after it runs";
+        case CommandFlow::JUMPS:
+            return "goes to its target, never to the next command";
+        case CommandFlow::BRANCHES:
+            return "goes to its target or on past its operands";
+        case CommandFlow::CALLS:
+            return "goes to its target, and a return comes back past its operands";
+        case CommandFlow::RETURNS:
+            return "goes where the top frame says";
+        case CommandFlow::REPEATS:
+            return "goes back to the loop's body, or on after its last round";
+        case CommandFlow::LOADS:
+            return "goes on past its operands, or restarts the task when it loads the running "
+                   "block";
+        case CommandFlow::CHAINS:
+            return "goes on at its offset in the script it loads";
+        case CommandFlow::STARTS_TASK:
+            return "starts the task at its block and offset, and goes on past its operands";
+        case CommandFlow::MOVES_TASK:
+            return "moves the task to its block and offset, and goes on past its operands";
+    }
+    return "";
 }
 
 std::string ManEscape(std::string_view s) {
@@ -90,7 +115,10 @@ std::string CommandReferenceMarkdown() {
         "Operand kinds: `value` a number or a variable read as a number, `var` a\n"
         "variable, `operand` a number, variable or text used as it is, `word` a raw\n"
         "32-bit field, `str` inline text ending in a NUL, `text` inline text when its\n"
-        "first byte is 0x20-0xEA (else one operand), `mark` two inline characters.\n"
+        "first byte is 0x20-0xEA (else one operand), `mark` two inline characters;\n"
+        "and numbers the tools follow as code: `code` an offset in the running\n"
+        "block, `block` a block slot and `at` an offset in that block, `table` a\n"
+        "word whose low 16 bits are the offset of a table of code offsets.\n"
         "Colours are given as three bytes c0, c1, c2 in pixel byte order: blue,\n"
         "green, red. The assembler (sciasm) takes the command names as written here.\n";
     int group = -1;
@@ -120,7 +148,10 @@ std::string CommandReferenceManPage() {
         "variable, \\fBoperand\\fR a number, variable or text used as it is, \\fBword\\fR a\n"
         "raw 32\\-bit field, \\fBstr\\fR inline text ending in a NUL, \\fBtext\\fR inline\n"
         "text when its first byte is 0x20\\-0xEA (else one operand), \\fBmark\\fR two\n"
-        "inline characters. Colours are three bytes c0, c1, c2 in pixel byte order:\n"
+        "inline characters; and numbers the tools follow as code: \\fBcode\\fR an offset\n"
+        "in the running block, \\fBblock\\fR a block slot and \\fBat\\fR an offset in that\n"
+        "block, \\fBtable\\fR a word whose low 16 bits are the offset of a table of code\n"
+        "offsets. Colours are three bytes c0, c1, c2 in pixel byte order:\n"
         "blue, green, red. \\fBsciasm\\fR(1) takes the command names as written here.\n";
     int group = -1;
     for (const CommandInfo& c : AllCommands()) {

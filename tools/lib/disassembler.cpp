@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <optional>
 #include <set>
-#include <string_view>
 #include <vector>
 
 #include "tools/lib/command_decoder.h"
@@ -11,19 +10,6 @@
 #include "vm/command_table.h"
 
 namespace {
-
-// Operands that hold an offset into the running block: these get labels.
-// StartTaskAt's offset is in the current block only when its block is 255.
-struct TargetRule {
-    std::string_view name;
-    size_t operand;
-    int blockOperand = -1;
-};
-constexpr TargetRule kTargets[] = {
-    {"Jump", 0},        {"JumpRandom", 1},     {"Call", 0},
-    {"JumpIfEqual", 2}, {"JumpIfNotEqual", 2}, {"JumpIfGreater", 2},
-    {"JumpIfLess", 2},  {"SetEventTrap", 0},   {"StartTaskAt", 2, 1},
-};
 
 using Unit = DecodedCommand;
 
@@ -33,19 +19,28 @@ std::string LabelName(uint32_t offset) {
     return buf;
 }
 
-const TargetRule* TargetOf(const CommandInfo& info) {
-    for (const TargetRule& rule : kTargets)
-        if (rule.name == info.name) return &rule;
-    return nullptr;
+// The operand that holds an offset into the running block, which gets a
+// label: a CODE operand, or the AT operand of a task started in block 255
+// (this block).
+std::optional<size_t> TargetOperand(const Unit& unit) {
+    const CommandInfo& info = *unit.info;
+    for (size_t i = 0; i < info.operands.size() && i < unit.pieces.size(); ++i) {
+        if (info.operands[i] == OperandLayout::CODE) return i;
+        if (info.operands[i] == OperandLayout::AT && info.flow == CommandFlow::STARTS_TASK) {
+            for (size_t b = 0; b < info.operands.size() && b < unit.pieces.size(); ++b)
+                if (info.operands[b] == OperandLayout::BLOCK && unit.pieces[b].word == 255)
+                    return i;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 // The offset a command's target operand names, when it names one in this block.
 std::optional<uint32_t> TargetOffset(const Unit& unit) {
-    const TargetRule* rule = TargetOf(*unit.info);
-    if (!rule || rule->operand >= unit.pieces.size()) return std::nullopt;
-    if (rule->blockOperand >= 0 && unit.pieces[size_t(rule->blockOperand)].word != 255)
-        return std::nullopt;
-    uint32_t word = unit.pieces[rule->operand].word;
+    std::optional<size_t> operand = TargetOperand(unit);
+    if (!operand) return std::nullopt;
+    uint32_t word = unit.pieces[*operand].word;
     if (word > 0x0FFFFFFF) return std::nullopt;
     return word;
 }
@@ -110,13 +105,13 @@ std::string Disassemble(std::span<const uint8_t> block, const DisassembleOptions
         }
         std::string line = OpcodeName(*u.info);
         std::optional<uint32_t> target = TargetOffset(u);
-        const TargetRule* rule = TargetOf(*u.info);
+        std::optional<size_t> targetOperand = TargetOperand(u);
         for (size_t k = 0; k < u.pieces.size(); ++k) {
             const DecodedPiece& piece = u.pieces[k];
             line += k == 0 ? " " : ", ";
             if (piece.isString)
                 line += QuoteBytes(piece.bytes, options.codepage);
-            else if (target && labels.count(*target) && rule && rule->operand == k)
+            else if (target && labels.count(*target) && targetOperand == k)
                 line += LabelName(*target);
             else
                 line += FormatWord(piece.word, piece.layout == OperandLayout::VAR);

@@ -54,6 +54,7 @@ public:
 private:
     struct PendingTable {
         uint32_t entry, base, command;
+        std::string_view name;  // the command's, for the warnings
     };
 
     void Warn(uint32_t entry, uint32_t offset, std::string text) {
@@ -192,9 +193,9 @@ private:
         Reference(entry, command, command.pieces[oi].at, *target, offset);
     }
 
-    void TableField(uint32_t entry, uint32_t field, uint32_t command) {
+    void TableField(uint32_t entry, uint32_t field, uint32_t command, std::string_view name) {
         const std::vector<uint8_t>& block = blocks_[entry];
-        const std::string what = "CallTable at " + At(command) + ": ";
+        const std::string what = std::string(name) + " at " + At(command) + ": ";
         if (uint64_t(field) + 4 > block.size()) {
             Warn(entry, command, what + "the table entry at " + At(field) + " is past the block");
             return;
@@ -232,16 +233,17 @@ private:
             if (target >= block.size()) break;
             if (claims_[t.entry][target] != Claim::CommandStart && !DecodeCommand(block, target))
                 break;
-            TableField(t.entry, field, t.command);
+            TableField(t.entry, field, t.command, t.name);
         }
         if (field == t.base)
             Warn(t.entry, t.command,
-                 "CallTable at " + At(t.command) + ": the table at " + At(t.base) +
+                 std::string(t.name) + " at " + At(t.command) + ": the table at " + At(t.base) +
                      " does not start with a code offset: not followed");
         else
             Warn(t.entry, t.command,
-                 "CallTable at " + At(t.command) + ": the index is not a number; the table at " +
-                     At(t.base) + " is taken to hold " + std::to_string((field - t.base) / 4) +
+                 std::string(t.name) + " at " + At(t.command) +
+                     ": the index is not a number; the table at " + At(t.base) +
+                     " is taken to hold " + std::to_string((field - t.base) / 4) +
                      " entries (up to " + At(field) + ")");
     }
 
@@ -249,96 +251,120 @@ private:
         if (entry < blocks_.size()) loads_[slot].insert(entry);
     }
 
-    // Handles one command's references; whether the next command is reached.
-    bool Follow(uint32_t entry, const DecodedCommand& command) {
+    // A TABLE operand at `i`, indexed by the operand before it.
+    void Table(uint32_t entry, const DecodedCommand& command, size_t i) {
+        const std::string_view name = command.info->name;
+        const DecodedPiece& table = command.pieces[i];
+        uint32_t base = table.word & 0xFFFF;
+        // The table's own address is an offset too: it moves with the code before it.
+        if (table.word <= 0xFFFF && base <= blocks_[entry].size())
+            flow_.entries[entry].references[table.at] = {entry, base};
+        else
+            Warn(entry, command.offset,
+                 std::string(name) + " at " + At(command.offset) + ": the table field " +
+                     FormatWord(table.word, false) +
+                     " is not an offset of this block: kept as a number");
+        uint32_t index = i > 0 ? command.pieces[i - 1].word : 0;
+        if (i > 0 && IsImmediate(index)) {
+            uint32_t field = (2 * index + base) & 0xFFFF;
+            TableField(entry, field, command.offset, name);
+        } else {
+            tables_.push_back({entry, base, command.offset, name});
+        }
+    }
+
+    // A LOADS or CHAINS row: the `archive` and `entry` operands name the
+    // script; a LOADS row loads it into its BLOCK, a CHAINS row over the
+    // running block, going on at its AT operand. Whether the next command is reached.
+    bool LoadScript(uint32_t entry, const DecodedCommand& command, int blockOperand,
+                    int atOperand) {
         const std::string_view name = command.info->name;
         const auto& p = command.pieces;
-        if (name == "EndAllTasks" || name == "EndTask" || name == "Return") return false;
-        if (name == "Jump") {
-            Local(entry, command, 0);
+        const bool chain = command.info->flow == CommandFlow::CHAINS;
+        const int archiveOperand = OperandIndex(*command.info, "archive");
+        const int numberOperand = OperandIndex(*command.info, "entry");
+        const bool named = archiveOperand >= 0 && numberOperand >= 0 &&
+                           (chain ? atOperand >= 0 : blockOperand >= 0);
+        uint32_t archive = named ? p[size_t(archiveOperand)].word : 0;
+        uint32_t number = named ? p[size_t(numberOperand)].word : 0;
+        uint32_t block = chain || !named ? 0 : p[size_t(blockOperand)].word;
+        std::optional<uint32_t> own = SlotOf(entry);
+        const bool known = named && IsImmediate(archive) && IsImmediate(number) &&
+                           IsImmediate(block) && archive == 0 && number < blocks_.size();
+        if (!known) {
+            if (chain || (own && IsImmediate(block) && block == *own))
+                Warn(entry, command.offset,
+                     std::string(name) + " at " + At(command.offset) +
+                         ": the script it runs is not an entry of this archive given by "
+                         "number: not followed");
+            return !chain;
+        }
+        if (chain) {
+            for (const auto& [slot, entries] : slots_)
+                if (entries.count(entry)) Load(slot, number);
+            const DecodedPiece& at = p[size_t(atOperand)];
+            Reference(entry, command, at.at, number, at.word);
             return false;
         }
-        if (name == "JumpRandom") {
-            Local(entry, command, 1);
-            return true;
-        }
-        if (name == "Call" || name == "SetEventTrap") {
-            Local(entry, command, 0);
-            return true;
-        }
-        if (name == "JumpIfEqual" || name == "JumpIfNotEqual" || name == "JumpIfGreater" ||
-            name == "JumpIfLess") {
-            Local(entry, command, 2);
-            return true;
-        }
-        if (name == "CallTable") {
-            uint32_t base = p[1].word & 0xFFFF;
-            // The table's own address is an offset too: it moves with the code before it.
-            if (p[1].word <= 0xFFFF && base <= blocks_[entry].size())
-                flow_.entries[entry].references[p[1].at] = {entry, base};
-            else
-                Warn(entry, command.offset,
-                     "CallTable at " + At(command.offset) + ": the table field " +
-                         FormatWord(p[1].word, false) +
-                         " is not an offset of this block: kept as a number");
-            if (IsImmediate(p[0].word)) {
-                uint32_t field = (2 * p[0].word + base) & 0xFFFF;
-                TableField(entry, field, command.offset);
-            } else {
-                tables_.push_back({entry, base, command.offset});
-            }
-            return true;
-        }
-        if (name == "StartTaskAt") {
-            Cross(entry, command, 1, 2, true, true);
-            return true;
-        }
-        if (name == "SetTaskPosition") {
-            if (IsImmediate(p[1].word) && (p[1].word & 0xFF) == 255) {
-                // The task keeps its own block, which is this one in every
-                // script that moves a task within its own code.
-                Warn(entry, command.offset,
-                     "SetTaskPosition at " + At(command.offset) +
-                         ": block 255 keeps the moved task's block, taken to be this entry");
-                Local(entry, command, 2);
-            } else {
-                Cross(entry, command, 1, 2, false, false);
-            }
-            return true;
-        }
-        if (name == "JumpBlock" || name == "CallBlock") {
-            Cross(entry, command, 0, 1, false, false);
-            return name == "CallBlock";
-        }
-        if (name == "LoadDataBlock" || name == "ChainScript") {
-            const bool chain = name == "ChainScript";
-            uint32_t archive = p[chain ? 0 : 1].word, number = p[chain ? 1 : 2].word;
-            uint32_t block = chain ? 0 : p[0].word;
-            std::optional<uint32_t> own = SlotOf(entry);
-            const bool known = IsImmediate(archive) && IsImmediate(number) && IsImmediate(block) &&
-                               archive == 0 && number < blocks_.size();
-            if (!known) {
-                if (chain || (own && IsImmediate(block) && block == *own))
-                    Warn(entry, command.offset,
-                         std::string(name) + " at " + At(command.offset) +
-                             ": the script it runs is not an entry of this archive given by "
-                             "number: not followed");
-                return !chain;
-            }
-            if (chain) {
-                for (const auto& [slot, entries] : slots_)
-                    if (entries.count(entry)) Load(slot, number);
-                Reference(entry, command, p[2].at, number, p[2].word);
-                return false;
-            }
-            Load(block, number);
-            if (own && block == *own) {
-                Push(number, 0);
-                return false;
-            }
-            return true;
+        Load(block, number);
+        if (own && block == *own) {
+            Push(number, 0);
+            return false;
         }
         return true;
+    }
+
+    // Handles one command's references, read from its operand kinds and its
+    // flow; whether the next command is reached.
+    bool Follow(uint32_t entry, const DecodedCommand& command) {
+        const CommandInfo& info = *command.info;
+        const auto& p = command.pieces;
+        int block = -1, at = -1;
+        for (size_t i = 0; i < info.operands.size() && i < p.size(); ++i) {
+            switch (info.operands[i]) {
+                case OperandLayout::CODE:
+                    Local(entry, command, i);
+                    break;
+                case OperandLayout::TABLE:
+                    Table(entry, command, i);
+                    break;
+                case OperandLayout::BLOCK:
+                    block = int(i);
+                    break;
+                case OperandLayout::AT:
+                    at = int(i);
+                    break;
+                default:
+                    break;
+            }
+        }
+        switch (info.flow) {
+            case CommandFlow::LOADS:
+            case CommandFlow::CHAINS:
+                return LoadScript(entry, command, block, at);
+            case CommandFlow::STARTS_TASK:
+                if (block >= 0 && at >= 0)
+                    Cross(entry, command, size_t(block), size_t(at), true, true);
+                break;
+            case CommandFlow::MOVES_TASK:
+                if (block < 0 || at < 0) break;
+                if (IsImmediate(p[size_t(block)].word) && (p[size_t(block)].word & 0xFF) == 255) {
+                    // The task keeps its own block, which is this one in every
+                    // script that moves a task within its own code.
+                    Warn(entry, command.offset,
+                         std::string(info.name) + " at " + At(command.offset) +
+                             ": block 255 keeps the moved task's block, taken to be this entry");
+                    Local(entry, command, size_t(at));
+                } else {
+                    Cross(entry, command, size_t(block), size_t(at), false, false);
+                }
+                break;
+            default:
+                if (block >= 0 && at >= 0)
+                    Cross(entry, command, size_t(block), size_t(at), false, false);
+                break;
+        }
+        return ReachesNext(info.flow);
     }
 
     std::span<const std::vector<uint8_t>> blocks_;

@@ -1,6 +1,6 @@
 // Every row of the command table, run once with harmless operands: every row
-// reads exactly the bytes its operand kinds add up to, and a FIXED row (or a
-// JUMPS row whose jump was not taken) advances by that size.
+// reads exactly the bytes its operand kinds add up to, and a row that does not
+// set its own place (or one whose jump was not taken) advances by that size.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,6 +36,10 @@ uint32_t LayoutBytes(OperandLayout layout) {
         case OperandLayout::VAR:
         case OperandLayout::OPERAND:
         case OperandLayout::WORD:
+        case OperandLayout::CODE:
+        case OperandLayout::BLOCK:
+        case OperandLayout::AT:
+        case OperandLayout::TABLE:
             return 4;
         case OperandLayout::STR:
             return 2;  // the one-letter archive name and its NUL
@@ -60,6 +64,10 @@ Script HarmlessCommand(const CommandInfo& row, Flavour flavour) {
         switch (layout) {
             case OperandLayout::VALUE:
             case OperandLayout::WORD:
+            case OperandLayout::CODE:
+            case OperandLayout::BLOCK:
+            case OperandLayout::AT:
+            case OperandLayout::TABLE:
                 s.Word(texts ? 1 : 0);
                 break;
             case OperandLayout::VAR:
@@ -87,6 +95,8 @@ struct Outcome {
     uint32_t read = 0;    // operand bytes the command consumed
     bool failed = false;  // it reported an error
     bool moved = false;   // it set the task's block or offset itself
+    uint8_t depth = 0;    // the task's frames afterwards (one before)
+    uint32_t activeMask = 0;
 };
 
 // One command on a fresh engine, as task 0 runs it from block 0, with the
@@ -135,6 +145,8 @@ Outcome RunAlone(const Script& script, const fs::path& game) {
     o.read = uint32_t(m.operandPointer - (start + 2));
     o.failed = o.result == kCommandError || m.errorFlag == 2;
     o.moved = task.offset != 2 || task.block != 0;
+    o.depth = task.depth;
+    o.activeMask = m.activeMask;
     return o;
 }
 
@@ -184,9 +196,11 @@ TEST_F(CommandAdvance, EveryFixedRowAdvancesByItsByteSize) {
         EXPECT_FALSE(kNeedsMoreThanOperands.contains(row.name))
             << "the row now runs alone: drop it from the list";
         uint32_t advance = o.result & 0x7FFF;
-        if (row.flow == CommandFlow::FIXED) {
+        if (!SetsOwnPlace(row.flow)) {
             EXPECT_EQ(advance, size);
-            EXPECT_FALSE(o.moved) << "a row that moves its task is JUMPS";
+            // Only MOVES_TASK may move a task, here the running one, as it goes on.
+            EXPECT_TRUE(!o.moved || row.flow == CommandFlow::MOVES_TASK)
+                << "a row that moves its task sets its own place";
             ++checked;
         } else if (!o.moved) {
             // A jump not taken goes on past its operands like any other row.
@@ -195,6 +209,50 @@ TEST_F(CommandAdvance, EveryFixedRowAdvancesByItsByteSize) {
         }
     }
     EXPECT_GT(checked, 150);
+}
+
+// The flow column says what the tools and the debugger take each row to do:
+// each flow is checked against what its rows' handlers did with harmless
+// operands (task 0 alone, one frame on its stack).
+TEST_F(CommandAdvance, EveryRowDoesWhatItsFlowSays) {
+    std::set<CommandFlow> seen;
+    for (const CommandInfo& row : AllCommands()) {
+        SCOPED_TRACE(RowName(row));
+        Outcome o;
+        for (Flavour flavour : {Flavour::Numbers, Flavour::Texts}) {
+            o = RunAlone(HarmlessCommand(row, flavour), game_);
+            if (!o.failed && o.result != kRerun) break;
+        }
+        if (o.failed || o.result == kRerun) continue;
+        seen.insert(row.flow);
+        switch (row.flow) {
+            case CommandFlow::ENDS:
+                EXPECT_EQ(o.activeMask & 1u, 0u) << "the task goes on";
+                break;
+            case CommandFlow::JUMPS:
+            case CommandFlow::CHAINS:
+                EXPECT_TRUE(o.moved) << "the task did not move";
+                EXPECT_LE(o.depth, 1);
+                break;
+            case CommandFlow::CALLS:
+                EXPECT_TRUE(o.moved) << "the task did not move";
+                EXPECT_EQ(o.depth, 2) << "no frame was pushed";
+                break;
+            case CommandFlow::RETURNS:
+                EXPECT_EQ(o.depth, 0) << "no frame was taken";
+                break;
+            case CommandFlow::STARTS_TASK:
+                EXPECT_NE(o.activeMask & ~1u, 0u) << "no other task started";
+                break;
+            default:
+                // NEXT rows may end a task too (EndOtherTask on itself goes on
+                // running until it yields), so nothing more is known of them.
+                break;
+        }
+    }
+    // Every flow of the table was seen at work at least once.
+    for (const CommandInfo& row : AllCommands())
+        EXPECT_TRUE(seen.contains(row.flow)) << RowName(row);
 }
 
 }  // namespace

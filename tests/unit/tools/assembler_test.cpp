@@ -229,12 +229,16 @@ struct LayoutSample {
 LayoutSample SampleFor(OperandLayout layout) {
     switch (layout) {
         case OperandLayout::VALUE:
+        case OperandLayout::CODE:
+        case OperandLayout::BLOCK:
+        case OperandLayout::AT:
             return {"7", 4};
         case OperandLayout::VAR:
             return {"g1", 4};
         case OperandLayout::OPERAND:
             return {"t2", 4};
         case OperandLayout::WORD:
+        case OperandLayout::TABLE:
             return {"0x10", 4};
         case OperandLayout::STR:
             return {"\"abc\"", 4};

@@ -59,7 +59,7 @@ TEST(CommandReference, PagesListEveryCommand) {
     }
     // Spot checks against rows as the table writes them.
     EXPECT_NE(md.find("| 0x0002 | `Wait` | `ms` (value) |"), std::string::npos) << md;
-    EXPECT_NE(md.find("| 0x0012 | `JumpRandom` | `percent` (value), `target` (value) |"),
+    EXPECT_NE(md.find("| 0x0012 | `JumpRandom` | `percent` (value), `target` (code) |"),
               std::string::npos);
     EXPECT_NE(man.find(".TH VOMARIN-COMMANDS 7"), std::string::npos);
 }
