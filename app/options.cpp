@@ -45,6 +45,10 @@ it the game lives beside the executable and the .ini has its base name.
                            tracks) to FILE
   --trace                  print every command as it runs on stderr: task,
                            block:offset, command name and operands
+  --memory-limit MB        the game's memory budget: what its bitmaps, blocks,
+                           sounds and snapshots may hold together (16..1048576,
+                           default 1024); beyond it a load fails as the command's
+                           own allocation failure
   --import-reg FILE        take the game's settings from a Wine user.reg file
                            (the values below Software\Ovra\) before it starts
   --fullscreen             desktop: start in full screen
@@ -226,6 +230,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = text(arg, o.logFile);
         } else if (arg == "--trace") {
             o.trace = true;
+        } else if (arg == "--memory-limit") {
+            ok = number(arg, o.memoryLimitMb);
+            if (ok && (o.memoryLimitMb < 16 || o.memoryLimitMb > 1048576)) {
+                error = "--memory-limit must be 16 to 1048576 (MB)";
+                ok = false;
+            }
         } else if (arg == "--import-reg") {
             ok = text(arg, o.importReg);
         } else if (arg == "--fullscreen") {

@@ -38,7 +38,8 @@ struct Options {
     std::string fontDir;
     std::string cdDir;
     std::string textHook;
-    std::string importReg;  // a Wine user.reg to take the game's settings from
+    std::string importReg;          // a Wine user.reg to take the game's settings from
+    uint64_t memoryLimitMb = 1024;  // --memory-limit: what bitmaps, blocks and clips may hold
 
     // Desktop window (unset: the player's preferences, else the defaults).
     std::optional<bool> fullScreen;        // --fullscreen / --window

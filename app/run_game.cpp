@@ -190,6 +190,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
             if (session) session->Detach();
         }
     } detachDebugger{debugger.get()};
+    m.memory.SetLimit(options.memoryLimitMb << 20);
     m.saveDirectory = SaveFolder(options, game);
     // Saves beside the game are the rule and a start-up fact; elsewhere the
     // player is told where they are.

@@ -97,8 +97,11 @@ bool LoadChannel(Machine& m, uint32_t channel, uint32_t slot, uint16_t entry) {
     if (c->clip) {
         if (c->clip->ClipStatus() != 0) Log(m, "sound_stop", {{"channel", IndexOf(m, *c)}});
         c->clip.reset();
+        RecordClipMemory(m);
     }
     c->clip = LoadSoundClip(m, archives[s], entry);
+    RecordClipMemory(m);
+    if (m.memory.Refused()) m.Say("a sound was not loaded: " + m.memory.RefusalLine());
     if (!c->clip) return false;
     c->slot = uint8_t(s);
     c->entry = entry;

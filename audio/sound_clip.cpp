@@ -1,7 +1,9 @@
 #include "audio/sound_clip.h"
 
 #include <algorithm>
+#include <new>
 
+#include "audio/audio_state.h"
 #include "vm/archive.h"
 #include "vm/engine_texts.h"
 #include "vm/machine.h"
@@ -118,8 +120,22 @@ bool SoundClip::TakeFill() {
 
 std::unique_ptr<SoundClip> LoadSoundClip(Machine& m, Archive& archive, uint16_t entry) {
     if (!archive.IsOpen() || archive.EntrySize(entry) <= 0) return nullptr;
+    // The entry and the device buffer's copy of its samples.
+    if (!m.memory.Allows(2 * uint64_t(archive.EntrySize(entry)))) return nullptr;
     auto clip = std::make_unique<SoundClip>(m);
-    if (!archive.ReadEntry(entry, clip->bytes)) return nullptr;
-    if (!clip->AfterLoad()) return nullptr;
+    try {
+        if (!archive.ReadEntry(entry, clip->bytes)) return nullptr;
+        if (!clip->AfterLoad()) return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     return clip;
+}
+
+void RecordClipMemory(Machine& m) {
+    uint64_t held = 0;
+    if (m.audio)
+        for (const SoundChannel& c : m.audio->channels)
+            if (c.clip) held += 2 * uint64_t(c.clip->bytes.size());
+    m.memory.Record(MemoryUse::Clips, held);
 }

@@ -70,5 +70,9 @@ private:
 // missing, cut short or malformed. A clip without a buffer is still returned.
 std::unique_ptr<SoundClip> LoadSoundClip(Machine& m, Archive& archive, uint16_t entry);
 
+// What the channels' clips hold (each entry and its device buffer), recorded
+// in the game's memory budget.
+void RecordClipMemory(Machine& m);
+
 // The device boxes: caption "Error", no owner window.
 void ShowSoundError(Machine& m, const char* text, std::string_view english);

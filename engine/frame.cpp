@@ -7,10 +7,13 @@
 #include "app/player/overlay.h"
 #include "app/player/reading_assists.h"
 #include "audio/audio.h"
+#include "audio/sound_clip.h"
 #include "engine/app_state.h"
+#include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
 #include "gfx/present.h"
 #include "text/input_box.h"
+#include "vm/block_slots.h"
 #include "vm/machine.h"
 
 namespace {
@@ -33,6 +36,11 @@ bool PresentOrFallBack(Machine& m, bool paused) {
 }  // namespace
 
 bool RunFrame(Machine& m) {
+    // Every owner records what it holds when it changes; measured again here
+    // so a table emptied as a whole (system close, a restore) is never counted twice.
+    RecordBlockMemory(m);
+    RecordBitmapMemory(m);
+    RecordClipMemory(m);
     PanelBeforeFrame(m);
     // An overlay panel pauses the game: the frame only presents, no sound
     // channel steps, no task runs and the game clock stands still.

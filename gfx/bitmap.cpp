@@ -104,6 +104,9 @@ bool Bitmap::BuildFromImage(std::span<const uint8_t> e) {
     stride = 0;
     ImageLayout l;
     if (!ReadLayout(e, l)) return false;
+    // The entry is still held while the picture is built from it.
+    uint64_t planes = uint64_t(l.width) * l.height * (l.hasMask ? 4 : 3);
+    if (!Within(e.size() + planes)) return false;
 
     width = uint16_t(l.width);
     height = uint16_t(l.height);
@@ -142,8 +145,17 @@ bool Bitmap::BuildFromImage(std::span<const uint8_t> e) {
 }
 
 bool Bitmap::AfterLoad() {
+    if (!Within(bytes.size() + TpwUnpackedSize(bytes))) {
+        bytes.clear();
+        return false;
+    }
     if (auto unpacked = UnpackTpw(bytes)) bytes = std::move(*unpacked);
     BuildFromImage(bytes);
+    if (overAllowance) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return false;
+    }
     // The picture keeps its own copies of pixels and mask; the entry is not needed again.
     bytes.clear();
     bytes.shrink_to_fit();

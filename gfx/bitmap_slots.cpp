@@ -1,6 +1,7 @@
 #include "gfx/bitmap_slots.h"
 
 #include <algorithm>
+#include <new>
 
 #include "gfx/blit.h"
 #include "gfx/present.h"
@@ -32,18 +33,36 @@ void DestroySlotTables(GfxState& g) {
     g.slots.clear();
 }
 
+uint64_t BitmapBytes(const Bitmap& b) {
+    return b.pixels.size() + b.mask.size() + b.bytes.size();
+}
+
+void RecordBitmapMemory(Machine& m) {
+    uint64_t held = 0;
+    if (m.gfx)
+        for (const BitmapSlot& s : m.gfx->slots)
+            if (s.bitmap) held += BitmapBytes(*s.bitmap);
+    m.memory.Record(MemoryUse::Bitmaps, held);
+}
+
 void ReplaceSlotBitmap(Machine& m, uint8_t slot, std::unique_ptr<Bitmap> bitmap) {
     GfxState& g = Gfx(m);
     if (slot >= g.SlotCount()) return;
     BitmapSlot& s = g.slots[slot];
     if (s.bitmap) StopWipeTouching(m, *s.bitmap);
     s.bitmap = std::move(bitmap);
+    RecordBitmapMemory(m);
 }
 
-std::unique_ptr<Bitmap> LoadBitmapFromArchive(Archive& archive, uint16_t entry) {
+std::unique_ptr<Bitmap> LoadBitmapFromArchive(Archive& archive, uint16_t entry,
+                                              MemoryBudget* budget) {
     if (!archive.IsOpen() || archive.EntrySize(entry) <= 0) return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    if (!archive.LoadEntryInto(entry, *bitmap)) return nullptr;
+    if (budget) bitmap->allowance = budget->Available();
+    if (!archive.LoadEntryInto(entry, *bitmap)) {
+        if (budget && bitmap->overAllowance) budget->Refuse(bitmap->wanted);
+        return nullptr;
+    }
     return bitmap;
 }
 
@@ -51,13 +70,14 @@ bool LoadSlotBitmap(Machine& m, uint8_t slot, uint8_t archive, uint16_t entry) {
     GfxState& g = Gfx(m);
     if (slot >= g.SlotCount() || archive >= g.imageArchives.size()) return false;
     ReplaceSlotBitmap(m, slot, nullptr);
-    auto bitmap = LoadBitmapFromArchive(g.imageArchives[archive], entry);
+    auto bitmap = LoadBitmapFromArchive(g.imageArchives[archive], entry, &m.memory);
     if (!bitmap) return false;
     BitmapSlot& s = g.slots[slot];
     s.dstX = s.dstY = s.srcX = s.srcY = 0;
     s.viewWidth = s.logicalWidth = bitmap->width;
     s.viewHeight = s.logicalHeight = bitmap->height;
     s.bitmap = std::move(bitmap);
+    RecordBitmapMemory(m);
     MarkLayerChanged(m, slot);
     return true;
 }
@@ -67,7 +87,16 @@ bool CreateSlotBitmap(Machine& m, uint8_t slot, uint16_t width, uint16_t height,
     if (slot >= g.SlotCount()) return false;
     ReplaceSlotBitmap(m, slot, std::make_unique<Bitmap>());
     BitmapSlot& s = g.slots[slot];
-    if (!s.bitmap->CreateBlank(width, height, withMask)) return false;
+    // As a picture the system could not give: the slot holds one without pixels.
+    if (!m.memory.Allows(uint64_t(width) * height * (withMask ? 4 : 3))) return false;
+    bool made = false;
+    try {
+        made = s.bitmap->CreateBlank(width, height, withMask);
+    } catch (const std::bad_alloc&) {
+        s.bitmap = std::make_unique<Bitmap>();
+    }
+    RecordBitmapMemory(m);
+    if (!made) return false;
     s.viewWidth = s.logicalWidth = width;
     s.viewHeight = s.logicalHeight = height;
     MarkLayerChanged(m, slot);

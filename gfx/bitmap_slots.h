@@ -20,8 +20,12 @@ void DestroySlotTables(GfxState& g);
 void ReplaceSlotBitmap(Machine& m, uint8_t slot, std::unique_ptr<Bitmap> bitmap);
 
 // An image entry of an image archive as a new bitmap; null when the entry is
-// missing or cannot be read.
-std::unique_ptr<Bitmap> LoadBitmapFromArchive(Archive& archive, uint16_t entry);
+// missing or cannot be read, or when it would pass the budget (when one is
+// given: its refusal is then kept for the error line).
+std::unique_ptr<Bitmap> LoadBitmapFromArchive(Archive& archive, uint16_t entry,
+                                              MemoryBudget* budget = nullptr);
+// What the slots' pictures hold, recorded in the game's memory budget.
+void RecordBitmapMemory(Machine& m);
 
 bool LoadSlotBitmap(Machine& m, uint8_t slot, uint8_t archive, uint16_t entry);
 bool CreateSlotBitmap(Machine& m, uint8_t slot, uint16_t width, uint16_t height, bool withMask);

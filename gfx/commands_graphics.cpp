@@ -60,7 +60,11 @@ CommandResult CreateBitmap(Machine& m) {
     uint8_t slot = m.NextByte();
     uint16_t w = m.NextHalf(), h = m.NextHalf();
     bool withMask = uint16_t(m.NextValue()) != 0;
-    CreateSlotBitmap(m, slot, w, h, withMask);
+    // A picture the system cannot give leaves the slot without pixels, as
+    // it always did; one the game's memory budget refuses stops the game
+    // with the error of a bitmap that cannot be created.
+    if (!CreateSlotBitmap(m, slot, w, h, withMask) && m.memory.Refused())
+        return m.Fail(ErrorCode::BufferMissing);
     return Advance(16);
 }
 

@@ -66,6 +66,9 @@ CommandResult CreateWorkBlock(Machine& m) {
     uint32_t size = uint32_t(m.NextValue());
     if (m.operandOverrun) return Advance(0);
     CreateEmptyBlock(m, block, size);
+    // A block the game's memory budget refuses would fail at its first use
+    // as a block without data; the game stops here instead, naming the budget.
+    if (m.memory.Refused()) return m.Fail(ErrorCode::BufferMissing);
     return Advance(8);
 }
 
@@ -92,6 +95,8 @@ CommandResult ReadBlockFile(Machine& m) {
     std::string_view name = m.NextInlineString();
     if (m.operandOverrun) return Advance(0);
     StoreResult(m, result, LoadBlockFromFile(m, block, name));
+    if (m.memory.Refused())
+        m.Say("the file " + std::string(name) + " was not read: " + m.memory.RefusalLine());
     return AdvanceWithName(name);
 }
 

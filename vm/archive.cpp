@@ -1,5 +1,6 @@
 #include "vm/archive.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -57,11 +58,14 @@ bool Archive::Open(std::unique_ptr<ReadableFile> file) {
     // a table longer than the file is a damaged or foreign file, never a
     // reason to allocate what its first word claims.
     if (!ReadU32(*file, 0, first) || first % 4 != 0 || first > size) return false;
+    // Scripts name entries with 16 bits, and entry i ends at offset i + 1:
+    // offsets past those can never be asked for, however many the first one claims.
+    const uint32_t count = std::min<uint32_t>(first / 4, kMostOffsets);
     std::vector<uint8_t> raw;
     std::vector<uint32_t> table;
     try {
-        raw.resize(first);
-        table.resize(first / 4);
+        raw.resize(size_t(count) * 4);
+        table.resize(count);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -84,12 +88,13 @@ int64_t Archive::EntrySize(uint32_t i) const {
     return int64_t(offsets_[i + 1]) - int64_t(offsets_[i]);
 }
 
-bool Archive::ReadEntry(uint32_t i, std::vector<uint8_t>& out) {
+bool Archive::ReadEntry(uint32_t i, std::vector<uint8_t>& out, uint64_t allowance) {
     int64_t size = EntrySize(i);
     if (size <= 0) return false;
     // An entry that reaches past the end of the file can only be read short;
     // refusing it here also keeps a bogus offset from sizing the buffer.
     if (uint64_t(offsets_[i]) + uint64_t(size) > fileSize_) return false;
+    if (uint64_t(size) > allowance) return false;
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(size_t(size));
@@ -103,16 +108,25 @@ bool Archive::ReadEntry(uint32_t i, std::vector<uint8_t>& out) {
 
 bool Archive::LoadEntryInto(uint32_t i, DataBlock& block) {
     std::vector<uint8_t> bytes;
-    if (!ReadEntry(i, bytes)) return false;
+    if (EntrySize(i) > 0 && !block.Within(uint64_t(EntrySize(i)))) return false;
+    if (!ReadEntry(i, bytes, block.allowance)) return false;
     block.Adopt(std::move(bytes));
-    return block.AfterLoad();
+    try {
+        return block.AfterLoad();
+    } catch (const std::bad_alloc&) {
+        // What the budget let through the system could still not give.
+        block.bytes.clear();
+        block.bytes.shrink_to_fit();
+        return false;
+    }
 }
 
-std::unique_ptr<PackedBlock> Archive::LoadEntry(uint32_t i) {
+std::unique_ptr<PackedBlock> Archive::LoadEntry(uint32_t i, uint64_t allowance, uint64_t* wanted) {
     auto block = std::make_unique<PackedBlock>();
-    std::vector<uint8_t> bytes;
-    if (!ReadEntry(i, bytes)) return nullptr;
-    block->Adopt(std::move(bytes));
-    block->AfterLoad();  // a PackedBlock keeps raw bytes it cannot unpack
+    block->allowance = allowance;
+    // A PackedBlock keeps raw bytes it cannot unpack; only the budget refuses it.
+    bool loaded = LoadEntryInto(i, *block);
+    if (wanted) *wanted = block->overAllowance ? block->wanted : 0;
+    if (!loaded && (block->overAllowance || block->bytes.empty())) return nullptr;
     return block;
 }

@@ -15,6 +15,7 @@ bool ReadWholeFile(Machine& m, const std::string& path, std::string_view name,
     if (f == nullptr) return false;
     uint64_t size = f->Size();
     if (size == 0 || size > kLargestBlock) return false;
+    if (!m.memory.Allows(size)) return false;
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(size_t(size));
@@ -27,6 +28,13 @@ bool ReadWholeFile(Machine& m, const std::string& path, std::string_view name,
 }
 
 }  // namespace
+
+void RecordBlockMemory(Machine& m) {
+    uint64_t held = 0;
+    for (const std::unique_ptr<DataBlock>& b : m.blocks)
+        if (b) held += b->bytes.size();
+    m.memory.Record(MemoryUse::Blocks, held);
+}
 
 bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name) {
     if (slot >= kDataArchiveCount) return false;
@@ -48,14 +56,19 @@ bool FreeBlock(Machine& m, uint8_t slot) {
     if (slot >= kBlockSlotCount) return false;
     m.blocks[slot].reset();
     m.blockOrigins[slot] = {};
+    RecordBlockMemory(m);
     return true;
 }
 
 bool LoadBlock(Machine& m, uint8_t block, uint8_t archive, uint16_t entry) {
     if (!FreeBlock(m, block)) return false;
     if (archive >= kDataArchiveCount) return false;
-    m.blocks[block] = m.dataArchives[archive].LoadEntry(entry);
+    Archive& a = m.dataArchives[archive];
+    uint64_t wanted = 0;
+    m.blocks[block] = a.LoadEntry(entry, m.memory.Available(), &wanted);
+    if (wanted != 0) m.memory.Refuse(wanted);
     if (m.blocks[block]) m.blockOrigins[block] = {m.archiveNames[archive], int(entry), {}};
+    RecordBlockMemory(m);
     return m.blocks[block] != nullptr;
 }
 
@@ -63,7 +76,7 @@ bool CreateEmptyBlock(Machine& m, uint8_t slot, uint32_t n) {
     if (slot >= kBlockSlotCount || n == 0) return false;
     FreeBlock(m, slot);
     auto block = std::make_unique<PackedBlock>();
-    if (n <= kLargestBlock) {
+    if (m.memory.Allows(n) && n <= kLargestBlock) {
         try {
             block->Allocate(n);
         } catch (const std::bad_alloc&) {
@@ -71,6 +84,7 @@ bool CreateEmptyBlock(Machine& m, uint8_t slot, uint32_t n) {
         }
     }
     m.blocks[slot] = std::move(block);
+    RecordBlockMemory(m);
     return true;
 }
 
@@ -94,6 +108,7 @@ bool LoadBlockFromFile(Machine& m, uint8_t slot, std::string_view name) {
     // The name may be an inline string of the block being replaced: keep it first.
     m.blockOrigins[slot] = {{}, -1, std::string(name)};
     m.blocks[slot] = std::move(block);
+    RecordBlockMemory(m);
     return true;
 }
 

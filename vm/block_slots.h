@@ -13,13 +13,17 @@
 // machine's memory. A larger request is treated as a failed allocation.
 constexpr uint32_t kLargestBlock = 0x10000000;
 
+// What the block slots hold, recorded in the game's memory budget.
+void RecordBlockMemory(Machine& m);
+
 // OpenArchive(BaseDirectory + name) on the slot's archive (closed first).
 bool OpenDataArchive(Machine& m, uint8_t slot, std::string_view name);
 // Frees the block slot, then loads the entry (TPW-unpacked when packed);
 // a failed load leaves the slot empty.
 bool LoadBlock(Machine& m, uint8_t block, uint8_t archive, uint16_t entry);
 // n = 0: false, nothing changes. Otherwise the slot gets n zero bytes (a
-// block with no data when they cannot be had) and the result is true.
+// block with no data when they cannot be had, the budget's refusal then
+// kept for the command) and the result is true.
 bool CreateEmptyBlock(Machine& m, uint8_t slot, uint32_t n);
 bool FreeBlock(Machine& m, uint8_t slot);
 // The whole file becomes the slot's block, bytes as they are. A missing,

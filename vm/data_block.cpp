@@ -9,6 +9,8 @@ bool DataBlock::Allocate(uint32_t n) {
 }
 
 bool PackedBlock::AfterLoad() {
+    // The packed bytes and what they unpack to are held together for a moment.
+    if (!Within(bytes.size() + TpwUnpackedSize(bytes))) return false;
     if (auto unpacked = UnpackTpw(bytes)) bytes = std::move(*unpacked);
     return true;
 }

@@ -22,6 +22,18 @@ public:
     const uint8_t* Data() const { return bytes.empty() ? nullptr : bytes.data(); }
 
     std::vector<uint8_t> bytes;
+    // The most a load may hold, the entry's bytes included (what the game's
+    // memory budget has left): a load that needs more fails and says so here.
+    uint64_t allowance = UINT64_MAX;
+    bool overAllowance = false;
+    uint64_t wanted = 0;  // what the refused load would have held
+    // Refuses a load of `bytes` when they pass the allowance.
+    bool Within(uint64_t bytes) {
+        if (bytes <= allowance) return true;
+        overAllowance = true;
+        wanted = bytes;
+        return false;
+    }
 };
 
 // Script and data entries: unpacked when they are TPW data, kept raw otherwise.

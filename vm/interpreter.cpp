@@ -24,6 +24,7 @@ bool FetchOpcode(Machine& m, TaskRecord& task) {
     m.operandPointer = address + 2;
     m.operandEnd = data + block->Size();
     m.operandOverrun = false;
+    m.memory.ClearRefusal();
     return true;
 }
 

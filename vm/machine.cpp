@@ -193,7 +193,11 @@ std::string Machine::ScriptErrorLine(ErrorCode code) {
                                       : task + "no command can be read in " + where +
                                             ", reached after " + command(currentOpcode);
     line += std::string(": ") + ErrorMeaning(uint8_t(code));
-    if (code == ErrorCode::File && !lastFileName.empty()) line += "; the file: " + lastFileName;
+    if (memory.Refused()) {
+        line += "; " + memory.RefusalLine();
+    } else if (code == ErrorCode::File && !lastFileName.empty()) {
+        line += "; the file: " + lastFileName;
+    }
     return line;
 }
 

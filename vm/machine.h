@@ -13,6 +13,7 @@
 #include "vm/command_result.h"
 #include "vm/data_block.h"
 #include "vm/debug_stops.h"
+#include "vm/memory_budget.h"
 #include "vm/operands.h"
 #include "vm/task.h"
 
@@ -131,6 +132,8 @@ struct Machine {
     std::string lastFileName;
     // A script error stopped the machine (the process then ends with exit code 2).
     bool endedByScriptError = false;
+    // What bitmaps, blocks and clips may hold together (--memory-limit).
+    MemoryBudget memory;
 
     // A debugger's breakpoints, steps and the stop (see vm/debug_stops.h).
     DebugStops debugStops;

@@ -64,6 +64,18 @@ void CopyBack(uint8_t* op, size_t distance, size_t len) {
 
 }  // namespace
 
+uint64_t TpwUnpackedSize(std::span<const uint8_t> input) {
+    const size_t n = input.size();
+    if (n < 4 || input[0] != 'T' || input[1] != 'P' || input[2] != 'W') return 0;
+    if (input[3] == 0) return n - 4;
+    if (n < kPackedHeader) return 0;
+    const uint64_t size = uint64_t(input[4]) | uint64_t(input[5]) << 8 | uint64_t(input[6]) << 16 |
+                          uint64_t(input[7]) << 24;
+    // A header UnpackTpw refuses makes nothing.
+    if (size > (n - kPackedHeader) * kMostOutputPerByte || size > kLargestUnpacked) return 0;
+    return size + kOverrunRoom + kCopySlack;
+}
+
 std::optional<std::vector<uint8_t>> UnpackTpw(std::span<const uint8_t> input) {
     TpwStatus status;
     return UnpackTpw(input, status);

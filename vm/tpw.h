@@ -19,6 +19,10 @@
 // the caller keeps the raw bytes.
 std::optional<std::vector<uint8_t>> UnpackTpw(std::span<const uint8_t> input);
 
+// The bytes UnpackTpw(input) would allocate (0 when it would give none), so
+// a caller can weigh them against the game's memory budget before unpacking.
+uint64_t TpwUnpackedSize(std::span<const uint8_t> input);
+
 // Details of the last unpack, for tools and tests.
 struct TpwStatus {
     bool damaged = false;
