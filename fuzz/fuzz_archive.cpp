@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Archive archive;
     if (!archive.Open(OpenFileForReading(path.string()))) return 0;
     fuzz::Check(archive.Offset(archive.OffsetCount()) == 0, "offset past the table is 0");
+    fuzz::Check(archive.OffsetCount() <= Archive::kMostOffsets,
+                "no more offsets than 16-bit entry numbers reach");
     // Scripts name entries by a 16-bit number; the first few and one past the end are enough.
     uint32_t count = archive.OffsetCount();
     for (uint32_t i = 0; i < count + 1 && i < 64; ++i) {

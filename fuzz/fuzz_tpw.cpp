@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::vector<uint8_t>> out = UnpackTpw(input, status);
     bool magic = size >= 4 && std::memcmp(data, "TPW", 3) == 0;
     if (!magic) fuzz::Check(!out, "data without the magic is not unpacked");
+    // What the budget is told before an unpack covers what the unpack makes.
+    fuzz::Check(!out || out->size() <= TpwUnpackedSize(input),
+                "the size weighed before unpacking covers the output");
     if (out && data[3] == 0)
         fuzz::Check(out->size() == size - 4, "stored data is the rest of the input");
     if (out && data[3] != 0) {
