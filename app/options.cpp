@@ -68,13 +68,13 @@ it the game lives beside the executable and the .ini has its base name.
                            shown (default 1200,60)
   --data-dir DIR           where the player's data of this game (the messages
                            seen, the snapshot slots) is kept (default
-                           $XDG_DATA_HOME/vomarin/<game>/, else
-                           ~/.local/share/vomarin/<game>/; headless and
+                           $XDG_DATA_HOME/vomarin/<game id>/, else
+                           ~/.local/share/vomarin/<game id>/; headless and
                            replayed runs keep none without it)
   --restore FILE           start from a snapshot instead of from the beginning (the
                            snapshot's game; its times count from this run's start)
   --save-dir DIR           where the game's save files are written (default: the game
-                           folder when writable, else $XDG_DATA_HOME/vomarin/<game>/)
+                           folder when writable, else $XDG_DATA_HOME/vomarin/<game id>/)
   --help                   this text
   --version                the program's version, then exit
 

@@ -1,21 +1,26 @@
 #include "app/run_game.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "app/debugger/dap_session.h"
+#include "app/game_identity.h"
+#include "app/player/game_data.h"
 #include "app/player/gamepad.h"
 #include "app/player/reading_assists.h"
 #include "app/player/slot_requests.h"
 #include "engine/app_state.h"
 #include "engine/engine_setup.h"
 #include "engine/frame.h"
+#include "engine/main_window.h"
 #include "engine/settings_file_store.h"
 #include "engine/snapshot_start.h"
 #include "engine/startup.h"
 #include "engine/system.h"
 #include "engine/text_hook.h"
+#include "platform/shared/codepage.h"
 #include "platform/shared/debug_channels.h"
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/game_data_folder.h"
@@ -93,22 +98,63 @@ std::unique_ptr<DapSession> OpenDebugger(const Options& options, const GameLocat
     return session;
 }
 
+// The game's own folder in the XDG data folder, named by its identity; the
+// first time, what the last release kept under the .ini's base name alone is
+// moved there (the files that are this game's). Made once per run.
+class GameFolder {
+public:
+    GameFolder(const GameLocation& game, Host& host, ConsoleDiagnostics& diagnostics)
+        : game_(game), host_(host), diagnostics_(diagnostics) {}
+    const std::string& Path() {
+        if (made_) return path_;
+        made_ = true;
+        identity_ = IdentifyGame(game_, host_);
+        // An archive that cannot be read: the game does not start, and nothing
+        // may be taken from a folder another game of this name may own.
+        const std::string id = identity_.id.empty() ? identity_.baseName + "-unread" : identity_.id;
+        path_ = GameDataFolder(id);
+        if (!identity_.id.empty()) {
+            DataFolderMove move = MoveOldDataFolder(GameDataFolder(identity_.baseName), path_,
+                                                    game_.baseName, identity_.archiveHash);
+            for (const std::string& f : move.moved)
+                diagnostics_.SayUtf8("moved " + f + " of the last release's data folder " +
+                                     GameDataFolder(identity_.baseName) + " to " + path_);
+            for (const std::string& f : move.left)
+                diagnostics_.FactUtf8("left in " + GameDataFolder(identity_.baseName) + ": " + f);
+        }
+        return path_;
+    }
+    const GameIdentity& Identity() {
+        Path();
+        return identity_;
+    }
+    bool Made() const { return made_; }
+
+private:
+    const GameLocation& game_;
+    Host& host_;
+    ConsoleDiagnostics& diagnostics_;
+    bool made_ = false;
+    std::string path_;
+    GameIdentity identity_;
+};
+
 // The folder of the player's own data of this game (the messages seen, the
 // snapshot slots): --data-dir, else the game's data folder; a headless or
 // replayed run keeps them only in the folder --data-dir names, so it repeats
 // anywhere. Empty: none. Ends in '/'.
-std::string PlayerDataFolder(const Options& options, const GameLocation& game) {
+std::string PlayerDataFolder(const Options& options, GameFolder& gameFolder) {
     std::string folder;
     if (!options.dataDir.empty())
         folder = options.dataDir;
     else if (!options.headless && options.inputFile.empty())
-        folder = GameDataFolder(game.baseName);
+        folder = gameFolder.Path();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
 
 // The reading assists as the command line and the preferences set them.
-AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game,
+AssistSettings AssistSettingsOf(const Options& options, const std::string& dataFolder,
                                 ConsoleDiagnostics& diagnostics) {
     AssistSettings s;
     if (options.fastForwardFactor) s.fastForwardFactor = *options.fastForwardFactor;
@@ -119,11 +165,11 @@ AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game
     s.skipUnseen = options.skipUnseen.value_or(false);
     s.startFastForward = options.fastForward;
     s.startAuto = options.autoMode.value_or(false);
-    if (std::string folder = PlayerDataFolder(options, game); !folder.empty()) {
-        if (EnsureDataFolder(folder))
-            s.seenFile = folder + "seen.txt";
+    if (!dataFolder.empty()) {
+        if (EnsureDataFolder(dataFolder))
+            s.seenFile = dataFolder + "seen.txt";
         else
-            diagnostics.SayUtf8("cannot create the data folder " + folder +
+            diagnostics.SayUtf8("cannot create the data folder " + dataFolder +
                                 "; the messages read are not kept");
     }
     return s;
@@ -133,16 +179,41 @@ AssistSettings AssistSettingsOf(const Options& options, const GameLocation& game
 // when it takes writes (so the original's saves are found and kept), else the
 // game's folder in the XDG data folder, where its snapshots and the messages
 // seen are kept too. Empty: the game folder.
-std::string SaveFolder(const Options& options, const GameLocation& game) {
+std::string SaveFolder(const Options& options, const GameLocation& game, GameFolder& gameFolder) {
     std::string dir = options.saveDir;
     if (dir.empty()) {
         if (FolderTakesWrites(game.baseDirectory)) return "";
-        dir = GameDataFolder(game.baseName);
+        dir = gameFolder.Path();
     }
     if (dir.back() != '/') dir += '/';
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+// The game's record in its own data folder, for the list of games played
+// before: at the start (when it was played, from which .ini), and at the end
+// with the title its window had.
+void RecordGame(GameFolder& gameFolder, const GameLocation& game, const std::string& title) {
+    if (!gameFolder.Made() || gameFolder.Identity().id.empty()) return;
+    const std::string& folder = gameFolder.Path();
+    if (!EnsureDataFolder(folder)) return;
+    GameRecord r = ReadGameRecord(folder);
+    r.id = gameFolder.Identity().id;
+    std::error_code ec;
+    std::filesystem::path ini = std::filesystem::absolute(game.iniPath, ec);
+    r.iniPath = ec ? game.iniPath : ini.lexically_normal().string();
+    if (!title.empty()) r.title = title;
+    r.lastPlayed = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+    WriteGameRecord(folder, r);
+}
+
+// The window's title in UTF-8 (empty without a window).
+std::string WindowTitle(Machine& m) {
+    MainWindow* w = App(m).mainWindow.get();
+    return w ? ToUtf8(w->Title(), m.platform.codepage) : std::string();
 }
 
 }  // namespace
@@ -191,7 +262,8 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         }
     } detachDebugger{debugger.get()};
     m.memory.SetLimit(options.memoryLimitMb << 20);
-    m.saveDirectory = SaveFolder(options, game);
+    GameFolder gameFolder(game, *platform.host, diagnostics);
+    m.saveDirectory = SaveFolder(options, game, gameFolder);
     // Saves beside the game are the rule and a start-up fact; elsewhere the
     // player is told where they are.
     if (m.saveDirectory.empty())
@@ -200,7 +272,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.SayUtf8("save files go to " + m.saveDirectory);
     // Temporaries of a killed engine in the folders this run writes to.
     if (!m.saveDirectory.empty()) RemoveStaleTemporaries(m.saveDirectory);
-    const std::string dataFolder = PlayerDataFolder(options, game);
+    const std::string dataFolder = PlayerDataFolder(options, gameFolder);
     if (!dataFolder.empty()) RemoveStaleTemporaries(dataFolder, 0);
     SetUpEngine(m);
     std::unique_ptr<TextHookWriter> hook;
@@ -212,7 +284,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         }
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
-    SetUpReadingAssists(m, AssistSettingsOf(options, game, diagnostics));
+    SetUpReadingAssists(m, AssistSettingsOf(options, dataFolder, diagnostics));
     SetUpSnapshotSlots(m, dataFolder, game.baseName);
     backend.Attach(m);
     if (debugger) {
@@ -230,7 +302,9 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         if (debugger) debugger->Finish(m, failed);
         return failed;
     }
+    RecordGame(gameFolder, game, "");
     RunMessageLoop(m, backend, debugger.get());
+    RecordGame(gameFolder, game, WindowTitle(m));
     backend.LoopEnded(m);
     SystemClose(m);
     // A game that a script error ended did not end normally: its exit code

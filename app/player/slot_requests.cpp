@@ -20,13 +20,22 @@ int Box(Machine& m, const std::string& text, uint32_t flags) {
 }
 
 void Take(Machine& m, const SnapshotSlots& slots, const SlotRequest& r, uint64_t elapsedMs) {
-    if (r.confirm) {
-        SnapshotSlotInfo info = slots.Info(m, r.slot);
-        const std::string taken =
-            info.usable ? ", taken " + SnapshotTimeText(info.header.local) : std::string();
-        if (info.present && Box(m, "Replace the snapshot in " + SlotName(r.slot) + taken + "?",
-                                win32::MB_YESNO | win32::MB_ICONQUESTION) != win32::IDYES)
+    // A file the game cannot use (another game's snapshot, a damaged one) is
+    // replaced only when the player says so, even by the quick save: it may be
+    // all that is left of another game's progress.
+    SnapshotSlotInfo info = slots.Info(m, r.slot);
+    if (info.present && !info.usable) {
+        if (Box(m,
+                "The file in " + SlotName(r.slot) + " is not a snapshot this game can use (" +
+                    info.problem + "). Replace it with a snapshot of this game?",
+                win32::MB_YESNO | win32::MB_ICONWARNING | win32::MB_DEFBUTTON2) != win32::IDYES)
             return;
+    } else if (r.confirm && info.present &&
+               Box(m,
+                   "Replace the snapshot in " + SlotName(r.slot) + ", taken " +
+                       SnapshotTimeText(info.header.local) + "?",
+                   win32::MB_YESNO | win32::MB_ICONQUESTION) != win32::IDYES) {
+        return;
     }
     std::string error;
     if (!slots.Take(m, r.slot, elapsedMs, error)) {

@@ -796,9 +796,10 @@ done:
     };
     ASSERT_TRUE(waitFor([](long n) { return n >= 5; })) << "the game does not count";
     press("alt+q");
-    const fs::path quick = data / "vomarin" / "game" / "quick.snap";
+    fs::path quick;
     bool written = false;
     for (int i = 0; i < 200 && !written; ++i) {
+        quick = GameDataDir(data, "game") / "quick.snap";
         written = fs::exists(quick);
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
@@ -877,9 +878,11 @@ done:
     xdotool("windowmove --sync " + id + " 40 50 windowfocus --sync " + id);
     const std::string placed = xdotool("getwindowgeometry " + id);
     xdotool("key alt+q");
-    const fs::path quick = data / "vomarin" / "game" / "quick.snap";
-    for (int i = 0; i < 200 && !fs::exists(quick); ++i)
+    fs::path quick = GameDataDir(data, "game") / "quick.snap";
+    for (int i = 0; i < 200 && !fs::exists(quick); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        quick = GameDataDir(data, "game") / "quick.snap";
+    }
     ASSERT_TRUE(fs::exists(quick)) << "no quick slot in " << quick;
     const long saved = count();
     ASSERT_LT(saved, 15) << "the quick slot came too late for the test";
@@ -951,8 +954,12 @@ done:
     };
     ASSERT_TRUE(WaitUntil([&] { return number("count") >= 3; })) << "the game does not count";
     press("alt+q");
-    const fs::path quick = data / "vomarin" / "game" / "quick.snap";
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(quick); })) << "no quick slot in " << quick;
+    fs::path quick;
+    ASSERT_TRUE(WaitUntil([&] {
+        quick = GameDataDir(data, "game") / "quick.snap";
+        return fs::exists(quick);
+    })) << "no quick slot in "
+        << quick;
     const long saved = number("count");
     press("alt+Return");
     ASSERT_TRUE(WaitUntil([&] { return number("full") == 1; })) << "no full screen";
@@ -969,6 +976,90 @@ done:
     for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_NE(::kill(engine, 0), 0) << "the game did not end";
+}
+
+// Two games whose .ini files have the same name (an original and its
+// translation usually do) keep their own data: each its own quick slot and
+// seen messages, the first game's quick slot untouched by the second's Alt+Q,
+// and each Alt+L goes back to its own game's slot without a refusal.
+TEST_F(Desktop, TwoGamesOfTheSameIniNameKeepTheirOwnQuickSlotsAndSeenMessages) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder original("desktop_same_ini_original"), translation("desktop_same_ini_translation");
+    const fs::path data = original.Path("shared-data");
+    auto make = [](GameFolder& game, const std::string& line) {
+        game.AddScripts({R"(
+        AssignText s15, ""
+        OpenSystem 320, 240, 1, 4, s15, g31
+        CreateBitmap 0, 320, 240, 0
+        CreateBitmap 1, 320, 240, 0
+        SetLayers 1
+        ShowLayer 1, 1
+        ShowText 1, 0, ")" +
+                         line + R"("
+        Wait 30000
+        EndAllTasks
+)"});
+    };
+    make(original, "原来的话");
+    make(translation, "翻译的话");
+    // One run: the message shown, Alt+Q, Alt+L, then the end (the seen
+    // messages are written as the game ends).
+    auto play = [&](GameFolder& game, size_t quickSlotsAfter) {
+        std::string pid;
+        RunCommand(
+            "(XDG_DATA_HOME=" + ShellQuote(data.string()) + " VOMARIN_TEST_BOX_PRESS_MS=300 " +
+                DesktopCommand(
+                    game, "--window --config-dir " + ShellQuote(game.Path("config").string())) +
+                ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
+            &pid);
+        const int engine = std::atoi(pid.c_str());
+        std::string err;
+        EXPECT_EQ(PressInWindow("alt+q", &err), 0) << err;
+        auto quickSlots = [&] {
+            size_t n = 0;
+            for (const fs::path& dir : GameDataDirs(data, "game"))
+                n += fs::exists(dir / "quick.snap") ? 1 : 0;
+            return n;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return quickSlots() >= quickSlotsAfter; }))
+            << "no quick slot of its own\n"
+            << game.ReadFile("stderr.txt");
+        EXPECT_EQ(PressInWindow("alt+l", &err), 0) << err;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ::kill(engine, SIGTERM);
+        for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end";
+        return game.ReadFile("stderr.txt");
+    };
+    const std::string first = play(original, 1);
+    ASSERT_EQ(GameDataDirs(data, "game").size(), 1u) << first;
+    const fs::path originalDir = GameDataDirs(data, "game").front();
+    const std::string originalQuick = ReadAll(originalDir / "quick.snap");
+    const std::string originalSeen = ReadAll(originalDir / "seen.txt");
+    ASSERT_FALSE(originalQuick.empty());
+    const std::string second = play(translation, 2);
+    const std::vector<fs::path> dirs = GameDataDirs(data, "game");
+    ASSERT_EQ(dirs.size(), 2u) << "the two games share their data folder\n" << second;
+    const fs::path translationDir = dirs[0] == originalDir ? dirs[1] : dirs[0];
+    EXPECT_EQ(ReadAll(originalDir / "quick.snap"), originalQuick)
+        << "the second game replaced the first one's quick slot";
+    EXPECT_EQ(ReadAll(originalDir / "seen.txt"), originalSeen);
+    const std::string translationSeen = ReadAll(translationDir / "seen.txt");
+    EXPECT_FALSE(originalSeen.empty()) << first;
+    EXPECT_FALSE(translationSeen.empty()) << second;
+    EXPECT_NE(originalSeen, translationSeen) << "one list of seen messages for both games";
+    for (const std::string& err : {first, second}) {
+        EXPECT_EQ(err.find("cannot be restored"), std::string::npos) << err;
+        EXPECT_EQ(err.find("another game"), std::string::npos) << err;
+    }
+    // Each folder says which game it is.
+    EXPECT_NE(ReadAll(originalDir / "game.txt").find(original.Path("game.ini").string()),
+              std::string::npos)
+        << ReadAll(originalDir / "game.txt");
+    EXPECT_NE(ReadAll(translationDir / "game.txt").find(translation.Path("game.ini").string()),
+              std::string::npos);
 }
 
 // Alt+M in the real window shows the engine's slot menu over the game as the

@@ -104,7 +104,6 @@ TEST(ReadOnlyGame, SavesGoToTheDataFolderAndTheNextRunLoadsThem) {
     ASSERT_EQ(::chmod(f.game.c_str(), 0555), 0);
     WriteText(f.home / "street.txt", ReadAll(kDemoSource / "playthrough.txt"));
     WriteText(f.home / "lake.txt", ReadAll(kDemoSource / "playthrough_lake.txt"));
-    const fs::path saves = f.home / "data" / "vomarin" / "demo";
 
     auto run = [&](const std::string& input, const std::string& extra) {
         RunResult r;
@@ -125,6 +124,9 @@ TEST(ReadOnlyGame, SavesGoToTheDataFolderAndTheNextRunLoadsThem) {
 
     RunResult street = run("street.txt", "");
     ASSERT_EQ(street.exitCode, 0) << street.stderrText;
+    // The demo's own folder, named by its identity.
+    const fs::path saves = GameDataDir(f.home / "data", "demo");
+    ASSERT_FALSE(saves.empty()) << street.stderrText;
     EXPECT_TRUE(fs::exists(saves / "save1.dat")) << "the save is not in " << saves;
     EXPECT_FALSE(fs::exists(f.game / "save1.dat")) << "the read-only game folder was written";
     EXPECT_NE(street.stderrText.find("save files go to " + saves.string() + "/"), std::string::npos)

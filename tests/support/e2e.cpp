@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -270,4 +271,26 @@ RunResult GameFolder::Run(const std::vector<std::string>& args, const std::strin
     for (std::string line; std::getline(in, line);)
         if (auto e = ParseEventLine(line)) r.events.push_back(*e);
     return r;
+}
+
+std::vector<std::filesystem::path> GameDataDirs(const std::filesystem::path& dataHome,
+                                                const std::string& base) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dataHome / "vomarin", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() != base.size() + 9 || name.compare(0, base.size(), base) != 0 ||
+            name[base.size()] != '-')
+            continue;
+        if (name.find_first_not_of("0123456789abcdef", base.size() + 1) != std::string::npos)
+            continue;
+        found.push_back(e.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::filesystem::path GameDataDir(const std::filesystem::path& dataHome, const std::string& base) {
+    std::vector<std::filesystem::path> all = GameDataDirs(dataHome, base);
+    return all.empty() ? std::filesystem::path() : all.front();
 }

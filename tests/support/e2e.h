@@ -75,3 +75,11 @@ std::vector<std::string> LogLinesAfter(const std::string& log, const std::string
 // A fresh copy of the built demo into `game`, without its save file. `folder`:
 // "" for the Chinese demo, "ja" for the Japanese one.
 void CopyDemo(const GameFolder& game, const std::string& folder = "");
+
+// The data folder a game's run made under `dataHome` (XDG_DATA_HOME):
+// vomarin/<base>-<8 hex digits>, the first such folder found; empty when there
+// is none yet. `quick` below it is the quick slot.
+std::filesystem::path GameDataDir(const std::filesystem::path& dataHome, const std::string& base);
+// Every such folder, sorted.
+std::vector<std::filesystem::path> GameDataDirs(const std::filesystem::path& dataHome,
+                                                const std::string& base);
