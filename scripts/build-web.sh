@@ -24,7 +24,7 @@ fi
 
 # The native side: the tables the web build reads, and the demo game.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target make_web_tables demo
+cmake --build build -j"$(nproc)" --target make_web_tables demo sciarc
 mkdir -p "$out/page/tables"
 build/make_web_tables "$out/page/tables"
 
@@ -85,14 +85,8 @@ rm -rf "$out/page/demo"
 mkdir -p "$out/page/demo"
 cp build/demo/demo.ini build/demo/*.arc "$out/page/demo/"
 cp -r build/demo/cd "$out/page/demo/cd"
-# The page opens a served game by its manifest (sciarc manifest GAME); a
-# sciarc without that command gets the plain list of the folder's files.
-if ! build/sciarc manifest "$out/page/demo" > "$out/page/demo/manifest.json.tmp" 2>/dev/null; then
-  (cd "$out/page/demo" && find . -type f ! -name 'manifest.json*' | sed 's|^\./||' | sort |
-    python3 -c 'import json, sys; print(json.dumps({"files": [l.strip() for l in sys.stdin]}))') \
-    > "$out/page/demo/manifest.json.tmp"
-fi
-mv "$out/page/demo/manifest.json.tmp" "$out/page/demo/manifest.json"
+# The page opens a served game by its manifest.
+build/sciarc manifest "$out/page/demo"
 cat > "$out/vomarin-web.tmp" <<'SH'
 #!/bin/sh
 # The web player's runner: see runner/vomarin-web.mjs.

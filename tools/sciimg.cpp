@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/codec/png_rgba.h"
+#include "platform/codec/png_writer.h"
+#include "platform/shared/program_version.h"
 #include "tools/lib/converter_args.h"
 #include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/foreign_file.h"
-#include "platform/shared/program_version.h"
 #include "tools/lib/image_entry.h"
 #include "tools/lib/tpw_pack.h"
 
@@ -66,10 +67,14 @@ int DecodeToPng(int argc, char** argv) {
                   << ", not an image entry: " << AdviceFor(*bytes) << "\n";
         return 1;
     }
-    RgbaPicture picture{image->width, image->height, std::move(image->rgba)};
-    // Whole or not at all, never replacing a link or device (WritePngRgba).
-    if (!WritePngRgba(out, picture)) {
-        std::cerr << "sciimg: cannot write " << out << "\n";
+    const std::vector<uint8_t> png =
+        EncodePngWithAlpha(image->width, image->height, image->rgba.data());
+    if (png.empty()) {
+        std::cerr << "sciimg: " << named << ": the picture cannot be encoded as PNG\n";
+        return 1;
+    }
+    if (!WriteFileBytes(out, png, error)) {
+        std::cerr << "sciimg: " << error << "\n";
         return 1;
     }
     return 0;

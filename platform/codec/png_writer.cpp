@@ -80,6 +80,13 @@ std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgb) {
     return out;
 }
 
+std::vector<uint8_t> EncodePngWithAlpha(int width, int height, const uint8_t* rgba) {
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0 || rgba == nullptr) return out;
+    if (!EncodePixels(out, width, height, rgba, 4, PNG_COLOR_TYPE_RGB_ALPHA)) out.clear();
+    return out;
+}
+
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb) {
     return WritePixels(path, width, height, rgb, 3, PNG_COLOR_TYPE_RGB);
 }

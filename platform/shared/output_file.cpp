@@ -124,11 +124,11 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
         }
         struct stat st {};
         if (::lstat(target.c_str(), &st) != 0) {
-            if (errno != ENOENT) {
+            if (errno != ENOENT && errno != ENOTDIR) {
                 error = Cannot(path, errno);
                 return false;
             }
-            break;  // a new file
+            break;  // a new file (its folder is checked below)
         }
         if (S_ISLNK(st.st_mode)) {
             // Links in /proc name open files ("pipe:[12]"): write what it is.

@@ -257,15 +257,15 @@ int Extract(const Parsed& p, std::ostream& err) {
         err << "sciarc extract: takes an archive and a folder\n" << kUsage;
         return 2;
     }
+    if (p.names[1] == "-") {
+        err << "sciarc extract: DIR is a folder; '-' (standard output) cannot be one\n";
+        return 2;
+    }
     Archive archive;
     if (!OpenArchive(archive, p.names[0], "extract", err)) return 1;
     namespace fs = std::filesystem;
     const fs::path dir(p.names[1]);
     std::string error;
-    if (p.names[1] == "-") {
-        err << "sciarc extract: DIR is a folder; '-' (standard output) cannot be one\n";
-        return 2;
-    }
     if (!MakeOutputFolder(p.names[1], error)) {
         err << "sciarc extract: " << error << "\n";
         return 1;
