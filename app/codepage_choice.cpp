@@ -14,25 +14,10 @@ int DetectGameCodepage(const GameLocation& game, Host& host, std::string& note) 
     std::optional<std::string> path = host.ResolveName(game.baseDirectory, archiveName);
     Archive archive;
     if (!path || !archive.Open(host.ReadFile(*path, archiveName))) return 936;
-    CodepageEvidence evidence;
-    std::vector<std::string> texts;
+    std::vector<std::vector<uint8_t>> blocks;
     for (uint32_t i = 0; i + 1 < archive.OffsetCount(); ++i) {
         std::unique_ptr<PackedBlock> block = archive.LoadEntry(i);
-        if (!block) continue;
-        texts.clear();
-        CollectInlineTexts(block->bytes, texts);
-        for (const std::string& t : texts) WeighText(t, evidence);
+        blocks.push_back(block ? std::move(block->bytes) : std::vector<uint8_t>{});
     }
-    int codepage = ChooseCodepage(evidence);
-    if (evidence.gbk == 0 && evidence.shiftJis < kLeastKanaForShiftJis) {
-        note = "code page 936 (Chinese, GBK), the default: the texts of " + archiveName +
-               " do not tell; --codepage 932 for a Japanese game";
-        return codepage;
-    }
-    note = "code page " + std::to_string(codepage) +
-           (codepage == 932 ? " (Japanese, Shift-JIS)" : " (Chinese, GBK)") + " chosen from the " +
-           std::to_string(evidence.texts) + " texts of " + archiveName + " (" +
-           std::to_string(evidence.shiftJis) + " kana against " + std::to_string(evidence.gbk) +
-           " GB2312 characters); --codepage " + (codepage == 932 ? "936" : "932") + " overrides it";
-    return codepage;
+    return ChooseArchiveCodepage(blocks, archiveName, note);
 }

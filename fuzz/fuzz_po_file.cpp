@@ -13,7 +13,8 @@ bool Same(const std::vector<PoEntry>& a, const std::vector<PoEntry>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].context != b[i].context || a[i].id != b[i].id || a[i].str != b[i].str ||
-            a[i].fuzzy != b[i].fuzzy || a[i].comments != b[i].comments)
+            a[i].fuzzy != b[i].fuzzy || a[i].comments != b[i].comments ||
+            a[i].references != b[i].references || a[i].flags != b[i].flags)
             return false;
     return true;
 }

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libdeflate-dev liblz4-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wqy-zenhei
   xvfb xauth xdotool clang libclang-rt-14-dev python3
+  gettext
 )
 
 # --web: the web player's toolchain instead (scripts/build-web.sh): Debian's

@@ -126,3 +126,26 @@ int ChooseCodepage(const CodepageEvidence& evidence) {
     return evidence.shiftJis >= kLeastKanaForShiftJis && evidence.shiftJis > evidence.gbk ? 932
                                                                                           : 936;
 }
+
+int ChooseArchiveCodepage(std::span<const std::vector<uint8_t>> blocks,
+                          const std::string& archiveName, std::string& note) {
+    CodepageEvidence evidence;
+    std::vector<std::string> texts;
+    for (const std::vector<uint8_t>& block : blocks) {
+        texts.clear();
+        CollectInlineTexts(block, texts);
+        for (const std::string& t : texts) WeighText(t, evidence);
+    }
+    int codepage = ChooseCodepage(evidence);
+    if (evidence.gbk == 0 && evidence.shiftJis < kLeastKanaForShiftJis) {
+        note = "code page 936 (Chinese, GBK), the default: the texts of " + archiveName +
+               " do not tell; --codepage 932 for a Japanese game";
+        return codepage;
+    }
+    note = "code page " + std::to_string(codepage) +
+           (codepage == 932 ? " (Japanese, Shift-JIS)" : " (Chinese, GBK)") + " chosen from the " +
+           std::to_string(evidence.texts) + " texts of " + archiveName + " (" +
+           std::to_string(evidence.shiftJis) + " kana against " + std::to_string(evidence.gbk) +
+           " GB2312 characters); --codepage " + (codepage == 932 ? "936" : "932") + " overrides it";
+    return codepage;
+}

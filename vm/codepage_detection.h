@@ -30,3 +30,9 @@ constexpr size_t kLeastKanaForShiftJis = 16;
 // 932 when there are at least kLeastKanaForShiftJis kana and they outweigh the
 // GB2312 characters, else 936 (also when there is no evidence).
 int ChooseCodepage(const CodepageEvidence& evidence);
+
+// The code page of a script archive, from the inline texts of its entries (as
+// loaded: unpacked), and in `note` the one line that says what was chosen and
+// why, naming `archiveName`. The engine and every tool decide with this.
+int ChooseArchiveCodepage(std::span<const std::vector<uint8_t>> blocks,
+                          const std::string& archiveName, std::string& note);

@@ -3,13 +3,17 @@
 // plays to its ending), and every problem with a translation reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "tests/support/e2e.h"
+#include "tools/lib/po_file.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +90,14 @@ TEST(Scitext, UnchangedTextsGiveTheSameArchive) {
                       &err),
               0)
         << err;
-    EXPECT_EQ(err, "");
+    // The code page chosen and the summary, nothing else.
+    EXPECT_NE(err.find("scitext: code page 936 (Chinese, GBK) chosen from the"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("scitext: 0 translated, 42 kept original (empty), 0 fuzzy (kept original), "
+                       "0 refused, 0 too wide; the game was written to"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     EXPECT_EQ(ReadAll(out / "scripts.arc"), ReadAll(game.Path("scripts.arc")));
     EXPECT_EQ(ReadAll(out / "images.arc"), ReadAll(game.Path("images.arc")));
     EXPECT_TRUE(fs::exists(out / "demo.ini"));
@@ -156,18 +167,51 @@ TEST(Scitext, ReportsWhatCannotGoIn) {
         std::string from, to;  // a replacement in the exported PO
         const char* report;
         const char* options = "";
+        int exitCode = 0;
+        const char* summary = "1 refused";
     };
     const std::string wide(120, 'W');
+    const std::string volumes = "msgid \"音乐音量 #G10    音效音量 #G11\"\nmsgstr \"\"";
+    const std::string sitting = "msgid \"#S00 坐在长椅上，等一个人。\"\nmsgstr \"\"";
+    auto volumesTo = [&](const std::string& str) {
+        return "msgid \"音乐音量 #G10    音效音量 #G11\"\nmsgstr \"" + str + "\"";
+    };
     const Case cases[] = {
         {"unencodable", "msgid \"还没有存档。\"\nmsgstr \"\"",
          "msgid \"还没有存档。\"\nmsgstr \"No save yet 😀\"", "is not in code page 936"},
-        {"unknown position", "msgctxt \"entry0:0x", "msgctxt \"entry7:0x",
+        {"unknown context", "msgid \"还没有存档。\"", "msgctxt \"entry7\"\nmsgid \"还没有存档。\"",
          "names no text of this game"},
-        {"other version", "msgid \"还没有存档。\"", "msgid \"还没有存档\"", "is not this msgid"},
+        {"other version", "msgid \"还没有存档。\"", "msgid \"还没有存档\"",
+         "names no text of this game"},
         {"too wide", "msgid \"终\"\nmsgstr \"\"", "msgid \"终\"\nmsgstr \"" + wide + "\"",
-         "pixels wide"},
+         "pixels wide", "", 0,
+         "1 translated, 41 kept original (empty), 0 fuzzy (kept original), "
+         "0 refused, 1 too wide"},
         {"not encodable in the target", "msgid \"终\"\nmsgstr \"\"",
          "msgid \"终\"\nmsgstr \"Fin ü\"", "is not in code page 932", "--target-codepage 932 "},
+        // Variable references must be those of the msgid, as a multiset.
+        {"a reference dropped", volumes, volumesTo("Music #G10   Sound"),
+         "the variable references differ (msgid: #G10 #G11; msgstr: #G10)"},
+        {"a reference's digit dropped", volumes, volumesTo("Music #G10   Sound #G1"),
+         "(msgid: #G10 #G11; msgstr: #G1 #G10)"},
+        {"a reference renumbered", volumes, volumesTo("Music #G10   Sound #G12"),
+         "(msgid: #G10 #G11; msgstr: #G10 #G12)"},
+        {"a reference doubled", volumes, volumesTo("Music #G10 #G10  Sound #G11"),
+         "(msgid: #G10 #G11; msgstr: #G10 #G10 #G11)"},
+        {"a string reference cut short", sitting,
+         "msgid \"#S00 坐在长椅上，等一个人。\"\nmsgstr \"#S0 sits on the bench, waiting.\"",
+         "(msgid: #S00; msgstr: #S0 )"},
+        {"a hash that is no longer doubled", volumes, volumesTo("Music #G10 # Sound #G11"),
+         "(msgid: #G10 #G11; msgstr: #  #G10 #G11)"},
+        {"a literal hash added", volumes, volumesTo("Music ## #G10 Sound #G11"),
+         "(msgid: #G10 #G11; msgstr: ## #G10 #G11)"},
+        {"strict refuses to write", volumes, volumesTo("Music #G10   Sound"),
+         "--strict: nothing was written", "--strict ", 1},
+        // A selector in lower case and references in another order are the same references.
+        {"references reordered", volumes, volumesTo("Sound #g11, music #G10"), "1 translated", "",
+         0, "0 refused"},
+        {"a fuzzy translation", volumes, "#, fuzzy\n" + volumesTo("Music #G10 Sound #G11"),
+         "1 fuzzy (kept original)", "", 0, "0 refused"},
     };
     for (const Case& c : cases) {
         std::string text = exported;
@@ -175,18 +219,159 @@ TEST(Scitext, ReportsWhatCannotGoIn) {
         ASSERT_NE(at, std::string::npos) << c.name;
         text.replace(at, c.from.size(), c.to);
         std::ofstream(game.Path("case.po"), std::ios::binary | std::ios::trunc) << text;
-        const fs::path out = game.Path(std::string("out_") + c.name[0]);
+        const fs::path out = game.Path("out_case");
+        fs::remove_all(out);
         std::string err;
         EXPECT_EQ(
             Scitext(std::string("import ") + c.options + ShellQuote(game.Dir().string()) + " " +
                         ShellQuote(game.Path("case.po").string()) + " " + ShellQuote(out.string()),
                     &err),
-            0)
+            c.exitCode)
             << c.name << "\n"
             << err;
         EXPECT_NE(err.find(c.report), std::string::npos) << c.name << "\n" << err;
-        EXPECT_NE(err.find("case.po:"), std::string::npos) << c.name << ": no PO line\n" << err;
+        EXPECT_NE(err.find(c.summary), std::string::npos) << c.name << "\n" << err;
+        EXPECT_EQ(fs::exists(out / "scripts.arc"), c.exitCode == 0) << c.name;
+        if (std::string(c.summary).find("1 refused") != std::string::npos) {
+            // The report names the PO line of the entry.
+            std::istringstream lines(text);
+            int number = 0, entryLine = 0;
+            for (std::string line; std::getline(lines, line);) {
+                ++number;
+                if (line.empty()) entryLine = number + 1;
+                if (text.find(line) == at ||
+                    (line.rfind("msgid", 0) == 0 && c.to.find(line) != std::string::npos))
+                    break;
+            }
+            EXPECT_NE(err.find("case.po:" + std::to_string(entryLine) + ":"), std::string::npos)
+                << c.name << ": no PO line " << entryLine << "\n"
+                << err;
+        }
     }
+}
+
+// The texts of a PO: msgid to msgstr, and which are fuzzy.
+struct PoTexts {
+    std::map<std::string, std::string> str;
+    std::set<std::string> fuzzy;
+};
+PoTexts ReadPoTexts(const std::string& file) {
+    std::vector<PoEntry> entries;
+    std::string error;
+    EXPECT_TRUE(ParsePo(ReadAll(file), entries, error)) << file << ": " << error;
+    PoTexts texts;
+    for (const PoEntry& e : entries) {
+        texts.str[e.id] = e.str;
+        if (e.fuzzy) texts.fuzzy.insert(e.id);
+    }
+    return texts;
+}
+
+// A game update as translators meet it: code moves, one text changes, one is
+// added. GNU msgmerge carries the translation over to the new template; every
+// unchanged text keeps its translation, and the game plays with them.
+TEST(Scitext, TranslationsSurviveAGameUpdate) {
+    GameFolder game("scitext_update");
+    CopyDemoGame(game);
+    if (HasFatalFailure()) return;
+    const std::string dir = ShellQuote(game.Dir().string());
+    std::string err;
+    ASSERT_EQ(Scitext("export " + dir + " " + ShellQuote(game.Path("old.pot").string()), &err), 0)
+        << err;
+    // Every text translated, its variable references kept.
+    const std::regex reference("#[GLSgls]..|##");
+    std::map<std::string, std::string> english;
+    std::string po = Translate(ReadAll(game.Path("old.pot")), [&](const std::string& id, int i) {
+        std::string t = "EN" + std::to_string(i);
+        for (std::sregex_iterator m(id.begin(), id.end(), reference), end; m != end; ++m)
+            t += " " + m->str();
+        english[id] = t;
+        return t;
+    });
+    std::ofstream(game.Path("en.po"), std::ios::binary) << po;
+    std::string out;
+    ASSERT_EQ(RunCommand("msgfmt -c -o " + ShellQuote(game.Path("en.mo").string()) + " " +
+                             ShellQuote(game.Path("en.po").string()),
+                         &out, &err),
+              0)
+        << err;
+
+    // The update: three commands more at the start move all the code.
+    std::string source = ReadAll(fs::path(VOMARIN_SOURCE_DIR) / "demo" / "main.asm");
+    const std::string changedFrom = "今天的天空真好看。", changedTo = "今天的天空真美啊。";
+    const std::string added = "新加的一句话。";
+    auto edit = [&](const std::string& from, const std::string& to) {
+        size_t at = source.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        source.replace(at, from.size(), to);
+    };
+    edit("        CheckVersion 0\n",
+         "        CheckVersion 0\n        Assign g4, 0\n        Assign g4, 1\n        Assign g4, "
+         "2\n");
+    edit(changedFrom, changedTo);
+    edit("        AssignText s2, \"#S00！让你久等了吧？\"\n        AssignText s3, \"\"",
+         "        AssignText s2, \"#S00！让你久等了吧？\"\n        AssignText s3, \"" + added +
+             "\"");
+    if (HasFatalFailure()) return;
+    std::ofstream(game.Path("main.asm"), std::ios::binary) << source;
+    ASSERT_EQ(RunCommand(ShellQuote(BuildPath("sciasm")) + " " +
+                             ShellQuote(game.Path("main.asm").string()) + " -o " +
+                             ShellQuote(game.Path("main.bin").string()),
+                         &out, &err),
+              0)
+        << err;
+    fs::remove(game.Path("scripts.arc"));
+    ASSERT_EQ(RunCommand(ShellQuote(BuildPath("sciarc")) + " create --pack " +
+                             ShellQuote(game.Path("scripts.arc").string()) + " " +
+                             ShellQuote(game.Path("main.bin").string()),
+                         &out, &err),
+              0)
+        << err;
+    ASSERT_EQ(Scitext("export " + dir + " " + ShellQuote(game.Path("new.pot").string()), &err), 0)
+        << err;
+    ASSERT_EQ(RunCommand("msgmerge --quiet -o " + ShellQuote(game.Path("merged.po").string()) +
+                             " " + ShellQuote(game.Path("en.po").string()) + " " +
+                             ShellQuote(game.Path("new.pot").string()),
+                         &out, &err),
+              0)
+        << err;
+
+    PoTexts merged = ReadPoTexts(game.Path("merged.po").string());
+    ASSERT_EQ(merged.str.size(), english.size() + 1) << ReadAll(game.Path("merged.po"));
+    for (const auto& [id, str] : english) {
+        if (id == changedFrom) continue;
+        EXPECT_EQ(merged.str[id], str) << id;
+        EXPECT_FALSE(merged.fuzzy.count(id)) << id << " became fuzzy";
+    }
+    EXPECT_TRUE(merged.str[changedTo].empty() || merged.fuzzy.count(changedTo));
+    EXPECT_TRUE(merged.str[added].empty() || merged.fuzzy.count(added));
+
+    GameFolder translated("scitext_update_out");
+    ASSERT_EQ(Scitext("import " + dir + " " + ShellQuote(game.Path("merged.po").string()) + " " +
+                          ShellQuote(translated.Dir().string()),
+                      &err),
+              0)
+        << err;
+    EXPECT_NE(err.find("scitext: " + std::to_string(english.size() - 1) + " translated, "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(" 0 refused, 0 too wide"), std::string::npos) << err;
+
+    RunResult r = translated.Run(
+        {"--texthook", translated.Path("texts.jsonl").string(), "--max-time", "30000"},
+        ReadAll(kPlaythrough));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string hook = translated.ReadFile("texts.jsonl");
+    auto shown = [&](const std::string& text) {
+        return hook.find("\"text\":\"" + text + "\"") != std::string::npos;
+    };
+    EXPECT_TRUE(shown(english["春天的傍晚，公园里飘着淡淡的花香。"])) << hook;
+    EXPECT_TRUE(shown(english["街上的灯笼真漂亮。"])) << hook;
+    EXPECT_TRUE(shown(changedTo)) << "the changed text shows its original\n" << hook;
+    EXPECT_FALSE(shown(english[changedFrom])) << hook;
+    EXPECT_TRUE(shown(added)) << "the new text shows its original\n" << hook;
+    for (const auto& [id, str] : english)
+        EXPECT_FALSE(shown(id)) << "an unchanged text was shown untranslated: " << id;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/lib/player_texts.h"
 
+#include <initializer_list>
 #include <string_view>
 
 #include "tools/lib/command_decoder.h"
@@ -16,6 +17,43 @@ constexpr TextOperand kTextOperands[] = {
     {"ShowValueBox", 0},   {"SetWindowTitle", 0}, {"SetMessageCaption", 0},
     {"SetMessageText", 0}, {"ShowMessageBox", 0}, {"ShowMessageBox", 1},
 };
+
+// Operands that scripts fill from a string variable but that name something
+// (a font face, the CD's label, a value in the settings store): a text put
+// there is no text a player reads.
+constexpr TextOperand kNameOperands[] = {
+    {"SetFontFaceFromString", 1},
+    {"OpenSystem", 4},
+    {"WriteRegistryString", 1},
+    {"WriteRegistryDefault", 0},
+};
+
+bool EndsStraightLine(std::string_view name) {
+    for (std::string_view n : {"Jump", "Return", "EndTask", "EndAllTasks", "Call", "JumpBlock",
+                               "CallBlock", "ChainScript", "CallTable", "StartTaskAt"})
+        if (name == n) return true;
+    return false;
+}
+
+// Whether the text put into `variable` by the command at `from` is next used
+// as a name: the commands after it, up to the first that uses the variable or
+// leaves the straight line, decide.
+bool UsedAsName(std::span<const uint8_t> block, const EntryFlow& flow, uint32_t from,
+                uint32_t variable) {
+    auto it = flow.commands.upper_bound(from);
+    for (int n = 0; it != flow.commands.end() && n < 32; ++it, ++n) {
+        std::optional<DecodedCommand> c = DecodeCommand(block, it->first);
+        if (!c) return false;
+        for (const TextOperand& t : kNameOperands)
+            if (c->info->name == t.command && t.operand < c->pieces.size() &&
+                !c->pieces[t.operand].isString && c->pieces[t.operand].word == variable)
+                return true;
+        for (const DecodedPiece& piece : c->pieces)
+            if (!piece.isString && piece.word == variable) return false;
+        if (EndsStraightLine(c->info->name)) return false;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -38,8 +76,10 @@ std::vector<PlayerText> FindPlayerTexts(std::span<const std::vector<uint8_t>> bl
                 text.commandName = std::string(c->info->name);
                 text.bytes = piece.bytes;
                 text.inlineShowText = t.command == "ShowText";
-                if (t.command == "AssignText" || t.command == "AddText")
+                if (t.command == "AssignText" || t.command == "AddText") {
                     text.variable = c->pieces[0].word;
+                    if (UsedAsName(blocks[e], flow.entries[e], offset, text.variable)) continue;
+                }
                 texts.push_back(std::move(text));
             }
         }

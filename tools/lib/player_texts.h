@@ -2,7 +2,9 @@
 // The texts a player reads, found in the code the flow analysis reached:
 // messages, texts put into string variables (choices, menu items, speakers),
 // message boxes and the window title. File names, registry names and the
-// click-wait marks are not texts for a translator.
+// click-wait marks are not texts for a translator, nor a text put into a
+// string variable that the scripts then use as a font face, the CD's label or
+// a value in the settings store.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -1,5 +1,8 @@
 #include "tools/scitext/scitext_main.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,14 +14,16 @@
 #include "tools/lib/archive_project.h"
 #include "tools/lib/archive_reader.h"
 #include "tools/lib/archive_writer.h"
+#include "tools/lib/assembler.h"
 #include "tools/lib/command_decoder.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/flow_analysis.h"
 #include "tools/lib/game_copy.h"
 #include "tools/lib/player_texts.h"
 #include "tools/lib/po_file.h"
-#include "tools/lib/text_fit.h"
-#include "vm/operands.h"
+#include "tools/lib/text_catalog.h"
+#include "tools/lib/translation_apply.h"
+#include "vm/codepage_detection.h"
 
 namespace fs = std::filesystem;
 
@@ -26,39 +31,60 @@ namespace {
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  scitext export [--codepage N] GAME OUT.po\n"
+    "  scitext export [--codepage N] [--language LL] GAME OUT.po\n"
     "      Writes every text a player reads (messages, texts put into string\n"
     "      variables, message boxes, the window title) as a gettext PO file in\n"
-    "      UTF-8: msgctxt is the script position (entry:offset:operand), msgid\n"
-    "      the text. An OUT name ending in .csv writes the same texts as CSV\n"
-    "      (context, command, original, translation) for spreadsheets.\n"
-    "  scitext import [--codepage N] [--target-codepage N] GAME IN.po OUTDIR\n"
+    "      UTF-8. The msgid is the text and the key: a text met at several\n"
+    "      places is one message; msgctxt \"entryN\" tells apart a text that an\n"
+    "      earlier entry holds too. #: lines name the places in the sources\n"
+    "      that sciasm -d --project writes, #. lines the commands. Without\n"
+    "      --language the file is a template (.pot) for msginit and msgmerge.\n"
+    "      An OUT name ending in .csv writes the same texts as CSV (context,\n"
+    "      command, original, translation) for spreadsheets.\n"
+    "  scitext import [--codepage N] [--target-codepage N] [--strict] GAME IN.po OUTDIR\n"
     "      Writes a copy of the game folder into OUTDIR whose script archive\n"
     "      carries the msgstr texts, every offset relocated. An empty or fuzzy\n"
-    "      msgstr keeps the original text. Characters the target code page\n"
-    "      lacks, lines wider than the bitmap leaves them (measured with the font\n"
-    "      slot and the engine's glyph source) and entries that name no text\n"
-    "      of the game are reported with their PO line and script position.\n"
+    "      msgstr keeps the original text. A msgstr whose variable references\n"
+    "      (#G10, #S00, ##) are not those of its msgid, characters the target\n"
+    "      code page lacks, and entries that name no text of the game are\n"
+    "      refused; lines wider than the bitmap leaves them (measured with the\n"
+    "      font slot and the engine's glyph source) are reported. Each report\n"
+    "      names its PO line; a summary line ends the run.\n"
     "  GAME is a game folder holding one .ini, or the .ini itself.\n"
-    "  --codepage N          the game's code page, 936 (default) or 932\n"
+    "  --codepage N          the game's code page, 936 or 932; without it the\n"
+    "                        code page is detected from the archive's texts as\n"
+    "                        the engine detects it (the choice is said on stderr)\n"
+    "  --language LL         export: the translation's language (Language header)\n"
     "  --target-codepage N   import: the code page the new texts are written in\n"
-    "                        (default: the game's); texts left untranslated are\n"
-    "                        converted to it too\n"
+    "                        (default: the game's); every other text of the\n"
+    "                        archive, click-wait marks included, is converted too\n"
+    "  --strict              import: when anything is refused, write nothing and\n"
+    "                        exit 1 (for a translator's CI)\n"
     "  OUT.po may be '-' for standard output (PO), IN.po '-' for standard input;\n"
     "  outputs follow the tools' rules (sciarc --help). --version: the version.\n"
     "Exit code: 0 on success (reports included), 1 when a file cannot be read\n"
-    "or written or is of the wrong kind, 2 for a usage error.\n";
+    "or written or is of the wrong kind (or --strict refused), 2 for a usage error.\n";
+
+struct Options {
+    int codepage = 0;  // 0: detected
+    int target = 0;    // 0: the game's
+    std::string language;
+    bool strict = false;
+};
 
 struct Game {
     fs::path folder;
     std::string archiveName;
+    int codepage = 936;
     std::vector<std::vector<uint8_t>> stored;
     std::vector<std::vector<uint8_t>> loaded;
     ArchiveFlow flow;
     std::vector<PlayerText> texts;
 };
 
-std::optional<Game> OpenGame(const std::string& arg, std::ostream& err) {
+// The game as the engine finds it; its code page as the engine detects it
+// unless --codepage names one, and the choice said on stderr.
+std::optional<Game> OpenGame(const std::string& arg, int codepage, std::ostream& err) {
     std::string error;
     std::optional<GameLocation> where = LocateGame("", arg, error);
     if (!where) {
@@ -88,6 +114,14 @@ std::optional<Game> OpenGame(const std::string& arg, std::ostream& err) {
     }
     game.stored = std::move(*entries);
     for (const auto& e : game.stored) game.loaded.push_back(LoadedEntry(e));
+    if (codepage) {
+        game.codepage = codepage;
+        err << "scitext: code page " << codepage << " (given by --codepage)\n";
+    } else {
+        std::string note;
+        game.codepage = ChooseArchiveCodepage(game.loaded, first, note);
+        err << "scitext: " << note << "\n";
+    }
     game.flow = AnalyseFlow(game.loaded);
     game.texts = FindPlayerTexts(game.loaded, game.flow);
     return game;
@@ -121,26 +155,76 @@ std::string WriteCsv(const std::vector<PoEntry>& entries) {
     return out;
 }
 
-int Export(const std::vector<std::string>& names, int codepage, std::ostream& err) {
+// "2024-05-01 12:00+0000": when the archive was written, so the same game
+// always exports the same file.
+std::string FileDate(const fs::path& file) {
+    std::error_code ec;
+    auto written = fs::last_write_time(file, ec);
+    std::time_t t =
+        ec ? 0 : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M+0000", &utc);
+    return buf;
+}
+
+// "entry0.asm:120": where each command stands in the project that
+// `sciasm -d ARC --project DIR` writes, by entry and command offset.
+std::map<std::pair<uint32_t, uint32_t>, std::string> SourcePlaces(const Game& game) {
+    std::map<std::pair<uint32_t, uint32_t>, std::string> places;
+    ProjectOptions options;
+    options.codepage = game.codepage;
+    DisassembledArchive project = DisassembleArchive(game.stored, options);
+    AssembledArchive built = AssembleProject(project.files, game.codepage);
+    for (uint32_t e = 0; e < built.lines.size() && e < built.names.size(); ++e)
+        for (const SourceLine& l : built.lines[e])
+            if (l.command)
+                places.try_emplace({e, l.offset}, built.names[e] + ":" + std::to_string(l.line));
+    return places;
+}
+
+int Export(const std::vector<std::string>& names, const Options& options, std::ostream& err) {
     if (names.size() != 2) {
         err << "scitext export: takes GAME and OUT.po\n" << kUsage;
         return 2;
     }
-    std::optional<Game> game = OpenGame(names[0], err);
+    std::optional<Game> game = OpenGame(names[0], options.codepage, err);
     if (!game) return 1;
     for (const FlowWarning& w : game->flow.warnings)
         err << "scitext: warning: entry" << w.entry << ": " << w.text << "\n";
+    auto places = SourcePlaces(*game);
     std::vector<PoEntry> entries;
-    for (const PlayerText& t : game->texts) {
+    for (const CatalogMessage& m : BuildCatalog(game->texts, game->codepage)) {
         PoEntry e;
-        e.comments.push_back(Describe(t));
-        e.context = TextContext(t);
-        e.id = ToUtf8(t.bytes, codepage);
+        e.context = m.context;
+        e.id = m.id;
+        for (size_t i : m.texts) {
+            const PlayerText& t = game->texts[i];
+            std::string what = Describe(t);
+            if (std::find(e.comments.begin(), e.comments.end(), what) == e.comments.end())
+                e.comments.push_back(what);
+            auto place = places.find({t.entry, t.command});
+            std::string ref =
+                place != places.end() ? place->second : "entry" + std::to_string(t.entry) + ".asm";
+            if (std::find(e.references.begin(), e.references.end(), ref) == e.references.end())
+                e.references.push_back(ref);
+        }
+        std::vector<std::string> refs = VariableReferences(m.id);
+        if (!refs.empty()) {
+            std::string list;
+            for (const std::string& r : refs) list += " " + r;
+            e.comments.push_back("variable references, to keep in the translation:" + list);
+            e.flags.push_back(kReferencesFlag);
+        }
         entries.push_back(std::move(e));
     }
     const bool csv = fs::path(names[1]).extension() == ".csv";
-    std::string po =
-        csv ? WriteCsv(entries) : WritePo(entries, fs::path(game->archiveName).filename().string());
+    PoHeader header;
+    header.project = fs::path(game->archiveName).filename().string();
+    header.creationDate = FileDate(game->folder / game->archiveName);
+    header.language = options.language;
+    std::string po = csv ? WriteCsv(entries) : WritePo(entries, header);
     std::string error;
     if (!WriteFileBytes(names[1], std::vector<uint8_t>(po.begin(), po.end()), error)) {
         err << "scitext: " << error << "\n";
@@ -149,34 +233,7 @@ int Export(const std::vector<std::string>& names, int codepage, std::ostream& er
     return 0;
 }
 
-// The text in the code page, or the first character it lacks.
-struct Encoded {
-    std::string bytes;
-    std::string missing;  // "U+00E9 "é"" when a character cannot be encoded
-};
-Encoded Encode(const std::string& utf8, int codepage) {
-    Encoded out;
-    for (size_t i = 0; i < utf8.size();) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        if (i + n > utf8.size()) n = utf8.size() - i;
-        std::string ch = utf8.substr(i, n);
-        i += n;
-        if (b < 0x80) {
-            out.bytes += ch;
-            continue;
-        }
-        std::string coded = FromUtf8(ch, codepage);
-        if (coded.empty() || coded == "?") {
-            out.missing = "\"" + ch + "\"";
-            return out;
-        }
-        out.bytes += coded;
-    }
-    return out;
-}
-
-int Import(const std::vector<std::string>& names, int codepage, int target,
+int Import(const std::vector<std::string>& names, const Options& options,
            const std::string& executablePath, std::ostream& err) {
     if (names.size() != 3) {
         err << "scitext import: takes GAME, IN.po and OUTDIR\n" << kUsage;
@@ -194,7 +251,7 @@ int Import(const std::vector<std::string>& names, int codepage, int target,
         err << "scitext: " << poName << " is not a PO file: " << error << "\n";
         return 1;
     }
-    std::optional<Game> game = OpenGame(names[0], err);
+    std::optional<Game> game = OpenGame(names[0], options.codepage, err);
     if (!game) return 1;
     std::error_code ec;
     if (fs::exists(names[2], ec) && fs::equivalent(names[2], game->folder, ec)) {
@@ -202,86 +259,32 @@ int Import(const std::vector<std::string>& names, int codepage, int target,
         return 1;
     }
 
-    std::map<std::string, const PlayerText*> byContext;
-    for (const PlayerText& t : game->texts) byContext[TextContext(t)] = &t;
-    TextPlaces places(game->loaded, game->flow);
     FreeTypeFonts fonts({"", FreeTypeFonts::DefaultSubstituteFiles(executablePath)});
-    TextReplacements replacements;
-    int reports = 0;
-    auto report = [&](int line, const std::string& context, const std::string& what) {
-        err << poName << ":" << line << ": " << context << ": " << what << "\n";
-        ++reports;
-    };
-    std::map<std::string, bool> translated;
-    for (const PoEntry& e : entries) {
-        auto it = byContext.find(e.context);
-        if (it == byContext.end()) {
-            report(e.line, e.context, "names no text of this game: ignored");
-            continue;
-        }
-        const PlayerText& t = *it->second;
-        if (e.id != ToUtf8(t.bytes, codepage)) {
-            report(e.line, e.context,
-                   "the game's text there is not this msgid (a PO of another version?): ignored");
-            continue;
-        }
-        if (e.str.empty() || e.fuzzy) continue;
-        Encoded coded = Encode(e.str, target);
-        if (!coded.missing.empty()) {
-            report(e.line, e.context,
-                   "the character " + coded.missing + " is not in code page " +
-                       std::to_string(target) + ": the original text is kept");
-            continue;
-        }
-        if (coded.bytes.find('\0') != std::string::npos) {
-            report(e.line, e.context, "holds a NUL: the original text is kept");
-            continue;
-        }
-        auto first = static_cast<unsigned char>(coded.bytes[0]);
-        if (t.inlineShowText && (first < 0x20 || first > 0xEA)) {
-            report(e.line, e.context,
-                   "a shown text must begin with a byte 0x20-0xEA (the engine would read it as "
-                   "an operand): the original text is kept");
-            continue;
-        }
-        if (t.variable && coded.bytes.size() > size_t(kStringLimit))
-            report(e.line, e.context,
-                   "is " + std::to_string(coded.bytes.size()) +
-                       " bytes long; a string variable "
-                       "holds " +
-                       std::to_string(kStringLimit));
-        if (std::optional<TextPlace> place = places.PlaceOf(t)) {
-            place->font.charset = target == 932 ? 128 : 134;
-            std::optional<int> wide = WidestLine(fonts, place->font, coded.bytes);
-            if (wide && *wide > place->width)
-                report(e.line, e.context,
-                       "a line is " + std::to_string(*wide) + " pixels wide; " +
-                           std::to_string(place->width) + " fit from the pen to the edge");
-        }
-        replacements[t.entry][t.field] = coded.bytes;
-        translated[e.context] = true;
+    TranslatedGame translated;
+    translated.loaded = game->loaded;
+    translated.flow = &game->flow;
+    translated.texts = &game->texts;
+    translated.codepage = game->codepage;
+    translated.target = options.target ? options.target : game->codepage;
+    translated.fonts = &fonts;
+    TranslationResult result = ApplyTranslation(entries, translated);
+    for (const TranslationReport& r : result.reports) {
+        if (r.line)
+            err << poName << ":" << r.line << ": " << r.where << ": " << r.text << "\n";
+        else
+            err << "scitext: " << r.where << ": " << r.text << "\n";
     }
-    // Texts left as they were still have to be in the new code page.
-    if (target != codepage) {
-        for (const PlayerText& t : game->texts) {
-            if (translated.count(TextContext(t))) continue;
-            Encoded coded = Encode(ToUtf8(t.bytes, codepage), target);
-            if (!coded.missing.empty()) {
-                report(0, TextContext(t),
-                       "the untranslated text's character " + coded.missing +
-                           " is not in code page " + std::to_string(target) +
-                           ": its bytes are kept");
-                continue;
-            }
-            replacements[t.entry][t.field] = coded.bytes;
-        }
+    const std::string summary = "scitext: " + TranslationSummary(result.counts);
+    if (options.strict && result.counts.refused) {
+        err << summary << "; --strict: nothing was written\n";
+        return 1;
     }
 
-    ProjectOptions options;
-    options.codepage = codepage;
-    options.replacements = &replacements;
-    DisassembledArchive project = DisassembleArchive(game->stored, options);
-    AssembledArchive built = AssembleProject(project.files, codepage);
+    ProjectOptions project;
+    project.codepage = game->codepage;
+    project.replacements = &result.replacements;
+    DisassembledArchive disassembled = DisassembleArchive(game->stored, project);
+    AssembledArchive built = AssembleProject(disassembled.files, game->codepage);
     if (!built.ok()) {
         for (const std::string& e : built.errors) err << "scitext: " << e << "\n";
         return 1;
@@ -294,7 +297,7 @@ int Import(const std::vector<std::string>& names, int codepage, int target,
         err << "scitext: " << error << "\n";
         return 1;
     }
-    if (reports) err << "scitext: " << reports << " texts reported; the game was written\n";
+    err << summary << "; the game was written to " << names[2] << "\n";
     return 0;
 }
 
@@ -307,7 +310,7 @@ int RunScitext(const std::vector<std::string>& args, const std::string& executab
         return 2;
     }
     std::vector<std::string> names;
-    int codepage = 936, target = 0;
+    Options options;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -316,11 +319,21 @@ int RunScitext(const std::vector<std::string>& args, const std::string& executab
         }
         if (a == "--codepage" || a == "--target-codepage") {
             if (i + 1 >= args.size() ||
-                !ParseCodepage(args[i + 1], a == "--codepage" ? codepage : target)) {
+                !ParseCodepage(args[i + 1],
+                               a == "--codepage" ? options.codepage : options.target)) {
                 err << "scitext: " << a << " takes 936 or 932\n";
                 return 2;
             }
             ++i;
+        } else if (a == "--language") {
+            if (i + 1 >= args.size() || args[i + 1].empty() ||
+                args[i + 1].find_first_of(" \t\r\n\"\\") != std::string::npos) {
+                err << "scitext: --language takes a language code such as en or pt_BR\n";
+                return 2;
+            }
+            options.language = args[++i];
+        } else if (a == "--strict") {
+            options.strict = true;
         } else if (a.size() > 1 && a[0] == '-') {
             err << "scitext: unknown option " << a << "\n" << kUsage;
             return 2;
@@ -328,7 +341,6 @@ int RunScitext(const std::vector<std::string>& args, const std::string& executab
             names.push_back(a);
         }
     }
-    if (!target) target = codepage;
     if (args[0] == "--help" || args[0] == "-h") {
         out << kUsage;
         return 0;
@@ -337,8 +349,8 @@ int RunScitext(const std::vector<std::string>& args, const std::string& executab
         out << VersionLine("scitext") << "\n";
         return 0;
     }
-    if (args[0] == "export") return Export(names, codepage, err);
-    if (args[0] == "import") return Import(names, codepage, target, executablePath, err);
+    if (args[0] == "export") return Export(names, options, err);
+    if (args[0] == "import") return Import(names, options, executablePath, err);
     err << "scitext: unknown command " << args[0] << "\n" << kUsage;
     return 2;
 }

@@ -115,4 +115,30 @@ TEST(PoFile, WrittenFilesReadBack) {
     EXPECT_EQ(back[0].comments, entries[0].comments);
 }
 
+// References and flags as gettext writes them read back as they were written.
+TEST(PoFile, ReadsReferencesAndFlags) {
+    std::vector<PoEntry> got, back;
+    std::string error;
+    ASSERT_TRUE(
+        ParsePo("#: entry0.asm:12  entry1.asm:3\n#:\tentry2.asm:40\n"
+                "#, fuzzy, vomarin-references ,c-format\nmsgid \"a\"\nmsgstr \"b\"\n"
+                "#~ msgid \"old\"\n#~ msgstr \"alt\"\n",
+                got, error))
+        << error;
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].references,
+              (std::vector<std::string>{"entry0.asm:12", "entry1.asm:3", "entry2.asm:40"}));
+    EXPECT_EQ(got[0].flags, (std::vector<std::string>{"vomarin-references", "c-format"}));
+    EXPECT_TRUE(got[0].fuzzy);
+    std::string text = WritePo(got, "game");
+    EXPECT_NE(text.find("#: entry0.asm:12 entry1.asm:3 entry2.asm:40\n"
+                        "#, fuzzy, vomarin-references, c-format\n"),
+              std::string::npos)
+        << text;
+    ASSERT_TRUE(ParsePo(text, back, error)) << error;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].references, got[0].references);
+    EXPECT_EQ(back[0].flags, got[0].flags);
+}
+
 }  // namespace
