@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fetches the Debian source packages the web build compiles to WebAssembly,
-# at the versions pinned below, into DIR. The versions are those of the
+# at the versions pinned below (or those given after DIR), into DIR. The versions are those of the
 # libraries the native build links, so both draw and write the same bytes (and
 # the browser's benchmarks run on the same Google Benchmark as the native ones).
 # The deb-src list is the project's own, made from the mirrors this machine's
 # apt already uses; apt keeps its state for it under DIR/apt.
 set -euo pipefail
-dir=${1:?usage: fetch-sources.sh DIR}
+dir=${1:?usage: fetch-sources.sh DIR [PACKAGE=VERSION ...]}
 mkdir -p "$dir/apt/lists/partial"
 dir=$(cd "$dir" && pwd)
 
@@ -19,6 +19,8 @@ sources=(
   lz4=1.9.4-1
   benchmark=1.7.1-1
 )
+# Another build (the Windows one) names its own list.
+[ $# -gt 1 ] && sources=("${@:2}")
 
 # deb-src lines for the machine's own Debian mirrors (one-line and deb822 forms).
 list=$dir/apt/sources.list
