@@ -76,6 +76,9 @@ struct Game {
     fs::path folder;
     std::string archiveName;
     int codepage = 936;
+    // Which code page was chosen and why: said once the run has done its
+    // work, so a failure stays the one line that names it.
+    std::string codepageNote;
     std::vector<std::vector<uint8_t>> stored;
     std::vector<std::vector<uint8_t>> loaded;
     ArchiveFlow flow;
@@ -83,7 +86,7 @@ struct Game {
 };
 
 // The game as the engine finds it; its code page as the engine detects it
-// unless --codepage names one, and the choice said on stderr.
+// unless --codepage names one.
 std::optional<Game> OpenGame(const std::string& arg, int codepage, std::ostream& err) {
     std::string error;
     std::optional<GameLocation> where = LocateGame("", arg, error);
@@ -116,11 +119,9 @@ std::optional<Game> OpenGame(const std::string& arg, int codepage, std::ostream&
     for (const auto& e : game.stored) game.loaded.push_back(LoadedEntry(e));
     if (codepage) {
         game.codepage = codepage;
-        err << "scitext: code page " << codepage << " (given by --codepage)\n";
+        game.codepageNote = "code page " + std::to_string(codepage) + " (given by --codepage)";
     } else {
-        std::string note;
-        game.codepage = ChooseArchiveCodepage(game.loaded, first, note);
-        err << "scitext: " << note << "\n";
+        game.codepage = ChooseArchiveCodepage(game.loaded, first, game.codepageNote);
     }
     game.flow = AnalyseFlow(game.loaded);
     game.texts = FindPlayerTexts(game.loaded, game.flow);
@@ -230,6 +231,7 @@ int Export(const std::vector<std::string>& names, const Options& options, std::o
         err << "scitext: " << error << "\n";
         return 1;
     }
+    err << "scitext: " << game->codepageNote << "\n";
     return 0;
 }
 
@@ -268,6 +270,7 @@ int Import(const std::vector<std::string>& names, const Options& options,
     translated.target = options.target ? options.target : game->codepage;
     translated.fonts = &fonts;
     TranslationResult result = ApplyTranslation(entries, translated);
+    err << "scitext: " << game->codepageNote << "\n";
     for (const TranslationReport& r : result.reports) {
         if (r.line)
             err << poName << ":" << r.line << ": " << r.where << ": " << r.text << "\n";
