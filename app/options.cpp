@@ -57,7 +57,12 @@ it the game lives beside the executable and the .ini has its base name.
   --scale-mode MODE        desktop: fit (default), integer or stretch
   --filter F               desktop: nearest (default) or smooth, for scales by a fraction
   --dap                    speak the Debug Adapter Protocol on stdin/stdout
-  --dap-port N             the same on 127.0.0.1 port N (one client)
+  --dap-port N             the same on 127.0.0.1 port N, one client at a time; a
+                           client shows the token printed on stderr (or the one
+                           in $VOMARIN_DAP_TOKEN) in launch or attach
+  --dap-socket PATH        the same on a Unix socket only this user can reach (a
+                           bare name: in the private socket folder,
+                           $XDG_RUNTIME_DIR or $TMPDIR/vomarin-UID)
   --source-project DIR     with --dap: the project folder of `sciasm -d --project`
                            that frames and breakpoints map to
   --skip                   fast-forward from the start, as if Ctrl were held
@@ -275,6 +280,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 ok = false;
             }
             o.dap = true;
+        } else if (arg == "--dap-socket") {
+            ok = text(arg, o.dapSocket);
+            o.dap = true;
         } else if (arg == "--source-project") {
             ok = text(arg, o.sourceProject);
         } else if (arg == "--skip") {
@@ -319,7 +327,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         }
         if (!ok) return std::nullopt;
     }
-    if (o.dap && o.dapPort == 0 && (o.eventsFile == "-" || o.textHook == "-")) {
+    if (o.dapPort != 0 && !o.dapSocket.empty()) {
+        error = "--dap-port and --dap-socket: the debugger has one door, choose one";
+        return std::nullopt;
+    }
+    if (o.dap && o.dapPort == 0 && o.dapSocket.empty() &&
+        (o.eventsFile == "-" || o.textHook == "-")) {
         error =
             "--dap speaks on standard output: write --events and --texthook to files (or use "
             "--dap-port)";

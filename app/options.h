@@ -61,7 +61,8 @@ struct Options {
 
     // The debug adapter.
     bool dap = false;
-    int dapPort = 0;  // 0: standard input and output
+    int dapPort = 0;        // 0: standard input and output
+    std::string dapSocket;  // a Unix socket instead (a bare name: in the private socket folder)
     std::string sourceProject;
     std::string restore;  // --restore FILE: start from this snapshot
     std::string saveDir;  // --save-dir DIR: where the game's block files are written

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -24,11 +25,13 @@
 #include "platform/shared/debug_channels.h"
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/game_data_folder.h"
+#include "platform/shared/private_folder.h"
 #include "platform/shared/save_folder.h"
 #include "platform/shared/settings_wine_import.h"
 #include "platform/shared/stop_signals.h"
 #include "platform/shared/temp_files.h"
 #include "script/game_location.h"
+#include "tools/lib/file_bytes.h"
 #include "vm/machine.h"
 
 namespace {
@@ -78,23 +81,76 @@ std::string ScriptArchiveName(const GameLocation& game) {
     return end == std::string::npos ? line : line.substr(0, end);
 }
 
-// --dap: the client on standard input and output or on the loopback port, and
-// the source project; null (and `error`) when either cannot be had.
+// A file of the game folder named as a Windows game names it: any case.
+std::string GameFileCaseless(const GameLocation& game, const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path exact = fs::path(game.baseDirectory) / name;
+    std::error_code ec;
+    if (fs::exists(exact, ec) || name.find('/') != std::string::npos) return exact.string();
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return t;
+    };
+    for (const fs::directory_entry& e : fs::directory_iterator(game.baseDirectory, ec))
+        if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
+    return exact.string();
+}
+
+// --dap-socket's path: a bare name goes into the private socket folder; a
+// path's folder must be private itself (or another user could take the name).
+std::string DebuggerSocketPath(const std::string& wanted, std::string& error) {
+    std::string why;
+    if (wanted.find('/') == std::string::npos) {
+        std::string folder = PrivateRuntimeFolder(why);
+        if (folder.empty()) error = "--dap-socket: no private socket folder: " + why;
+        return folder.empty() ? "" : folder + "/" + wanted;
+    }
+    std::string folder = std::filesystem::path(wanted).parent_path().string();
+    if (!IsPrivateFolder(folder.empty() ? "." : folder, why)) {
+        error = "--dap-socket " + wanted + ": the folder " + folder +
+                " is not private to this user (" + why + ")";
+        return "";
+    }
+    return wanted;
+}
+
+// --dap: the client on standard input and output, a loopback port (with its
+// token) or a Unix socket, and the source project; null (and `error`) when
+// either cannot be had.
 std::unique_ptr<DapSession> OpenDebugger(const Options& options, const GameLocation& game,
                                          Backend& backend, std::string& error) {
     std::unique_ptr<DebugChannel> channel;
+    std::string token;
     if (options.dapPort != 0) {
-        std::fprintf(stderr, "vomarin: waiting for a debugger on 127.0.0.1:%d\n", options.dapPort);
-        channel = AcceptLoopbackDebugChannel(options.dapPort, error);
+        // Anyone on the machine can reach the port: a client shows the token.
+        const char* given = std::getenv("VOMARIN_DAP_TOKEN");
+        token = given && *given ? given : NewDebuggerToken();
+        if (token.empty()) {
+            error = "--dap-port: no random numbers for the debugger's token";
+            return nullptr;
+        }
+        channel = ListenLoopbackDebugChannel(options.dapPort, error);
+        if (channel)
+            std::fprintf(stderr, "vomarin: waiting for a debugger on 127.0.0.1:%d, token %s\n",
+                         options.dapPort,
+                         given && *given ? "from $VOMARIN_DAP_TOKEN" : token.c_str());
+    } else if (!options.dapSocket.empty()) {
+        std::string path = DebuggerSocketPath(options.dapSocket, error);
+        if (!path.empty()) channel = ListenUnixDebugChannel(path, error);
+        if (channel) std::fprintf(stderr, "vomarin: waiting for a debugger on %s\n", path.c_str());
     } else {
         channel = OpenStdioDebugChannel();
     }
     if (!channel) return nullptr;
     auto session = std::make_unique<DapSession>(std::move(channel), backend);
-    if (!options.sourceProject.empty() &&
-        !session->LoadProject(options.sourceProject, ScriptArchiveName(game), options.codepage,
-                              error))
-        return nullptr;
+    session->RequireToken(token);
+    if (!options.sourceProject.empty()) {
+        const std::string archive = ScriptArchiveName(game);
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(GameFileCaseless(game, archive));
+        if (!session->LoadProject(options.sourceProject, archive, bytes, options.codepage, error))
+            return nullptr;
+    }
     return session;
 }
 

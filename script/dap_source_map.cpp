@@ -13,6 +13,7 @@ bool SourceMap::Load(const std::string& dir, int codepage, std::string& error) {
         return false;
     }
     entries_.clear();
+    archiveHash_ = ::RecordedArchiveHash(dir);
     std::error_code ec;
     fs::path base = fs::absolute(dir, ec);
     for (size_t i = 0; i < project.names.size(); ++i) {

@@ -16,6 +16,9 @@ public:
     // Assembles the project in memory; false (and `error`) when it does not assemble.
     bool Load(const std::string& dir, int codepage, std::string& error);
     bool Loaded() const { return !entries_.empty(); }
+    // The hash of the archive the project was written from (see
+    // tools/lib/archive_project.h); none for a project that records none.
+    const std::optional<std::string>& RecordedArchiveHash() const { return archiveHash_; }
     size_t EntryCount() const { return entries_.size(); }
 
     // The entry whose source file is `path` (a full path, or the file's name); -1 for none.
@@ -40,4 +43,5 @@ private:
     };
     const Entry* At(int entry) const;
     std::vector<Entry> entries_;
+    std::optional<std::string> archiveHash_;
 };

@@ -257,6 +257,22 @@ std::optional<std::pair<int, uint32_t>> ParseInstructionReference(std::string_vi
     return std::make_pair(int(block), uint32_t(*offset));
 }
 
+std::optional<CodeReference> ParseCodeReference(std::string_view text) {
+    text = Trim(text);
+    if (text.substr(0, 5) != "entry") {
+        std::optional<std::pair<int, uint32_t>> at = ParseInstructionReference(text);
+        if (!at) return std::nullopt;
+        return CodeReference{at->first, -1, at->second};
+    }
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    size_t entry;
+    std::optional<int64_t> offset = ParseInteger(text.substr(colon + 1));
+    if (!ParseIndex(text.substr(5, colon - 5), 0x10000, entry) || !offset || *offset < 0)
+        return std::nullopt;
+    return CodeReference{-1, int(entry), uint32_t(*offset)};
+}
+
 std::string InstructionReference(int block, uint32_t offset) {
     return std::to_string(block) + ":" + std::to_string(offset);
 }

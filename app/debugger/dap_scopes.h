@@ -31,4 +31,13 @@ std::optional<std::string> EvaluateExpression(Machine& m, int task, std::string_
                                               std::string& error);
 // "BLOCK:OFFSET" in decimal, as instruction references are written.
 std::optional<std::pair<int, uint32_t>> ParseInstructionReference(std::string_view text);
+// A code place as a client may name it: "BLOCK:OFFSET" (a block slot), or
+// the form earlier versions gave source breakpoints, "entryN:OFFSET" (entry
+// N of the script archive, in whichever slot holds it).
+struct CodeReference {
+    int slot = -1;   // a block slot, or -1
+    int entry = -1;  // with slot -1: the archive entry
+    uint32_t offset = 0;
+};
+std::optional<CodeReference> ParseCodeReference(std::string_view text);
 std::string InstructionReference(int block, uint32_t offset);

@@ -3,6 +3,8 @@
 #include "app/debugger/dap_scopes.h"
 #include "engine/app_state.h"
 #include "platform/shared/codepage.h"
+#include "platform/shared/stop_signals.h"
+#include "tools/lib/archive_project.h"
 #include "vm/command_table.h"
 #include "vm/engine_texts.h"
 #include "vm/machine.h"
@@ -13,10 +15,8 @@ namespace {
 constexpr int kFarewellMs = 3000;
 // How often a stopped machine repaints the window while no request comes.
 constexpr int kStoppedPollMs = 15;
-// Frame ids: task * kFrameStride + level + 1 (a task has at most 9 frames).
-constexpr int kFrameStride = 16;
-// Variables references: scope * kScopeStride + task + 1.
-constexpr int kScopeStride = 64;
+// How often a wait for a client looks for a stop signal.
+constexpr int kSignalPollMs = 100;
 
 // Boxes go to the client as output, then to the real boxes.
 class TellingBoxes final : public MessageBoxes {
@@ -72,27 +72,6 @@ const char* StopReasonName(StopReason r) {
     return "pause";
 }
 
-// The answer for one breakpoint: verified with its id, or refused with why.
-Json VerifiedBreakpoint(int id) {
-    Json out = Json::Object();
-    out.Set("id", id);
-    out.Set("verified", true);
-    return out;
-}
-
-Json RefusedBreakpoint(const char* why) {
-    Json out = Json::Object();
-    out.Set("verified", false);
-    out.Set("message", why);
-    return out;
-}
-
-Json BreakpointsBody(Json list) {
-    Json body = Json::Object();
-    body.Set("breakpoints", std::move(list));
-    return body;
-}
-
 }  // namespace
 
 DapSession::DapSession(std::unique_ptr<DebugChannel> channel, DebugHost& host)
@@ -110,10 +89,23 @@ void DapSession::Detach() {
     machine_ = nullptr;
 }
 
-bool DapSession::LoadProject(const std::string& dir, const std::string& scriptArchive, int codepage,
+bool DapSession::LoadProject(const std::string& dir, const std::string& scriptArchive,
+                             const std::optional<std::vector<uint8_t>>& archiveBytes, int codepage,
                              std::string& error) {
     scriptArchive_ = scriptArchive;
-    return sources_.Load(dir, codepage, error);
+    if (!sources_.Load(dir, codepage, error)) return false;
+    // A project of another version of the game maps lines to offsets that
+    // hold other commands: its breakpoints would be verified and never hit.
+    std::optional<std::string> recorded = sources_.RecordedArchiveHash();
+    if (!archiveBytes)
+        projectMismatch_ = "the game's script archive " + scriptArchive + " cannot be read";
+    else if (!recorded)
+        projectMismatch_ = "the project records no archive hash: write it again with sciasm -d " +
+                           scriptArchive + " --project " + dir;
+    else if (*recorded != ArchiveHash(*archiveBytes))
+        projectMismatch_ = "the project was written from another " + scriptArchive +
+                           " than the game's: write it again with sciasm -d";
+    return true;
 }
 
 void DapSession::WrapPlatform(Platform& platform) {
@@ -215,321 +207,34 @@ void DapSession::Serve(Machine& m, int timeoutMs) {
     }
 }
 
-// ---- Threads, frames, breakpoints ----
-
-void DapSession::ThreadEvents(Machine& m) {
-    uint32_t now = m.activeMask;
-    uint32_t changed = now ^ reportedThreads_;
-    for (int i = 0; i < kTaskCount; ++i) {
-        if ((changed & (1u << i)) == 0) continue;
-        Json body = Json::Object();
-        body.Set("reason", (now & (1u << i)) ? "started" : "exited");
-        body.Set("threadId", i + 1);
-        Event("thread", std::move(body));
-    }
-    reportedThreads_ = now;
-}
-
-int DapSession::EntryInSlot(Machine& m, int block) {
-    if (!sources_.Loaded() || block < 0 || block >= kBlockSlotCount) return -1;
-    const auto& o = m.blockOrigins[size_t(block)];
-    if (o.entry < 0 || size_t(o.entry) >= sources_.EntryCount()) return -1;
-    return o.archive == scriptArchive_ ? o.entry : -1;
-}
-
-Json DapSession::SourceOf(int entry) {
-    Json source = Json::Object();
-    source.Set("name", sources_.FileName(entry));
-    source.Set("path", sources_.FilePath(entry));
-    return source;
-}
-
-Json DapSession::Frame(Machine& m, int task, int level, int block, uint32_t offset) {
-    Json f = Json::Object();
-    f.Set("id", task * kFrameStride + level + 1);
-    std::string reference = InstructionReference(block, offset);
-    std::string name = reference;
-    int entry = EntryInSlot(m, block);
-    int line = 0;
-    if (entry >= 0) {
-        std::string place = sources_.PlaceOf(entry, offset);
-        name =
-            sources_.FileName(entry) + (place.empty() ? "" : " " + place) + " (" + reference + ")";
-        line = sources_.LineOf(entry, offset);
-        if (line > 0) f.Set("source", SourceOf(entry));
-    }
-    f.Set("name", name);
-    f.Set("line", line);
-    f.Set("column", line > 0 ? 1 : 0);
-    f.Set("instructionPointerReference", reference);
-    return f;
-}
-
-void DapSession::RebuildBreakpoints(Machine& m) {
-    DebugStops& d = m.debugStops;
-    d.breakpoints.clear();
-    for (const SourceBreakpoints& s : sourceBreakpoints_)
-        d.breakpoints.insert(d.breakpoints.end(), s.points.begin(), s.points.end());
-    d.breakpoints.insert(d.breakpoints.end(), instructionBreakpoints_.begin(),
-                         instructionBreakpoints_.end());
-    d.breakpoints.insert(d.breakpoints.end(), functionBreakpoints_.begin(),
-                         functionBreakpoints_.end());
-    d.Rearm();
-}
-
-Json DapSession::SetBreakpoints(const Json& args, std::string& error) {
-    std::string path = args["source"].Str("path");
-    if (path.empty()) path = args["source"].Str("name");
-    int entry = sources_.Loaded() ? sources_.EntryOfFile(path) : -1;
-    std::vector<CodeBreakpoint> points;
-    Json list = Json::Array();
-    const Json& wanted = args["breakpoints"];
-    if (!wanted.IsArray() && wanted.kind() != Json::Kind::Null) {
-        error = "breakpoints must be an array";
-        return {};
-    }
-    for (const Json& b : wanted.Items()) {
-        Json out;
-        int64_t line = b.Int("line", -1);
-        std::optional<std::pair<uint32_t, int>> at;
-        if (entry >= 0 && line > 0) at = sources_.CommandAtLine(entry, int(line));
-        if (at) {
-            CodeBreakpoint p;
-            p.id = nextBreakpointId_++;
-            p.archive = scriptArchive_;
-            p.entry = entry;
-            p.offset = at->first;
-            points.push_back(p);
-            out = VerifiedBreakpoint(p.id);
-            out.Set("line", at->second);
-            out.Set("source", SourceOf(entry));
-            out.Set("instructionReference",
-                    "entry" + std::to_string(entry) + ":" + std::to_string(p.offset));
-        } else {
-            out = RefusedBreakpoint(!sources_.Loaded() ? "no --source-project was given"
-                                    : entry < 0        ? "not a file of the source project"
-                                                       : "no command at or after this line");
-            if (line > 0) out.Set("line", Json(line));
-        }
-        list.Push(std::move(out));
-    }
-    std::erase_if(sourceBreakpoints_, [&](const SourceBreakpoints& s) { return s.entry == entry; });
-    if (entry >= 0) sourceBreakpoints_.push_back({entry, std::move(points)});
-    return BreakpointsBody(std::move(list));
-}
-
-Json DapSession::SetInstructionBreakpoints(const Json& args) {
-    instructionBreakpoints_.clear();
-    Json list = Json::Array();
-    for (const Json& b : args["breakpoints"].Items()) {
-        Json out;
-        std::optional<std::pair<int, uint32_t>> at =
-            ParseInstructionReference(b.Str("instructionReference"));
-        int64_t extra = b.Int("offset", 0);
-        if (at && int64_t(at->second) + extra >= 0 && int64_t(at->second) + extra <= 0xFFFFFFFFll) {
-            CodeBreakpoint p;
-            p.id = nextBreakpointId_++;
-            p.slot = at->first;
-            p.offset = uint32_t(int64_t(at->second) + extra);
-            instructionBreakpoints_.push_back(p);
-            out = VerifiedBreakpoint(p.id);
-            out.Set("instructionReference", InstructionReference(p.slot, p.offset));
-        } else {
-            out = RefusedBreakpoint("an instruction reference is BLOCK:OFFSET, block slot 0-9");
-        }
-        list.Push(std::move(out));
-    }
-    return BreakpointsBody(std::move(list));
-}
-
-Json DapSession::SetFunctionBreakpoints(const Json& args) {
-    functionBreakpoints_.clear();
-    Json list = Json::Array();
-    for (const Json& b : args["breakpoints"].Items()) {
-        Json out;
-        std::optional<std::pair<int, uint32_t>> at;
-        if (sources_.Loaded()) at = sources_.Label(b.Str("name"));
-        if (at) {
-            CodeBreakpoint p;
-            p.id = nextBreakpointId_++;
-            p.archive = scriptArchive_;
-            p.entry = at->first;
-            p.offset = at->second;
-            functionBreakpoints_.push_back(p);
-            out = VerifiedBreakpoint(p.id);
-            int line = sources_.LineOf(at->first, at->second);
-            if (line > 0) {
-                out.Set("line", line);
-                out.Set("source", SourceOf(at->first));
-            }
-        } else {
-            out = RefusedBreakpoint(sources_.Loaded() ? "no such label in the source project"
-                                                      : "labels need --source-project");
-        }
-        list.Push(std::move(out));
-    }
-    return BreakpointsBody(std::move(list));
-}
-
-Json DapSession::Threads(Machine& m) {
-    Json list = Json::Array();
-    for (int i = 0; i < kTaskCount; ++i) {
-        if ((m.activeMask & (1u << i)) == 0) continue;
-        Json t = Json::Object();
-        t.Set("id", i + 1);
-        t.Set("name", TaskTitle(m, i));
-        list.Push(std::move(t));
-    }
-    Json body = Json::Object();
-    body.Set("threads", std::move(list));
-    return body;
-}
-
-int DapSession::TaskOfThread(Machine& m, const Json& args, std::string& error, bool mustBeActive) {
-    int64_t id = args.Int("threadId", -1);
-    if (id < 1 || id > kTaskCount) {
-        error = "threadId must be a task index + 1 (1-32)";
-        return -1;
-    }
-    if (mustBeActive && (m.activeMask & (1u << (id - 1))) == 0) {
-        error = "task " + std::to_string(id - 1) + " is not active";
-        return -1;
-    }
-    return int(id - 1);
-}
-
-Json DapSession::StackTrace(Machine& m, const Json& args, std::string& error) {
-    int task = TaskOfThread(m, args, error, false);
-    if (task < 0) return {};
-    const TaskRecord& t = m.tasks[size_t(task)];
-    std::vector<Json> frames;
-    frames.push_back(Frame(m, task, 0, t.block, t.offset));
-    for (int level = 1; level <= t.depth && level <= kStackDepth; ++level) {
-        int at = t.depth - level;
-        frames.push_back(
-            Frame(m, task, level, t.savedBlock[size_t(at)], t.savedOffset[size_t(at)]));
-    }
-    int64_t start = std::max<int64_t>(0, args.Int("startFrame", 0));
-    int64_t levels = args.Int("levels", 0);
-    Json list = Json::Array();
-    for (int64_t i = start; i < int64_t(frames.size()) && (levels <= 0 || i < start + levels); ++i)
-        list.Push(std::move(frames[size_t(i)]));
-    Json body = Json::Object();
-    body.Set("stackFrames", std::move(list));
-    body.Set("totalFrames", int(frames.size()));
-    return body;
-}
-
-Json DapSession::Scopes(Machine&, const Json& args, std::string& error) {
-    int64_t frame = args.Int("frameId", -1);
-    if (frame < 1 || frame > kTaskCount * kFrameStride) {
-        error = "no frame " + std::to_string(frame);
-        return {};
-    }
-    int task = int((frame - 1) / kFrameStride);
-    Json list = Json::Array();
-    for (int k = 1; k <= kScopeCount; ++k) {
-        Json s = Json::Object();
-        s.Set("name", ScopeName(ScopeKind(k)));
-        s.Set("variablesReference", k * kScopeStride + task + 1);
-        s.Set("expensive", false);
-        if (k == int(ScopeKind::Globals) || k == int(ScopeKind::Strings))
-            s.Set("presentationHint", "globals");
-        if (k == int(ScopeKind::TaskVariables)) s.Set("presentationHint", "locals");
-        list.Push(std::move(s));
-    }
-    Json body = Json::Object();
-    body.Set("scopes", std::move(list));
-    return body;
-}
-
-namespace {
-
-bool DecodeReference(int64_t ref, ScopeKind& kind, int& task) {
-    if (ref < kScopeStride + 1) return false;
-    int64_t k = ref / kScopeStride, t = ref % kScopeStride - 1;
-    if (k < 1 || k > kScopeCount || t < 0 || t >= kTaskCount) return false;
-    kind = ScopeKind(k);
-    task = int(t);
-    return true;
-}
-
-}  // namespace
-
-Json DapSession::Variables(Machine& m, const Json& args, std::string& error) {
-    ScopeKind kind;
-    int task;
-    if (!DecodeReference(args.Int("variablesReference", 0), kind, task)) {
-        error = "no such variablesReference";
-        return {};
-    }
-    Json list = Json::Array();
-    for (ScopeRow& row : ScopeRows(m, kind, task)) {
-        Json v = Json::Object();
-        v.Set("name", row.name);
-        v.Set("value", row.value);
-        v.Set("variablesReference", 0);
-        if (!row.evaluateName.empty()) v.Set("evaluateName", row.evaluateName);
-        list.Push(std::move(v));
-    }
-    Json body = Json::Object();
-    body.Set("variables", std::move(list));
-    return body;
-}
-
-Json DapSession::SetVariable(Machine& m, const Json& args, std::string& error) {
-    ScopeKind kind;
-    int task;
-    if (!DecodeReference(args.Int("variablesReference", 0), kind, task)) {
-        error = "no such variablesReference";
-        return {};
-    }
-    std::optional<std::string> value =
-        SetScopeRow(m, kind, task, args.Str("name"), args.Str("value"), error);
-    if (!value) return {};
-    Json body = Json::Object();
-    body.Set("value", *value);
-    body.Set("variablesReference", 0);
-    return body;
-}
-
-Json DapSession::Evaluate(Machine& m, const Json& args, std::string& error) {
-    int64_t frame = args.Int("frameId", 0);
-    int task = frame >= 1 && frame <= kTaskCount * kFrameStride ? int((frame - 1) / kFrameStride)
-                                                                : m.debugStops.stoppedTask;
-    std::optional<std::string> value = EvaluateExpression(m, task, args.Str("expression"), error);
-    if (!value) return {};
-    Json body = Json::Object();
-    body.Set("result", *value);
-    body.Set("variablesReference", 0);
-    return body;
-}
-
-bool DapSession::Step(Machine& m, const Json& args, const std::string& command,
-                      std::string& error) {
-    int task = TaskOfThread(m, args, error);
-    if (task < 0) return false;
-    const TaskRecord& t = m.tasks[size_t(task)];
-    DebugStops& d = m.debugStops;
-    StepKind kind = command == "stepOut" ? StepKind::Out : StepKind::In;
-    if (command == "next") {
-        // Over a call: until the task is back at this depth. Anything else
-        // (loops included) stops at the task's very next command.
-        const uint8_t* data = m.BlockData(t.block);
-        DataBlock* b = m.Block(t.block);
-        bool call = data && RangeInside(t.offset, 2, b->Size()) &&
-                    IsCall(uint16_t(data[t.offset] | data[t.offset + 1] << 8));
-        kind = call ? StepKind::Over : StepKind::In;
-    }
-    d.step = kind;
-    d.stepTask = task;
-    d.stepDepth = t.depth;
-    d.holdMask = args.Flag("singleThread") ? (m.activeMask & ~(1u << task)) : 0;
-    d.Rearm();
-    return true;
-}
-
 // ---- Requests ----
+
+const DapSession::Route DapSession::kRoutes[] = {
+    {"initialize", &DapSession::Initialize, true},
+    {"launch", &DapSession::LaunchRequest, true},
+    {"attach", &DapSession::AttachRequest, true},
+    {"disconnect", &DapSession::Disconnect, true},
+    {"configurationDone", &DapSession::ConfigurationDone, false},
+    {"setBreakpoints", &DapSession::SetBreakpoints, false},
+    {"setInstructionBreakpoints", &DapSession::SetInstructionBreakpoints, false},
+    {"setFunctionBreakpoints", &DapSession::SetFunctionBreakpoints, false},
+    {"setExceptionBreakpoints", &DapSession::SetExceptionBreakpoints, false},
+    {"threads", &DapSession::Threads, false},
+    {"stackTrace", &DapSession::StackTrace, false},
+    {"scopes", &DapSession::Scopes, false},
+    {"variables", &DapSession::Variables, false},
+    {"setVariable", &DapSession::SetVariable, false},
+    {"evaluate", &DapSession::Evaluate, false},
+    {"continue", &DapSession::Continue, false},
+    {"next", &DapSession::Next, false},
+    {"stepIn", &DapSession::StepIn, false},
+    {"stepOut", &DapSession::StepOut, false},
+    {"pause", &DapSession::Pause, false},
+    {"terminate", &DapSession::Terminate, false},
+    {"disassemble", &DapSession::Disassemble, false},
+    {"loadedSources", &DapSession::LoadedSources, false},
+    {"source", &DapSession::Source, false},
+};
 
 void DapSession::Handle(Machine& m, const Json& request) {
     int64_t seq = request.Int("seq", 0);
@@ -544,101 +249,86 @@ void DapSession::Handle(Machine& m, const Json& request) {
         RespondError(seq, command, "arguments must be an object");
         return;
     }
-    std::string error;
-    auto answer = [&](Json body) {
-        if (error.empty())
-            Respond(request, std::move(body));
-        else
-            RespondError(seq, command, error);
-    };
-    bool stopped = phase_ == Phase::Stopped;
-    if (command == "initialize") {
-        Json caps = Json::Object();
-        caps.Set("supportsConfigurationDoneRequest", true);
-        caps.Set("supportsSetVariable", true);
-        caps.Set("supportsInstructionBreakpoints", true);
-        caps.Set("supportsFunctionBreakpoints", true);
-        caps.Set("supportsTerminateRequest", true);
-        caps.Set("supportTerminateDebuggee", true);
-        caps.Set("supportsEvaluateForHovers", true);
-        Respond(request, std::move(caps));
-        Event("initialized");
-    } else if (command == "launch" || command == "attach") {
-        launched_ = command == "launch";
-        if (args.Flag("stopOnEntry")) {
-            pauseWanted_ = true;
-            m.debugStops.pause = true;
-            m.debugStops.Rearm();
-        }
-        Respond(request);
-    } else if (command == "configurationDone") {
-        Respond(request);
-        if (phase_ == Phase::Configuring) phase_ = Phase::Running;
-    } else if (command == "setBreakpoints") {
-        Json body = SetBreakpoints(args, error);
-        RebuildBreakpoints(m);
-        answer(std::move(body));
-    } else if (command == "setInstructionBreakpoints") {
-        Json body = SetInstructionBreakpoints(args);
-        RebuildBreakpoints(m);
-        answer(std::move(body));
-    } else if (command == "setFunctionBreakpoints") {
-        Json body = SetFunctionBreakpoints(args);
-        RebuildBreakpoints(m);
-        answer(std::move(body));
-    } else if (command == "setExceptionBreakpoints") {
-        // Script errors always stop, before their box.
-        Respond(request);
-    } else if (command == "threads") {
-        Respond(request, Threads(m));
-    } else if (command == "stackTrace") {
-        answer(StackTrace(m, args, error));
-    } else if (command == "scopes") {
-        answer(Scopes(m, args, error));
-    } else if (command == "variables") {
-        answer(Variables(m, args, error));
-    } else if (command == "setVariable") {
-        answer(SetVariable(m, args, error));
-    } else if (command == "evaluate") {
-        answer(Evaluate(m, args, error));
-    } else if (command == "continue") {
-        Json body = Json::Object();
-        body.Set("allThreadsContinued", true);
-        Respond(request, std::move(body));
-        if (stopped) resume_ = true;
-    } else if (command == "next" || command == "stepIn" || command == "stepOut") {
-        if (!stopped) {
-            RespondError(seq, command, "the game is running: pause it first");
-        } else if (Step(m, args, command, error)) {
-            Respond(request);
-            resume_ = true;
-        } else {
-            RespondError(seq, command, error);
-        }
-    } else if (command == "pause") {
-        Respond(request);
-        if (!stopped && phase_ == Phase::Running) {
-            pauseWanted_ = true;
-            m.debugStops.pause = true;
-            m.debugStops.Rearm();
-        }
-    } else if (command == "disconnect") {
-        bool terminate = args.Flag("terminateDebuggee", launched_);
-        Respond(request);
-        Detach(m, terminate);
-    } else if (command == "terminate") {
-        Respond(request);
-        Detach(m, true);
-    } else {
+    const Route* route = nullptr;
+    for (const Route& r : kRoutes)
+        if (command == r.command) route = &r;
+    if (!route) {
         RespondError(seq, command, "unknown request " + command);
+        return;
     }
+    if (!admitted_ && !route->beforeAdmission) {
+        RespondError(seq, command, "this port wants the token in launch or attach first");
+        return;
+    }
+    std::string error;
+    afterResponse_.clear();
+    Json body = (this->*route->handler)(m, args, error);
+    if (!error.empty()) {
+        RespondError(seq, command, error);
+    } else {
+        Respond(request, std::move(body));
+    }
+    std::vector<void (DapSession::*)(Machine&)> after = std::move(afterResponse_);
+    afterResponse_.clear();
+    for (auto action : after) (this->*action)(m);
+}
+
+Json DapSession::Step(Machine& m, const Json& args, StepKind kind, bool over, std::string& error) {
+    if (phase_ != Phase::Stopped) {
+        error = "the game is running: pause it first";
+        return {};
+    }
+    int task = TaskOfThread(m, args, error);
+    if (task < 0) return {};
+    const TaskRecord& t = m.tasks[size_t(task)];
+    DebugStops& d = m.debugStops;
+    if (over) {
+        // Over a call: until the task is back at this depth. Anything else
+        // (loops included) stops at the task's very next command.
+        const uint8_t* data = m.BlockData(t.block);
+        DataBlock* b = m.Block(t.block);
+        bool call = data && RangeInside(t.offset, 2, b->Size()) &&
+                    IsCall(uint16_t(data[t.offset] | data[t.offset + 1] << 8));
+        kind = call ? StepKind::Over : StepKind::In;
+    }
+    d.step = kind;
+    d.stepTask = task;
+    d.stepDepth = t.depth;
+    d.holdMask = args.Flag("singleThread") ? (m.activeMask & ~(1u << task)) : 0;
+    d.Rearm();
+    stepWanted_ = {d.step, task, d.stepDepth, d.holdMask};
+    resume_ = true;
+    return Json::Object();
+}
+
+Json DapSession::Next(Machine& m, const Json& args, std::string& error) {
+    return Step(m, args, StepKind::In, true, error);
+}
+
+Json DapSession::StepIn(Machine& m, const Json& args, std::string& error) {
+    return Step(m, args, StepKind::In, false, error);
+}
+
+Json DapSession::StepOut(Machine& m, const Json& args, std::string& error) {
+    return Step(m, args, StepKind::Out, false, error);
 }
 
 void DapSession::Detach(Machine& m, bool terminate) {
+    ClearStops(m);
     detached_ = true;
+    if (terminate) {
+        quit_ = true;
+        App(m).quitPosted = true;
+    }
+    // A port or socket takes the next client; this one is shown out.
+    channel_->DropClient();
+}
+
+void DapSession::ClearStops(Machine& m) {
     sourceBreakpoints_.clear();
     instructionBreakpoints_.clear();
     functionBreakpoints_.clear();
+    rules_.clear();
     DebugStops& d = m.debugStops;
     d.breakpoints.clear();
     d.step = StepKind::None;
@@ -646,24 +336,54 @@ void DapSession::Detach(Machine& m, bool terminate) {
     d.pause = false;
     d.holdMask = 0;
     d.Rearm();
+    stepWanted_ = {};
     pauseWanted_ = false;
     resume_ = true;
-    if (terminate) {
-        quit_ = true;
-        App(m).quitPosted = true;
-    }
+}
+
+void DapSession::EndGame(Machine& m) {
+    // No further stop; the client stays to hear the game end.
+    ClearStops(m);
+    quit_ = true;
+    App(m).quitPosted = true;
+    ending_ = true;
+}
+
+bool DapSession::WelcomeNextClient(int timeoutMs) {
+    if (!channel_->TakesClients() || quit_ || !channel_->NextClient(timeoutMs)) return false;
+    // A fresh session: the new client asks for everything it wants to know.
+    detached_ = false;
+    reader_ = DapReader();
+    admitted_ = token_.empty();
+    reportedThreads_ = 0;
+    lineBase_ = columnBase_ = 1;
+    launched_ = false;
+    return true;
 }
 
 // ---- The session's phases ----
 
 bool DapSession::AwaitConfiguration(Machine& m) {
-    while (phase_ == Phase::Configuring && !detached_) Serve(m, -1);
+    if (channel_->TakesClients()) detached_ = true;  // until the first client comes
+    while (phase_ == Phase::Configuring && !quit_) {
+        if (StopSignalled()) return false;
+        if (detached_) {
+            // A port or socket waits for a client before the game begins,
+            // one after another until one has configured it.
+            if (!WelcomeNextClient(kSignalPollMs) && !channel_->TakesClients()) break;
+            continue;
+        }
+        Serve(m, kSignalPollMs);
+    }
     phase_ = Phase::Running;
     return !quit_;
 }
 
 void DapSession::AfterFrame(Machine& m) {
-    if (detached_) return;
+    if (detached_) {
+        WelcomeNextClient(0);
+        if (detached_) return;
+    }
     Serve(m, 0);
     if (detached_) return;
     ThreadEvents(m);
@@ -684,24 +404,84 @@ void DapSession::AfterFrame(Machine& m) {
 
 void DapSession::HoldStopped(Machine& m) {
     DebugStops& d = m.debugStops;
-    pauseWanted_ = false;
     Json body = Json::Object();
     body.Set("reason", StopReasonName(d.reason));
     body.Set("threadId", d.stoppedTask + 1);
     body.Set("description", TaskTitle(m, d.stoppedTask));
     body.Set("allThreadsStopped", true);
-    if (d.reason == StopReason::Breakpoint) {
-        Json ids = Json::Array();
-        ids.Push(d.hitBreakpoint);
-        body.Set("hitBreakpointIds", std::move(ids));
-    }
+    if (d.reason == StopReason::Breakpoint && !BreakpointStops(m, body)) return;
+    pauseWanted_ = false;
+    stepWanted_ = {};
     Hold(m, std::move(body));
+}
+
+bool DapSession::BreakpointStops(Machine& m, Json& stopped) {
+    DebugStops& d = m.debugStops;
+    const TaskRecord& task = m.tasks[d.stoppedTask];
+    Json ids = Json::Array();
+    bool any = false;
+    for (const CodeBreakpoint& b : d.breakpoints) {
+        if (b.offset != task.offset) continue;
+        bool here = b.slot >= 0 ? b.slot == task.block
+                                : task.block < kBlockSlotCount && b.entry >= 0 &&
+                                      m.blockOrigins[task.block].entry == b.entry &&
+                                      m.blockOrigins[task.block].archive == b.archive;
+        if (!here) continue;
+        auto rule = rules_.find(b.id);
+        if (rule == rules_.end()) {
+            ids.Push(b.id);
+            any = true;
+            continue;
+        }
+        BreakpointRule& r = rule->second;
+        VariableLookup lookup = [&](char kind, int index) {
+            return ReadVariable(m, d.stoppedTask, kind, index);
+        };
+        if (r.condition && !r.condition->Holds(lookup)) continue;
+        ++r.hits;
+        if (r.hitCondition && !r.hitCondition->Stops(r.hits)) continue;
+        if (r.logMessage) {
+            // A logpoint tells and lets the game go on.
+            Output("console", r.logMessage->Format(lookup) + "\n");
+            continue;
+        }
+        ids.Push(b.id);
+        any = true;
+    }
+    if (any) {
+        stopped.Set("hitBreakpointIds", std::move(ids));
+        return true;
+    }
+    // No breakpoint here stops: a step or a pause that was under way goes on
+    // (the interpreter dropped it when it stopped), or stops here if this is
+    // where it ends.
+    const StepWanted s = stepWanted_;
+    if (s.kind != StepKind::None) {
+        bool done =
+            s.task == d.stoppedTask &&
+            (s.kind == StepKind::In || (s.kind == StepKind::Over && task.depth <= s.depth) ||
+             (s.kind == StepKind::Out && task.depth < s.depth));
+        if (done) {
+            stopped.Set("reason", "step");
+            return true;
+        }
+        d.step = s.kind;
+        d.stepTask = s.task;
+        d.stepDepth = s.depth;
+        d.holdMask = s.holdMask;
+    }
+    if (pauseWanted_) {
+        stopped.Set("reason", "pause");
+        return true;
+    }
+    d.Rearm();
+    return false;
 }
 
 void DapSession::OnError(Machine& m, ErrorCode, std::string_view text) {
     std::string utf8 = ToUtf8(text, texts::kEngineCodepage);
     Output("stderr", utf8 + "\n");
-    if (detached_) return;
+    if (detached_ || ending_) return;
     Json body = Json::Object();
     body.Set("reason", "exception");
     body.Set("threadId", m.currentIndex + 1);
@@ -712,7 +492,7 @@ void DapSession::OnError(Machine& m, ErrorCode, std::string_view text) {
 }
 
 void DapSession::Hold(Machine& m, Json stopped) {
-    if (detached_) return;
+    if (detached_ || ending_) return;
     phase_ = Phase::Stopped;
     clock_->Hold();
     host_.HoldSound(true);
@@ -725,9 +505,10 @@ void DapSession::Hold(Machine& m, Json stopped) {
         Serve(m, kStoppedPollMs);
         if (resume_ || detached_) break;
         host_.WhileStopped(m);
-        if (App(m).quitPosted || m.platform.loop->QuitRequested()) {
-            // The player closed the window: the game ends as it would.
-            Detach(m, false);
+        if (App(m).quitPosted || m.platform.loop->QuitRequested() || StopSignalled()) {
+            // The player closed the window (or a signal asked the run to
+            // stop): the game ends as it would.
+            EndGame(m);
         }
     }
     m.window.inputEvents = input;

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_instance.h"
 
+#include "platform/shared/private_folder.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,68 +36,19 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
-// A folder only this user can enter: a link, a folder of another user or one
-// that others may write into would let them answer in our place (and keep
-// every start of the game from opening its window). Checked with lstat, so
-// nothing another user placed there is followed.
-bool IsPrivateFolder(const std::string& folder, std::string& why) {
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        why = "it is not a folder";
-        return false;
-    }
-    if (st.st_uid != getuid()) {
-        why = "it belongs to another user";
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        why = "others may enter it";
-        return false;
-    }
-    return true;
-}
-
-// $XDG_RUNTIME_DIR when it is the user's private folder; else a folder of our
-// own in the temporary folder, created private. Empty (with a line on stderr)
-// when neither is private.
-std::string PrivateRuntimeFolder() {
-    std::string why;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && IsPrivateFolder(runtime, why)) return runtime;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/vomarin-" + std::to_string(getuid());
-    // mkdir never follows a link and fails on any existing entry: whatever
-    // is there already is judged by lstat, never changed (no chmod through a
-    // name another user may control).
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        std::fprintf(stderr,
-                     "vomarin: cannot create %s (%s); running without the single-instance check\n",
-                     folder.c_str(), std::strerror(errno));
-        return {};
-    }
-    if (!IsPrivateFolder(folder, why)) {
-        std::fprintf(stderr,
-                     "vomarin: %s is not a private folder (%s); running without the "
-                     "single-instance check\n",
-                     folder.c_str(), why.c_str());
-        return {};
-    }
-    return folder;
-}
-
 }  // namespace
 
 std::string InstanceMarker::PathFor(const std::string& iniPath) {
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(iniPath, ec);
     std::string key = ec ? iniPath : real.string();
-    std::string folder = PrivateRuntimeFolder();
-    if (folder.empty()) return {};
+    std::string why;
+    std::string folder = PrivateRuntimeFolder(why);
+    if (folder.empty()) {
+        std::fprintf(stderr, "vomarin: %s; running without the single-instance check\n",
+                     why.c_str());
+        return {};
+    }
     char name[64];
     std::snprintf(name, sizeof name, "/vomarin-%016llx.sock",
                   static_cast<unsigned long long>(Fnv1a(key)));

@@ -1,10 +1,12 @@
 #include "tests/support/dap_client.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,34 +43,95 @@ DapClient::DapClient(const std::vector<std::string>& args) {
     fromEngine_ = out[0];
 }
 
-DapClient::DapClient(int port, const std::vector<std::string>& args) {
+namespace {
+
+DapDoor PortDoor(int port) {
+    DapDoor door;
+    door.port = port;
+    return door;
+}
+
+}  // namespace
+
+DapClient::DapClient(int port, const std::vector<std::string>& args)
+    : DapClient(PortDoor(port), args) {}
+
+DapClient::DapClient(const DapDoor& door, const std::vector<std::string>& args) {
     std::signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> argv{BuildPath("vomarin"), "--headless", "--dap-port",
-                                  std::to_string(port)};
+    std::vector<std::string> argv{BuildPath("vomarin"), "--headless"};
+    if (door.port) {
+        argv.insert(argv.end(), {"--dap-port", std::to_string(door.port)});
+    } else {
+        argv.insert(argv.end(), {"--dap-socket", door.socket});
+    }
     argv.insert(argv.end(), args.begin(), args.end());
+    token_ = door.token;
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (door.token.empty())
+            ::unsetenv("VOMARIN_DAP_TOKEN");
+        else
+            ::setenv("VOMARIN_DAP_TOKEN", door.token.c_str(), 1);
+        if (!door.stderrFile.empty()) {
+            int fd =
+                ::open(door.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd >= 0) ::dup2(fd, 2);
+        }
         std::vector<char*> c;
         for (std::string& a : argv) c.push_back(a.data());
         c.push_back(nullptr);
         ::execv(c[0], c.data());
         ::_exit(127);
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (door.connect) Connect(door);
+}
+
+bool DapClient::Connect(const DapDoor& door) {
     // The engine listens once it has started: try for a few seconds.
     for (int attempt = 0; attempt < 200; ++attempt) {
-        int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        int s = -1;
+        bool connected = false;
+        if (door.port) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(uint16_t(door.port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            s = ::socket(AF_INET, SOCK_STREAM, 0);
+            connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        } else {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, door.socket.c_str(), sizeof address.sun_path - 1);
+            s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        }
+        if (connected) {
             toEngine_ = s;
             fromEngine_ = ::dup(s);
-            return;
+            return true;
         }
         ::close(s);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return false;
+}
+
+bool DapClient::Join(const DapDoor& door) {
+    Leave();
+    buffer_.clear();
+    seen_.clear();
+    taken_ = 0;
+    return Connect(door);
+}
+
+void DapClient::Leave() {
+    if (toEngine_ >= 0) ::close(toEngine_);
+    if (fromEngine_ >= 0) ::close(fromEngine_);
+    toEngine_ = fromEngine_ = -1;
+}
+
+void DapClient::Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
 }
 
 int DapClient::FreePort() {
@@ -111,6 +174,10 @@ int DapClient::Send(const std::string& command, Json arguments) {
     r.Set("seq", ++seq_);
     r.Set("type", "request");
     r.Set("command", command);
+    // A port's client shows its token where the engine asks for it.
+    if ((command == "launch" || command == "attach") && !token_.empty() &&
+        !arguments["token"].IsString())
+        arguments.Set("token", token_);
     r.Set("arguments", std::move(arguments));
     std::string body = r.Dump();
     SendRaw("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "tools/lib/archive_reader.h"
 #include "tools/lib/assembler.h"
@@ -17,6 +18,13 @@
 #include "vm/tpw.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// project.txt's line that records the archive a project was written from.
+constexpr std::string_view kArchiveHashLine = "# archive ";
+
+}  // namespace
 
 namespace {
 
@@ -171,6 +179,29 @@ std::string Stem(const std::string& name) {
 
 }  // namespace
 
+std::string ArchiveHash(std::span<const uint8_t> archiveFile) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : archiveFile) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "fnv1a64:%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::optional<std::string> RecordedArchiveHash(const std::string& dir) {
+    std::optional<std::vector<uint8_t>> text =
+        ReadFileBytes((fs::path(dir) / "project.txt").string());
+    if (!text) return std::nullopt;
+    std::istringstream lines(std::string(text->begin(), text->end()));
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.rfind(kArchiveHashLine, 0) == 0) return line.substr(kArchiveHashLine.size());
+    }
+    return std::nullopt;
+}
+
 DisassembledArchive DisassembleArchive(const std::vector<std::vector<uint8_t>>& entries,
                                        const ProjectOptions& options) {
     return ProjectWriter(entries, options).Run();
@@ -179,6 +210,8 @@ DisassembledArchive DisassembleArchive(const std::vector<std::vector<uint8_t>>& 
 bool WriteProject(const std::string& dir, const DisassembledArchive& project, std::string& error) {
     if (!MakeOutputFolder(dir, error)) return false;
     std::string list;
+    if (!project.archiveHash.empty())
+        list += std::string(kArchiveHashLine) + project.archiveHash + "\n";
     auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
         return WriteFileBytes((fs::path(dir) / name).string(), bytes, error);
     };

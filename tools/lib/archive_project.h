@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct ProjectFile {
 
 struct DisassembledArchive {
     std::vector<ProjectFile> files;
+    // The archive file's ArchiveHash, recorded in project.txt so a debugger
+    // can tell a project of another version of the game; empty: none.
+    std::string archiveHash;
     // "entry0.asm: 0x0012: what could not be proved", one per doubt.
     std::vector<std::string> warnings;
 };
@@ -52,6 +56,12 @@ struct AssembledArchive {
     std::vector<std::string> notes;   // entries packed again
     bool ok() const { return errors.empty(); }
 };
+
+// "fnv1a64:" and 16 hex digits of the archive file's bytes, as project.txt
+// records it (a comment line "# archive fnv1a64:...", which older readers skip).
+std::string ArchiveHash(std::span<const uint8_t> archiveFile);
+// The hash dir/project.txt records; none when it records none (or is unreadable).
+std::optional<std::string> RecordedArchiveHash(const std::string& dir);
 
 // Assembles the files in memory (in archive order) as one project.
 AssembledArchive AssembleProject(const std::vector<ProjectFile>& files, int codepage);
