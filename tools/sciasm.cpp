@@ -100,8 +100,9 @@ int DisassembleProject(const std::string& archive, const std::string& dir, int c
     options.codepage = codepage;
     DisassembledArchive project = DisassembleArchive(*entries, options);
     // The debugger checks a project against the game's archive by this.
-    if (std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(archive))
-        project.archiveHash = ArchiveHash(*bytes);
+    if (archive != "-")
+        if (std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(archive))
+            project.archiveHash = ArchiveHash(*bytes);
     for (const std::string& w : project.warnings)
         std::fprintf(stderr, "sciasm: warning: %s\n", w.c_str());
     if (!WriteProject(dir, project, error)) {

@@ -4,6 +4,7 @@
 // same event log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -58,7 +59,14 @@ TEST(ScriptProject, DemoArchiveComesBackByteForByte) {
                ShellQuote(project.string()),
            0, &warnings);
     EXPECT_EQ(warnings, "") << "the demo has no number the trace cannot prove";
-    EXPECT_EQ(ReadAll(project / "project.txt"), "entry0.asm\n");
+    // The project records the archive it came from (64-bit FNV-1a of the
+    // file: offset basis 0xCBF29CE484222325, prime 0x100000001B3).
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : ReadAll(kDemoBuilt / "scripts.arc")) h = (h ^ c) * 0x100000001B3ull;
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
+    EXPECT_EQ(ReadAll(project / "project.txt"),
+              "# archive fnv1a64:" + std::string(hash) + "\nentry0.asm\n");
     EXPECT_TRUE(fs::exists(project / "entry0.tpw")) << "the demo's script entry is packed";
     Sciasm("--project " + ShellQuote(project.string()) + " -o " +
                ShellQuote(game.Path("again.arc").string()),
