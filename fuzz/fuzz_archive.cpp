@@ -1,10 +1,14 @@
 // The archive reader: the offset table and every entry load, with the TPW
-// unpacking the loads run.
+// unpacking the loads run; and the tools' test of a whole file for an archive
+// (foreign_file.h), which must never call a file an archive the reader refuses.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/shared/host_files.h"
+#include "tools/lib/foreign_file.h"
 #include "vm/archive.h"
 
 namespace {
@@ -25,8 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kLargestUnpacked) return 0;
     const auto path = fuzz::Scratch().Path() / "data.arc";
     fuzz::WriteBytes(path, {data, size});
+    const std::optional<std::string> foreign = DescribeForeignFile({data, size});
+    const bool toolsSayArchive = foreign && foreign->rfind("an archive", 0) == 0;
     Archive archive;
-    if (!archive.Open(OpenFileForReading(path.string()))) return 0;
+    if (!archive.Open(OpenFileForReading(path.string()))) {
+        fuzz::Check(!toolsSayArchive, "what the tools call an archive opens as one");
+        return 0;
+    }
     fuzz::Check(archive.Offset(archive.OffsetCount()) == 0, "offset past the table is 0");
     fuzz::Check(archive.OffsetCount() <= Archive::kMostOffsets,
                 "no more offsets than 16-bit entry numbers reach");
