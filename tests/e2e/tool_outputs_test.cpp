@@ -385,4 +385,63 @@ TEST(ToolOutputs, UsageErrorsExitWithTwo) {
     }
 }
 
+TEST(ToolOutputs, ImportWritesItsCopyByTheSameRules) {
+    ASSERT_TRUE(fs::exists(kBuild / "demo" / "scripts.arc")) << "the demo is not built";
+    Workspace work;
+    const fs::path& w = work.Dir();
+    // A FIFO in the game folder is no game file: the copy must not wait on it.
+    ASSERT_EQ(::mkfifo((w / "game" / "pipe").c_str(), 0666), 0);
+    std::string err;
+    ASSERT_EQ(RunCommand("cd " + Q(w) + " && ./scitext export game texts.po", nullptr, &err), 0)
+        << err;
+    Workspace::Open(w / "texts.po");
+    std::vector<User> users = {{"root", true}, {"an unprivileged user", false}};
+    if (::geteuid() != 0) users = {{"this user", false}};
+    int row = 0;
+    for (const User& user : users) {
+        const std::string what = std::string("scitext import as ") + user.name;
+        const fs::path copy = w / ("copy" + std::to_string(row));
+        const fs::path elsewhere = w / ("elsewhere" + std::to_string(row++));
+        for (const fs::path& d : {copy, elsewhere}) {
+            fs::create_directory(d);
+            Workspace::Open(d);
+        }
+        // The copy's archive is kept elsewhere and linked in; its .ini is private.
+        std::ofstream(elsewhere / "scripts.arc") << "old";
+        Workspace::Open(elsewhere / "scripts.arc");
+        fs::create_symlink(elsewhere / "scripts.arc", copy / "scripts.arc");
+        std::ofstream(copy / "demo.ini") << "old";
+        ::chmod((copy / "demo.ini").c_str(), 0646);
+        // Every msgstr is empty, so the archive comes out as it went in; the PO
+        // comes from standard input.
+        ASSERT_EQ(RunCommand("timeout 60 sh -c " +
+                                 ShellQuote(As(user, w, "scitext import game - " + Q(copy)) +
+                                            " < texts.po"),
+                             nullptr, &err),
+                  0)
+            << what << "\n"
+            << err;
+        EXPECT_TRUE(IsLink(copy / "scripts.arc")) << what << ": the link was replaced";
+        EXPECT_EQ(ReadAll(elsewhere / "scripts.arc"), ReadAll(w / "game" / "scripts.arc")) << what;
+        EXPECT_EQ(ReadAll(copy / "demo.ini"), ReadAll(w / "game" / "demo.ini")) << what;
+        struct stat st {};
+        ASSERT_EQ(::stat((copy / "demo.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0646u) << what << ": the .ini's permissions";
+        EXPECT_EQ(ReadAll(copy / "images.arc"), ReadAll(w / "game" / "images.arc")) << what;
+        EXPECT_FALSE(fs::exists(copy / "pipe")) << what;
+        EXPECT_EQ(Leftovers(copy), std::vector<std::string>{}) << what;
+        EXPECT_EQ(Leftovers(elsewhere), std::vector<std::string>{}) << what;
+
+        // A copy whose parent folder is missing is refused, naming it.
+        EXPECT_EQ(RunCommand(As(user, w, "scitext import game texts.po " + Q(w / "nod" / "copy")),
+                             nullptr, &err),
+                  1)
+            << what;
+        EXPECT_NE(err.find("the folder " + (w / "nod").string() + " does not exist"),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(fs::exists(w / "nod")) << what;
+    }
+}
+
 }  // namespace
