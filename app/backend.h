@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "script/game_location.h"
 
-struct Machine;
+class Engine;
 class Preferences;
 
 // A backend as the process entry drives it: its services, and what it does
@@ -16,24 +16,31 @@ class Backend : public DebugHost {
 public:
     virtual ~Backend() = default;
     virtual Platform& GetPlatform() = 0;
-    // Once the machine exists (before start-up), so the backend can reach the
-    // engine's picture and sound.
-    virtual void Attach(Machine&) {}
+    // Once the engine exists (before start-up): the backend's devices post
+    // their notices to it, and it presents between frames through it.
+    virtual void Attach(Engine&) {}
     // Milliseconds since the run began, as the event log counts them.
     virtual uint64_t ElapsedMs() = 0;
     // After every frame; `idle`: the frame presented nothing and ran no command.
-    virtual void AfterFrame(Machine& m, bool idle) = 0;
+    virtual void AfterFrame(Engine& engine, bool idle) = 0;
     // After the message loop, while the window and the picture still exist.
-    virtual void LoopEnded(Machine&) {}
+    virtual void LoopEnded(Engine&) {}
     // HoldSound and WhileStopped (DebugHost): what it does while a debugger holds the machine.
     // At exit, with the game's exit code: closes the outputs and writes the
     // exit event. Gives the process's exit code: 1 when an output the player
     // asked for could not be written (a line on stderr names it), else `exitCode`.
-    virtual int Finish(Machine& m, int exitCode) = 0;
+    virtual int Finish(Engine& engine, int exitCode) = 0;
 };
 
 // Null with `error` set when the backend cannot start (a bad input file, no display).
 std::unique_ptr<Backend> CreateHeadlessBackend(const Options& options, const GameLocation& game,
                                                std::string& error);
+// The interactive backends, one per build: the desktop's SDL window
+// (desktop_backend.cpp), the browser page's canvas (web_backend.cpp, in the web
+// build). The build compiles one of them into the program and names it to the
+// process entry as VOMARIN_INTERACTIVE_BACKEND (app/CMakeLists.txt,
+// platform/web/CMakeLists.txt).
 std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const GameLocation& game,
                                               Preferences& prefs, std::string& error);
+std::unique_ptr<Backend> CreateWebBackend(const Options& options, const GameLocation& game,
+                                          Preferences& prefs, std::string& error);

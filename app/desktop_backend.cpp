@@ -4,12 +4,9 @@
 #include <filesystem>
 
 #include "app/backend.h"
-#include "app/player/overlay.h"
 #include "app/player/preferences.h"
 #include "app/scripted_run.h"
-#include "audio/audio.h"
-#include "engine/app_state.h"
-#include "engine/frame.h"
+#include "engine/engine.h"
 #include "platform/codec/png_writer.h"
 #include "platform/desktop/screenshot_name.h"
 #include "platform/sdl/sdl_audio.h"
@@ -22,7 +19,6 @@
 #include "platform/shared/posix_host.h"
 #include "platform/shared/system_clock.h"
 #include "platform/win32_ids.h"
-#include "vm/machine.h"
 
 namespace {
 
@@ -54,11 +50,6 @@ private:
 
 class DesktopBackend final : public Backend {
 public:
-    // An idle loop waits for input or the machine's next deadline; at least
-    // this often it looks at what no deadline tells (CD notices, a second
-    // copy asking to be raised).
-    static constexpr uint32_t kLongestIdleSleepMs = 100;
-
     bool Init(const Options& o, const GameLocation& game, Preferences& prefs, std::string& error) {
         prefs_ = &prefs;
         gameName_ = game.baseName;
@@ -119,33 +110,32 @@ public:
     Platform& GetPlatform() override { return platform_; }
     uint64_t ElapsedMs() override { return uint32_t(clock_.NowMs() - startMs_); }
 
-    void Attach(Machine& m) override {
-        App(m).restoreKeepsWindow = true;
-        audio_->diagnostics = m.platform.diagnostics;
-        audio_->cd.onComplete = [&m](uint32_t deviceId) {
-            MainWindow::PostCdCompletion(m, deviceId);
-        };
+    void Attach(Engine& engine) override {
+        engine_ = &engine;
+        engine.app.restoreKeepsWindow = true;
+        audio_->diagnostics = engine.machine.platform.diagnostics;
+        audio_->cd.onComplete = [&engine](uint32_t deviceId) { engine.PostCdCompletion(deviceId); };
     }
 
-    void AfterFrame(Machine& m, bool idle) override {
-        if (loop_->TakeScreenshotRequest()) WriteScreenshot(m);
+    void AfterFrame(Engine& engine, bool idle) override {
+        if (loop_->TakeScreenshotRequest()) WriteScreenshot(engine.machine);
         audio_->DeliverNotices();
-        if (idle) loop_->SetIdleSleep(IdleSleepMs(m, SoundChannelsIdleMs(m, kLongestIdleSleepMs)));
+        if (idle) loop_->SetIdleSleep(engine.NextDeadlineMs());
         loop_->AfterFrame(idle);
     }
 
     void HoldSound(bool paused) override { audio_->Pause(paused); }
 
     // Expose and close reach the window; the picture is presented again.
-    void WhileStopped(Machine& m) override {
+    void WhileStopped(Machine&) override {
         while (loop_->DeliverOne()) {
         }
-        PresentWithOverlays(m);
+        if (engine_) engine_->Present();
         audio_->DeliverNotices();
     }
 
     // The picture the player saw last, read back when it was presented.
-    void LoopEnded(Machine&) override {
+    void LoopEnded(Engine&) override {
         RememberWindow();
         if (screenshot_.empty()) return;
         if (screen_->LastFrameWidth() <= 0) {
@@ -157,7 +147,7 @@ public:
         }
     }
 
-    int Finish(Machine&, int exitCode) override {
+    int Finish(Engine&, int exitCode) override {
         if (!prefs_->Save())
             std::fprintf(stderr, "vomarin: the preferences could not be written to %s\n",
                          prefs_->Path().c_str());
@@ -215,6 +205,7 @@ private:
     std::string screenshot_;
     bool screenshotFailed_ = false;
     Preferences* prefs_ = nullptr;
+    Engine* engine_ = nullptr;  // once attached
 };
 
 // A replayed run (--input without --headless): everything the headless run
@@ -250,9 +241,9 @@ public:
 
     Platform& GetPlatform() override { return platform_; }
     uint64_t ElapsedMs() override { return run_.Clock().Elapsed(); }
-    void Attach(Machine& m) override { run_.Attach(m); }
+    void Attach(Engine& engine) override { run_.Attach(engine); }
 
-    void AfterFrame(Machine&, bool idle) override {
+    void AfterFrame(Engine&, bool idle) override {
         run_.AfterFrame();
         for (Shot& s : shots_) {
             if (s.taken || run_.Clock().Elapsed() < s.atMs) continue;
@@ -262,11 +253,11 @@ public:
         loop_->AfterFrame(idle);
     }
 
-    void LoopEnded(Machine&) override {
+    void LoopEnded(Engine&) override {
         if (!screenshot_.empty()) WriteShot(screenshot_);
     }
 
-    int Finish(Machine&, int exitCode) override {
+    int Finish(Engine&, int exitCode) override {
         return run_.Finish(screenshotFailed_ ? 1 : exitCode);
     }
 

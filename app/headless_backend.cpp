@@ -5,10 +5,9 @@
 
 #include "app/backend.h"
 #include "app/scripted_run.h"
-#include "engine/snapshot.h"
+#include "engine/engine.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_screen.h"
-#include "vm/machine.h"
 
 namespace {
 
@@ -34,25 +33,23 @@ public:
 
     Platform& GetPlatform() override { return platform_; }
     uint64_t ElapsedMs() override { return run_.Clock().Elapsed(); }
-    void Attach(Machine& m) override { run_.Attach(m); }
+    void Attach(Engine& engine) override { run_.Attach(engine); }
 
-    void AfterFrame(Machine& m, bool idle) override {
+    void AfterFrame(Engine& engine, bool idle) override {
         run_.AfterFrame();
         for (const std::string& path : screen_->TakeDueScreenshots(run_.Clock().Elapsed()))
             ScreenshotFailed(path, "the game has not opened its window yet");
-        TakeDueSnapshots(m);
+        TakeDueSnapshots(engine);
         loop_->AfterFrame(idle);
     }
 
     // The picture as the player last saw it, before the system closes.
-    void LoopEnded(Machine&) override {
+    void LoopEnded(Engine&) override {
         if (!screenshot_.empty() && !screen_->WriteScreenshot(screenshot_))
             ScreenshotFailed(screenshot_, "the game never opened its window");
     }
 
-    int Finish(Machine&, int exitCode) override {
-        return run_.Finish(outputFailed_ ? 1 : exitCode);
-    }
+    int Finish(Engine&, int exitCode) override { return run_.Finish(outputFailed_ ? 1 : exitCode); }
 
 private:
     // A game without a window has no picture, which is no fault of the file;
@@ -68,15 +65,15 @@ private:
     }
 
     // --snapshot-at: each once its time has come, between this frame and the next.
-    void TakeDueSnapshots(Machine& m) {
+    void TakeDueSnapshots(Engine& engine) {
         const uint64_t elapsed = run_.Clock().Elapsed();
         for (auto it = snapshots_.begin(); it != snapshots_.end();) {
             if (it->ms > elapsed) {
                 ++it;
                 continue;
             }
-            SnapshotGame id{game_.baseName, ScriptArchiveHash(m)};
-            std::vector<uint8_t> bytes = TakeSnapshot(m, id, elapsed);
+            SnapshotGame id{game_.baseName, ScriptArchiveHash(engine.machine)};
+            std::vector<uint8_t> bytes = engine.TakeSnapshot(id, elapsed);
             // No event: a run that takes snapshots logs what a run without them logs.
             if (!WriteSnapshotFile(it->file, bytes))
                 std::fprintf(stderr, "vomarin: the snapshot %s could not be written\n",

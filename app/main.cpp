@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/backend.h"
+#include "app/codepage_choice.h"
 #include "app/console_diagnostics.h"
 #include "app/option_checks.h"
 #include "app/options.h"
@@ -11,7 +12,6 @@
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
 #include "platform/shared/posix_host.h"
-#include "app/codepage_choice.h"
 #include "platform/shared/program_version.h"
 #include "script/game_location.h"
 
@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
     }
     diagnostics.SetCodepage(options->codepage);
 
-    std::unique_ptr<Backend> backend = options->headless
-                                           ? CreateHeadlessBackend(*options, *game, error)
-                                           : CreateDesktopBackend(*options, *game, prefs, error);
+    std::unique_ptr<Backend> backend =
+        options->headless ? CreateHeadlessBackend(*options, *game, error)
+                          : VOMARIN_INTERACTIVE_BACKEND(*options, *game, prefs, error);
     if (!backend) return fail(error);
     return RunGame(*options, *game, *backend, diagnostics, codepageNote);
 }

@@ -13,8 +13,7 @@
 #include "app/player/reading_assists.h"
 #include "app/player/slot_requests.h"
 #include "engine/app_state.h"
-#include "engine/engine_setup.h"
-#include "engine/frame.h"
+#include "engine/engine.h"
 #include "engine/main_window.h"
 #include "engine/settings_file_store.h"
 #include "engine/snapshot_start.h"
@@ -38,9 +37,10 @@ namespace {
 
 // PeekMessage until nothing waits, then one frame; the loop ends at the pass
 // after the quit was posted (WM_DESTROY, or the frame that found no task left).
-void RunMessageLoop(Machine& m, Backend& backend, DapSession* debugger) {
+void RunMessageLoop(Engine& engine, Backend& backend, DapSession* debugger) {
+    Machine& m = engine.machine;
     EventLoop& loop = *m.platform.loop;
-    AppState& app = App(m);
+    AppState& app = engine.app;
     for (;;) {
         while (!app.quitPosted && loop.DeliverOne()) {
         }
@@ -59,8 +59,8 @@ void RunMessageLoop(Machine& m, Backend& backend, DapSession* debugger) {
         // Between two frames: a snapshot the player asked for is taken or restored.
         CarryOutSlotRequest(m, backend.ElapsedMs());
         if (app.quitPosted) return;
-        if (!RunFrame(m)) app.quitPosted = true;
-        backend.AfterFrame(m, !m.ranCommand);
+        if (!engine.RunFrame()) app.quitPosted = true;
+        backend.AfterFrame(engine, !m.ranCommand);
         if (debugger) debugger->AfterFrame(m);
     }
 }
@@ -308,7 +308,10 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         }
         debugger->WrapPlatform(platform);
     }
-    Machine m(platform);
+    // Every state of the engine, built at once; it is big (the text state
+    // alone is 178 KiB), so it lives on the heap.
+    auto engine = std::make_unique<Engine>(platform);
+    Machine& m = engine->machine;
     // The session outlives the machine (it wraps the platform the machine
     // uses), so it lets go of the machine first, on every way out.
     struct DetachDebugger {
@@ -330,7 +333,6 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     if (!m.saveDirectory.empty()) RemoveStaleTemporaries(m.saveDirectory);
     const std::string dataFolder = PlayerDataFolder(options, gameFolder);
     if (!dataFolder.empty()) RemoveStaleTemporaries(dataFolder, 0);
-    SetUpEngine(m);
     std::unique_ptr<TextHookWriter> hook;
     if (!options.textHook.empty()) {
         hook = TextHookWriter::Open(options.textHook, error);
@@ -342,9 +344,9 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     }
     SetUpReadingAssists(m, AssistSettingsOf(options, dataFolder, diagnostics));
     SetUpSnapshotSlots(m, dataFolder, game.baseName);
-    backend.Attach(m);
+    backend.Attach(*engine);
     if (debugger) {
-        debugger->Attach(m);
+        debugger->Attach(*engine);
         // The client sets its breakpoints before the first command runs.
         if (!debugger->AwaitConfiguration(m)) App(m).quitPosted = true;
     }
@@ -354,14 +356,14 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     if (!started) {
         // A refused snapshot may have opened the system already.
         if (!options.restore.empty()) SystemClose(m);
-        int failed = backend.Finish(m, 1);
+        int failed = backend.Finish(*engine, 1);
         if (debugger) debugger->Finish(m, failed);
         return failed;
     }
     RecordGame(gameFolder, game, "");
-    RunMessageLoop(m, backend, debugger.get());
+    RunMessageLoop(*engine, backend, debugger.get());
     RecordGame(gameFolder, game, WindowTitle(m));
-    backend.LoopEnded(m);
+    backend.LoopEnded(*engine);
     SystemClose(m);
     // A game that a script error ended did not end normally: its exit code
     // says so, and the exit event carries the same code.
@@ -374,7 +376,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.SayUtf8(error);
         code = code == 0 ? 1 : code;
     }
-    code = backend.Finish(m, code);
+    code = backend.Finish(*engine, code);
     if (!diagnostics.CloseLog(error)) {
         diagnostics.SayUtf8(error);
         code = code == 0 ? 1 : code;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/main_window.h"
+#include "engine/engine.h"
 
 bool ScriptedRun::Init(const Options& o, const GameLocation& game, std::string& error) {
     // Without --now the run starts at a fixed local time, so it is the same every time.
@@ -39,8 +39,8 @@ void ScriptedRun::FillPlatform(Platform& p, int codepage) {
     p.codepage = codepage;
 }
 
-void ScriptedRun::Attach(Machine& m) {
-    audio_->cd.onComplete = [&m](uint32_t deviceId) { MainWindow::PostCdCompletion(m, deviceId); };
+void ScriptedRun::Attach(Engine& engine) {
+    audio_->cd.onComplete = [&engine](uint32_t deviceId) { engine.PostCdCompletion(deviceId); };
 }
 
 void ScriptedRun::AfterFrame() {

@@ -12,7 +12,7 @@
 #include "platform/replay/virtual_clock.h"
 #include "script/game_location.h"
 
-struct Machine;
+class Engine;
 
 // What a run on the virtual clock has whatever shows its picture (the headless
 // display, or the real window of a desktop replay): the clock, the scripted
@@ -25,7 +25,7 @@ public:
     // Sets every service but the loop and the screen, which the backend adds.
     void FillPlatform(Platform& p, int codepage);
     // A track's end reaches the window procedure as MM_MCINOTIFY, as MCI posted it.
-    void Attach(Machine& m);
+    void Attach(Engine& engine);
     // After every frame: the sound up to this frame's time.
     void AfterFrame();
     // Closes the capture, writes the exit event and closes the log; gives the

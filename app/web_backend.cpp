@@ -12,9 +12,7 @@
 #include <cstdio>
 
 #include "app/backend.h"
-#include "audio/audio.h"
-#include "engine/frame.h"
-#include "engine/main_window.h"
+#include "engine/engine.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_host.h"
 #include "platform/shared/cd_tracks.h"
@@ -24,7 +22,6 @@
 #include "platform/web/web_boxes.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_screen.h"
-#include "vm/machine.h"
 
 namespace {
 
@@ -53,14 +50,13 @@ public:
 
     Platform& GetPlatform() override { return platform_; }
     uint64_t ElapsedMs() override { return clock_.Elapsed(); }
-    void Attach(Machine& m) override {
-        cd_.onComplete = [&m](uint32_t deviceId) { MainWindow::PostCdCompletion(m, deviceId); };
+    void Attach(Engine& engine) override {
+        cd_.onComplete = [&engine](uint32_t deviceId) { engine.PostCdCompletion(deviceId); };
     }
 
-    void AfterFrame(Machine& m, bool idle) override {
+    void AfterFrame(Engine& engine, bool idle) override {
         RenderSound();
-        web_page::Wait(idle ? int(IdleSleepMs(m, SoundChannelsIdleMs(m, kLongestIdleSleepMs)))
-                            : -1);
+        web_page::Wait(idle ? int(engine.NextDeadlineMs()) : -1);
         // The next frame's clock moves by the real time that passed.
         uint64_t real = uint64_t(web_page::NowMs());
         uint64_t step = std::min<uint64_t>(real - std::min(real, lastReal_), 1000);
@@ -81,17 +77,15 @@ public:
         loop_.AfterFrame(idle);
     }
 
-    int Finish(Machine&, int exitCode) override {
+    int Finish(Engine&, int exitCode) override {
         RenderSound();
         return exitCode;
     }
 
 private:
-    // An idle loop sleeps at most this long (what no deadline tells: CD
-    // notices); the sound is mixed further ahead than that, so Web Audio never
-    // runs dry while it sleeps.
-    static constexpr uint32_t kLongestIdleSleepMs = 100;
-    static constexpr uint64_t kSoundLeadMs = kLongestIdleSleepMs + 40;
+    // The sound is mixed further ahead than an idle engine sleeps, so Web
+    // Audio never runs dry while it sleeps.
+    static constexpr uint64_t kSoundLeadMs = Engine::kLongestIdleMs + 40;
 
     // Everything mixed up to the sound's lead past the frame's time (and the
     // time boxes were open) goes to Web Audio.
@@ -134,8 +128,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const GameLocation& game,
-                                              Preferences&, std::string& error) {
+std::unique_ptr<Backend> CreateWebBackend(const Options& options, const GameLocation& game,
+                                          Preferences&, std::string& error) {
     if (!web_page::Interactive()) {
         error = "without --headless the web player runs in its page (./run-web.sh)";
         return nullptr;

@@ -37,8 +37,7 @@ struct AudioState {
     MixerVolume mixer;
 };
 
-// The machine's AudioState, created at the first use.
+// The machine's AudioState, which the engine that owns the machine built with it.
 inline AudioState& Audio(Machine& m) {
-    if (!m.audio) m.audio = std::make_shared<AudioState>();
     return *m.audio;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/command_dispatch.h"
+#include "engine/engine.h"
 #include "engine/frame.h"
 #include "platform/platform.h"
 #include "vm/machine.h"
@@ -31,11 +31,12 @@ void Put32(std::vector<uint8_t>& b, int32_t v) {
 struct Bench {
     StillClock clock;
     Platform platform;
-    std::unique_ptr<Machine> m;
+    std::unique_ptr<Engine> engine;
+    Machine* m = nullptr;
     Bench() {
         platform.clock = &clock;
-        m = std::make_unique<Machine>(platform);
-        InstallCommands(*m);
+        engine = std::make_unique<Engine>(platform);
+        m = &engine->machine;
     }
     void Load(std::vector<uint8_t> bytes, uint8_t slot) {
         m->blocks[slot] = std::make_unique<PackedBlock>();

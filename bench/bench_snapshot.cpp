@@ -17,7 +17,7 @@
 
 #include "app/backend.h"
 #include "app/options.h"
-#include "engine/engine_setup.h"
+#include "engine/engine.h"
 #include "engine/snapshot.h"
 #include "engine/snapshot_start.h"
 #include "gfx/present.h"
@@ -37,7 +37,8 @@ struct Restored {
     GameLocation game;
     std::unique_ptr<Backend> backend;
     std::unique_ptr<FreeTypeFonts> fonts;
-    std::unique_ptr<Machine> m;
+    std::unique_ptr<Engine> engine;
+    Machine* m = nullptr;
     std::vector<uint8_t> file;
     std::vector<uint8_t> formatOne;  // the same scene in format 1
 };
@@ -79,9 +80,9 @@ Restored* Largest() {
     Platform& p = r->backend->GetPlatform();
     r->fonts = std::make_unique<FreeTypeFonts>();
     p.fonts = r->fonts.get();
-    r->m = std::make_unique<Machine>(p);
-    SetUpEngine(*r->m);
-    r->backend->Attach(*r->m);
+    r->engine = std::make_unique<Engine>(p);
+    r->m = &r->engine->machine;
+    r->backend->Attach(*r->engine);
     if (!StartFromSnapshot(*r->m, r->game, {}, largest.string())) std::exit(1);
     std::string readError;
     ReadSnapshotFile(largest.string(), r->file, readError);

@@ -4,6 +4,7 @@
 // opacity-blended one, shown on any Screen.
 #include <memory>
 
+#include "engine/engine.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
 #include "gfx/gfx_state.h"
@@ -28,11 +29,13 @@ uint8_t Noise(int x, int y, int salt) {
 struct Scene {
     StillClock clock;
     Platform platform;
-    std::unique_ptr<Machine> m;
+    std::unique_ptr<Engine> engine;
+    Machine* m = nullptr;
     explicit Scene(Screen& screen) {
         platform.clock = &clock;
         platform.screen = &screen;
-        m = std::make_unique<Machine>(platform);
+        engine = std::make_unique<Engine>(platform);
+        m = &engine->machine;
         OpenGraphics(*m, false, kW, kH, 1, 5);
         CreateSlotBitmap(*m, 0, kW, kH, false);
         for (uint8_t slot = 1; slot <= 4; ++slot) {

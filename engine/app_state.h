@@ -14,7 +14,8 @@
 #include "engine/stop_handler.h"
 #include "vm/machine.h"
 
-// The application shell's process-wide state, held by Machine::app.
+// The state of the layers above the floors (the main window, the player's
+// layer, group 5's buffers), owned by the engine (engine/engine.h).
 struct AppState {
     // Null until SystemOpen; every other part of the shell reaches the window
     // through it (the engine below sees Machine::window).
@@ -44,8 +45,5 @@ struct AppState {
     std::array<char, 1024> messageText{};
 };
 
-// The machine's AppState, created at the first use.
-inline AppState& App(Machine& m) {
-    if (!m.app) m.app = std::make_shared<AppState>();
-    return *m.app;
-}
+// The AppState of the engine that owns `m`.
+AppState& App(Machine& m);

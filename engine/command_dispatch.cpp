@@ -103,11 +103,6 @@ CommandResult DispatchRegistry(Machine& m, uint8_t low) {
 #undef COMMAND
 
 void InstallCommands(Machine& m) {
-    Gfx(m);
-    Text(m);
-    Audio(m);
-    Sys(m);
-
     m.groups = {DispatchControl, DispatchVariables, DispatchText,  DispatchGraphics,
                 DispatchMenus,   DispatchSystem,    DispatchInput, DispatchFiles,
                 DispatchAudio,   DispatchRegistry};

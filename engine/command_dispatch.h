@@ -1,6 +1,6 @@
 #pragma once
 // The ten group dispatchers, built from vm/commands/*.def, and the one call
-// that installs them with the wait states and the subsystems' states.
+// that installs them with the wait states.
 #include <cstdint>
 
 #include "vm/machine.h"
@@ -16,7 +16,6 @@ CommandResult DispatchFiles(Machine& m, uint8_t low);      // group 7
 CommandResult DispatchAudio(Machine& m, uint8_t low);      // group 8
 CommandResult DispatchRegistry(Machine& m, uint8_t low);   // group 9
 
-// Creates the gfx, text, audio and sys states and sets m.groups[0..9] and
-// every wait state's handler. The app's own state (Machine::app) is
-// SetUpEngine's.
+// Sets m.groups[0..9] and every wait state's handler; the engine does it when
+// it is made (engine/engine.h), after it pointed the machine at its states.
 void InstallCommands(Machine& m);

@@ -15,14 +15,11 @@
 #include <utility>
 
 #include "app/backend.h"
-#include "engine/app_state.h"
-#include "engine/engine_setup.h"
-#include "engine/frame.h"
+#include "engine/engine.h"
 #include "engine/settings_file_store.h"
 #include "engine/system.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/win32_ids.h"
-#include "text/text_state.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/tpw_pack.h"
 #include "vm/block_slots.h"
@@ -302,17 +299,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BoundedHost host(*platform.host);
     platform.host = &host;
     {
-        Machine m(platform);
-        // The text state is 178 KiB, more than the sanitizer's allocator keeps
-        // for reuse: mapping and faulting it in afresh was most of a short run.
-        // It lives in one static buffer instead, built anew for every machine.
-        alignas(TextState) static unsigned char textStorage[sizeof(TextState)];
-        m.text = std::shared_ptr<TextState>(new (textStorage) TextState(),
-                                            [](TextState* t) { t->~TextState(); });
-        SetUpEngine(m);
+        // The engine is more than its text state's 178 KiB, more than the
+        // sanitizer's allocator keeps for reuse: mapping and faulting it in
+        // afresh was most of a short run. It lives in one static buffer
+        // instead, built anew for every run.
+        alignas(Engine) static unsigned char engineStorage[sizeof(Engine)];
+        struct Destroy {
+            void operator()(Engine* e) const { e->~Engine(); }
+        };
+        std::unique_ptr<Engine, Destroy> engine(new (engineStorage) Engine(platform));
+        Machine& m = engine->machine;
         GuardGroups(m, std::make_integer_sequence<int, 10>());
         budget = {kCommandsPerRun, false};
-        backend->Attach(m);
+        backend->Attach(*engine);
         m.baseDirectory = base;
         m.randomState = 12345;
         if (!OpenDataArchive(m, 0, "data.arc")) std::abort();
@@ -327,18 +326,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StartTask(m, 0, 0, 0);
 
         EventLoop* loop = platform.loop;
-        AppState& app = App(m);
+        AppState& app = engine->app;
         for (uint64_t frame = 0; frame < kFrames; ++frame) {
             while (!app.quitPosted && loop->DeliverOne()) {
             }
             if (app.quitPosted || loop->QuitRequested()) break;
-            if (!RunFrame(m) || budget.stopped) break;
+            if (!engine->RunFrame() || budget.stopped) break;
             // The loop's own bookkeeping only: mixing the output is the sound target's
             // job and would cost most of every run here.
             loop->AfterFrame(!m.ranCommand);
         }
         SystemClose(m);
-        backend->Finish(m, 0);
+        backend->Finish(*engine, 0);
     }
     filesChanged = host.Wrote();
     fixture.Reset();

@@ -55,8 +55,7 @@ struct GfxState {
     }
 };
 
-// The machine's GfxState, created at the first use.
+// The machine's GfxState, which the engine that owns the machine built with it.
 inline GfxState& Gfx(Machine& m) {
-    if (!m.gfx) m.gfx = std::make_shared<GfxState>();
     return *m.gfx;
 }

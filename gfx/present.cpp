@@ -124,11 +124,23 @@ PictureRect ComposedPart(Machine& m) {
     return {d.left, d.top, d.right + 1, d.bottom + 1};
 }
 
-bool PresentInPlaceOfScreen(Machine& m, const Bitmap& shown, const PictureRect* changed) {
+bool PresentCovered(Machine& m, bool coverChanged, const PictureCover& cover) {
     GfxState& g = Gfx(m);
     if (!g.display) return true;
     if (g.surfacesLost) return false;
-    return Show(m, shown, changed);
+    if (g.presentState == kPresentNone && !coverChanged) return true;
+    Bitmap* screen = g.SlotBitmap(0);
+    if (!screen || !screen->HasPixels()) return ComposeAndPresent(m);
+    const bool dirtyOnly = g.presentState == kPresentDirty && !coverChanged;
+    const PictureRect part = ComposedPart(m);
+    ComposeLayers(m);
+    const CoveredPicture shown = cover(*screen, dirtyOnly ? &part : nullptr);
+    return Show(m, *shown.picture, shown.changed ? &*shown.changed : nullptr);
+}
+
+void RepaintCovered(Machine& m, const Bitmap& shown) {
+    GfxState& g = Gfx(m);
+    if (g.display && !g.surfacesLost) PresentBitmap(m, shown);
 }
 
 bool PresentFrame(Machine& m) {

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/screen.h"
 
 struct Machine;
-struct PictureRect;
 class Bitmap;
 
 // Presentation bookkeeping: what changed since the last frame, the composition
@@ -16,11 +19,27 @@ bool ComposeAndPresent(Machine& m);
 // The part of slot 0 that the composition of a dirty frame redraws: the dirty
 // box one pixel wider and taller, rows from the top.
 PictureRect ComposedPart(Machine& m);
-// For what the engine shows over the game without drawing into it: `shown`, a
-// picture of slot 0's size, is presented in place of slot 0 (only `changed`
-// when given), and the frame's present bookkeeping is done as if slot 0 had
-// been shown. The caller composes first (ComposeLayers). False as PresentFrame.
-bool PresentInPlaceOfScreen(Machine& m, const Bitmap& shown, const PictureRect* changed);
+
+// The frame's present for what the engine shows over the game without drawing
+// into it (its panels and marks). When the frame has something to show (the
+// game's picture changed, or `coverChanged`), the layers are composed onto
+// slot 0 and `cover` is given slot 0 and, when only part of it was composed
+// again (and the cover did not change), that part; it returns the picture to
+// show in slot 0's place (slot 0 itself, or one of its size) and the part of it
+// that changed (none: all of it). The present's bookkeeping is then done as if
+// slot 0 had been shown. A slot 0 without pixels is presented as PresentFrame
+// does, without the cover. False as PresentFrame.
+struct CoveredPicture {
+    const Bitmap* picture;
+    std::optional<PictureRect> changed;
+};
+using PictureCover =
+    std::function<CoveredPicture(const Bitmap& screen, const PictureRect* composed)>;
+bool PresentCovered(Machine& m, bool coverChanged, const PictureCover& cover);
+// Shows a picture of slot 0's size again as it was presented last (the
+// window's repaint of what the cover drew), without composing; nothing while no
+// display exists or it is lost.
+void RepaintCovered(Machine& m, const Bitmap& shown);
 // Recomposes slot 0 from the visible layers as PresentState says, without presenting.
 void ComposeLayers(Machine& m);
 void AddDirtyRect(Machine& m, uint8_t layer, int x, int y, int width, int height);

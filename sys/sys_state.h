@@ -22,8 +22,7 @@ struct SysState {
     std::array<uint8_t, kRegistryValueSize> valueBuffer{};
 };
 
-// The machine's SysState, created at the first use.
+// The machine's SysState, which the engine that owns the machine built with it.
 inline SysState& Sys(Machine& m) {
-    if (!m.sys) m.sys = std::make_shared<SysState>();
     return *m.sys;
 }

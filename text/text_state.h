@@ -149,9 +149,8 @@ struct ShownMessage {
     uint32_t offset = 0;       // the ShowMessage command's offset in its block
 };
 
-// The machine's TextState, created at the first use.
+// The machine's TextState, which the engine that owns the machine built with it.
 inline TextState& Text(Machine& m) {
-    if (!m.text) m.text = std::make_shared<TextState>();
     return *m.text;
 }
 // SkipMode as the waits see it: the scripts' flag or the player's skip.

@@ -13,6 +13,7 @@
 #include "vm/command_result.h"
 #include "vm/data_block.h"
 #include "vm/debug_stops.h"
+#include "vm/frame_input.h"
 #include "vm/memory_budget.h"
 #include "vm/operands.h"
 #include "vm/task.h"
@@ -27,41 +28,17 @@ using WaitHandler = void (*)(Machine&);
 constexpr int kDataArchiveCount = 4;
 constexpr int kBlockSlotCount = 10;
 
-// What the application shell's main window shares with the engine below it,
-// so commands and the turns read and change it without reaching up: whether
-// the MainWindow exists (SystemOpen to SystemClose), the platform window it
-// shows (null while none), the key and button presses gathered for the next
-// frame (InputEvents) and the pointer's client position (MousePosition).
-struct MainWindowState {
-    bool exists = false;
-    Window* handle = nullptr;  // owned by the MainWindow
-    uint32_t inputEvents = 0;
-    int16_t mouseX = 0, mouseY = 0;
-};
-
-// What the player's reading assists (in the application shell) change below
-// it, so the scripts see nothing but the inputs and flags they already know:
-// the player's skip, ORed into the scripts' SkipMode; how far the game clock,
-// which timed waits, reveals, wipes, fades and blinks count, has run ahead of
-// the platform clock while fast-forwarding; and auto mode's delay, after which
-// a click wait whose text is complete ends by itself.
-struct PlayerPace {
-    bool skip = false;
-    uint32_t clockLead = 0;
-    bool autoAdvance = false;
-    uint32_t autoBaseMs = 0;
-    uint32_t autoPerCharacterMs = 0;
-};
-
-// Subsystem states, owned here and defined by their folders.
-struct AppState;
+// Subsystem states, defined by their folders and owned by the engine
+// (engine/engine.h) with the machine.
+class Engine;
 struct GfxState;
 struct TextState;
 struct AudioState;
 struct SysState;
 
-// The engine context: every process-wide table of the engine, created once by
-// the process entry and once per case by the tests.
+// The script machine: every process-wide table of the scripts' own, created
+// with the rest of the engine (engine/engine.h) once by the process entry and
+// once per case by the tests.
 struct Machine {
     explicit Machine(Platform& p);
     Machine(const Machine&) = delete;
@@ -141,12 +118,15 @@ struct Machine {
     // box's text (a debugger stops there). Empty: nobody listens.
     std::function<void(Machine&, ErrorCode, std::string_view text)> errorListener;
 
-    // Subsystems (null until the process entry, or a test, creates them).
-    std::shared_ptr<AppState> app;
-    std::shared_ptr<GfxState> gfx;
-    std::shared_ptr<TextState> text;
-    std::shared_ptr<AudioState> audio;
-    std::shared_ptr<SysState> sys;
+    // The subsystems' states, which the engine that owns this machine owns
+    // beside it and points these at before any command runs (null in a bare
+    // machine, which runs groups 0 and 1 only).
+    GfxState* gfx = nullptr;
+    TextState* text = nullptr;
+    AudioState* audio = nullptr;
+    SysState* sys = nullptr;
+    // That engine; the layers above the floors reach their own state through it.
+    Engine* engine = nullptr;
 
     // ---- Operands (stream order, from operandPointer) ----
     // A 32-bit word; past the block: invalid, overrun set. Inline: every

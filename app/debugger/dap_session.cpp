@@ -2,6 +2,7 @@
 
 #include "app/debugger/dap_scopes.h"
 #include "engine/app_state.h"
+#include "engine/engine.h"
 #include "platform/shared/codepage.h"
 #include "platform/shared/stop_signals.h"
 #include "tools/lib/archive_project.h"
@@ -84,7 +85,7 @@ DapSession::~DapSession() {
 void DapSession::Detach() {
     if (machine_) {
         machine_->errorListener = nullptr;
-        App(*machine_).stopHandler = nullptr;
+        machine_->engine->AttachDebugger(nullptr);
     }
     machine_ = nullptr;
 }
@@ -117,9 +118,10 @@ void DapSession::WrapPlatform(Platform& platform) {
     platform.diagnostics = diagnostics_.get();
 }
 
-void DapSession::Attach(Machine& m) {
+void DapSession::Attach(Engine& engine) {
+    Machine& m = engine.machine;
     machine_ = &m;
-    App(m).stopHandler = this;
+    engine.AttachDebugger(this);
     m.errorListener = [this](Machine& mm, ErrorCode code, std::string_view text) {
         OnError(mm, code, text);
     };

@@ -25,6 +25,7 @@
 #include "vm/command_result.h"
 #include "vm/debug_stops.h"
 
+class Engine;
 struct Machine;
 
 class DapSession final : public StopHandler {
@@ -44,7 +45,7 @@ public:
     // Before the machine exists: the machine reads the held clock, and boxes
     // are told to the client.
     void WrapPlatform(Platform& platform);
-    void Attach(Machine& m);
+    void Attach(Engine& engine);
     // Lets go of the machine before it goes away (its listeners point here).
     void Detach();
     // Before start-up: waits for a client on a port or socket, then serves

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "engine/app_state.h"
-#include "gfx/display.h"
-#include "gfx/gfx_state.h"
+#include "gfx/bitmap.h"
 #include "gfx/present.h"
 #include "platform/win32_ids.h"
 
@@ -110,51 +109,47 @@ bool PresentWithOverlays(Machine& m) {
     const uint32_t marks = panel ? 0 : MarksShown(m);
     const bool covering = panel || marks != 0;
     if (!covering && !o.shownLast) return PresentFrame(m);
-    GfxState& g = Gfx(m);
-    if (!g.display) return true;
-    if (g.surfacesLost) return false;
     const bool changed = o.redraw || panel != o.panelLast || marks != o.marksLast;
-    if (g.presentState == kPresentNone && !changed) return true;
-    Bitmap* screen = g.SlotBitmap(0);
-    if (!screen || !screen->HasPixels()) return PresentFrame(m);
-    const bool dirtyOnly = g.presentState == kPresentDirty && !changed && !panel && o.shown &&
-                           o.shown->width == screen->width && o.shown->height == screen->height;
-    PictureRect part = ComposedPart(m);
-    ComposeLayers(m);
-    o.redraw = false;
-    o.panelLast = panel;
-    o.marksLast = marks;
-    o.shownLast = covering;
-    // Nothing over the picture any more: the game's own picture, all of it.
-    if (!covering) return PresentInPlaceOfScreen(m, *screen, nullptr);
-    if (!dirtyOnly) {
-        if (!o.shown) o.shown = std::make_unique<Bitmap>();
-        if (o.shown->width != screen->width || o.shown->height != screen->height)
-            o.shown->CreateBlank(screen->width, screen->height, false);
-        o.shown->pixels = screen->pixels;
-        if (panel) {
-            o.panel->Draw(m, *o.shown);
-        } else {
-            for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
-                if (marks & (1u << i)) o.marks[i]->Draw(m, *o.shown);
+    return PresentCovered(m, changed, [&](const Bitmap& screen, const PictureRect* composed) {
+        const bool dirtyOnly = composed && !panel && o.shown && o.shown->width == screen.width &&
+                               o.shown->height == screen.height;
+        o.redraw = false;
+        o.panelLast = panel;
+        o.marksLast = marks;
+        o.shownLast = covering;
+        // Nothing over the picture any more: the game's own picture, all of it.
+        if (!covering) return CoveredPicture{&screen, std::nullopt};
+        if (!dirtyOnly) {
+            if (!o.shown) o.shown = std::make_unique<Bitmap>();
+            if (o.shown->width != screen.width || o.shown->height != screen.height)
+                o.shown->CreateBlank(screen.width, screen.height, false);
+            o.shown->pixels = screen.pixels;
+            if (panel) {
+                o.panel->Draw(m, *o.shown);
+            } else {
+                for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
+                    if (marks & (1u << i)) o.marks[i]->Draw(m, *o.shown);
+            }
+            return CoveredPicture{o.shown.get(), std::nullopt};
         }
-        return PresentInPlaceOfScreen(m, *o.shown, nullptr);
-    }
-    // Only the composed part changed (no panel is open: it would have paused
-    // the game). A mark it touches is drawn afresh over the game's pixels,
-    // so its own area is copied again too; the others stay as they were drawn.
-    uint32_t touched = 0;
-    for (size_t i = 0; i < o.marks.size() && i < 32; ++i) {
-        if ((marks & (1u << i)) == 0) continue;
-        const PictureRect area = o.marks[i]->Area(screen->width, screen->height);
-        if (!Overlap(part, area)) continue;
-        part = Union(part, area);
-        touched |= 1u << i;
-    }
-    CopyRect(*screen, *o.shown, part);
-    for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
-        if (touched & (1u << i)) o.marks[i]->Draw(m, *o.shown);
-    return PresentInPlaceOfScreen(m, *o.shown, &part);
+        // Only the composed part changed (no panel is open: it would have
+        // paused the game). A mark it touches is drawn afresh over the game's
+        // pixels, so its own area is copied again too; the others stay as
+        // they were drawn.
+        PictureRect part = *composed;
+        uint32_t touched = 0;
+        for (size_t i = 0; i < o.marks.size() && i < 32; ++i) {
+            if ((marks & (1u << i)) == 0) continue;
+            const PictureRect area = o.marks[i]->Area(screen.width, screen.height);
+            if (!Overlap(part, area)) continue;
+            part = Union(part, area);
+            touched |= 1u << i;
+        }
+        CopyRect(screen, *o.shown, part);
+        for (size_t i = 0; i < o.marks.size() && i < 32; ++i)
+            if (touched & (1u << i)) o.marks[i]->Draw(m, *o.shown);
+        return CoveredPicture{o.shown.get(), part};
+    });
 }
 
 bool RepaintOverlays(Machine& m) {
@@ -162,7 +157,7 @@ bool RepaintOverlays(Machine& m) {
     if (!o.shownLast || !o.shown) return false;
     // The picture as it was last presented, the overlays included; the next
     // frame draws them afresh over whatever the game presented meanwhile.
-    if (Gfx(m).display && !Gfx(m).surfacesLost) PresentBitmap(m, *o.shown);
+    RepaintCovered(m, *o.shown);
     o.redraw = true;
     return true;
 }

@@ -1,5 +1,5 @@
 #include "tests/support/test_machine.h"
-#include "engine/command_dispatch.h"
+#include "engine/engine.h"
 
 #include "platform/shared/host_files.h"
 
@@ -71,9 +71,11 @@ TestMachine::TestMachine() {
     platform.boxes = &boxes;
     platform.host = &host;
     platform.log = &log;
-    m = std::make_unique<Machine>(platform);
-    InstallCommands(*m);
+    engine = std::make_unique<Engine>(platform);
+    m = &engine->machine;
 }
+
+TestMachine::~TestMachine() = default;
 
 void TestMachine::Load(const Script& s, uint8_t slot, uint8_t task) {
     auto block = std::make_unique<PackedBlock>();

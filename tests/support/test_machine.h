@@ -60,19 +60,23 @@ public:
     std::vector<uint8_t> bytes;
 };
 
+class Engine;
+
 // A frame of a machine without devices: the input, then the turns (the
 // application's RunFrame adds the sound update and the present).
 bool RunTurnsFrame(Machine& m);
 
-// A Machine on the fakes, with groups 0 and 1 installed.
+// An engine on the fakes, every command group installed; `m` is its machine.
 struct TestMachine {
     FakeClock clock;
     RecordingBoxes boxes;
     TestHost host;
     NullEventLog log;
     Platform platform;
-    std::unique_ptr<Machine> m;
+    std::unique_ptr<Engine> engine;
+    Machine* m = nullptr;
     TestMachine();
+    ~TestMachine();
     // Puts the script into block slot `slot` and starts task `task` at offset 0.
     void Load(const Script& s, uint8_t slot = 0, uint8_t task = 0);
     // Runs frames until the machine stops or `maxFrames` have run; returns the frames run.

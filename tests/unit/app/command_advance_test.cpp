@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "engine/engine_setup.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/gfx_state.h"
 #include "tests/support/test_machine.h"
@@ -104,7 +103,6 @@ struct Outcome {
 Outcome RunAlone(const Script& script, const fs::path& game) {
     TestMachine tm;
     Machine& m = *tm.m;
-    SetUpEngine(m);
     m.baseDirectory = game.string() + "/";
     // A trailing pad, so a command that reads past its row still finds bytes
     // and the count below shows it.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/app_state.h"
-#include "engine/engine_setup.h"
 #include "engine/frame.h"
 #include "engine/system.h"
 #include "gfx/display.h"

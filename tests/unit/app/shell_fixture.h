@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "engine/app_state.h"
-#include "engine/engine_setup.h"
 #include "engine/system.h"
 #include "platform/headless/headless_screen.h"
 #include "platform/win32_ids.h"
@@ -85,7 +84,6 @@ struct ShellMachine : TestMachine {
     ShellMachine() {
         platform.loop = &loop;
         platform.screen = &screen;
-        SetUpEngine(*m);
     }
     AppState& A() { return App(*m); }
     bool Open() { return SystemOpen(*m, false, 64, 48, 1, 4, ""); }
