@@ -67,6 +67,9 @@ public:
     }
     // Sum of the integer advances of the text's characters.
     virtual int TextExtent(const std::string& bytes) = 0;
+    // Whether the face has a glyph of its own for `code` (not the box it draws
+    // for a character it lacks). Sources that cannot tell say true.
+    virtual bool HasGlyph(uint32_t /*code*/) { return true; }
 };
 
 // One entry of the face list (EnumFontFamiliesExA).

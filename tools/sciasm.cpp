@@ -1,10 +1,12 @@
 // sciasm: assembles script source into block bytes, and back.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/shared/program_version.h"
 #include "tools/lib/archive_project.h"
 #include "tools/lib/archive_reader.h"
 #include "tools/lib/archive_writer.h"
@@ -13,7 +15,7 @@
 #include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/foreign_file.h"
-#include "platform/shared/program_version.h"
+#include "vm/codepage_detection.h"
 
 namespace {
 
@@ -39,9 +41,13 @@ constexpr const char* kUsage =
     "                   place; a regular file is replaced whole or not at all\n"
     "  -d, --disassemble\n"
     "                   disassemble IN.bin instead of assembling\n"
-    "  --codepage N     code page of the game's texts: 936 (GBK, the default) or\n"
-    "                   932 (Shift-JIS). Source texts are UTF-8 and are converted\n"
-    "                   to it; a character it lacks is an error\n"
+    "  --codepage N     code page of the game's texts: 936 (GBK) or 932\n"
+    "                   (Shift-JIS). Source texts are UTF-8 and are converted to\n"
+    "                   it; a character it lacks is an error. Without it the code\n"
+    "                   page is chosen as the engine chooses it: from the texts of\n"
+    "                   the blocks read, or of the blocks the source gives in each\n"
+    "                   code page (936 when they do not tell); the choice is said\n"
+    "                   on standard error when it matters\n"
     "  --offsets        with -d: end every line with a comment giving its offset\n"
     "  --project DIR    with -d: disassemble the archive IN into the project folder\n"
     "                   DIR (its warnings on standard error); without -d: assemble\n"
@@ -51,6 +57,13 @@ constexpr const char* kUsage =
     "\n"
     "IN may be '-' for standard input. Errors name the file and line; the exit\n"
     "code is then 1 and no output is written. Usage errors exit with 2.\n";
+
+// Whether the bytes hold anything but ASCII: only then does the code page matter.
+bool HasHighByte(const std::string& bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "sciasm: %s\n(sciasm --help lists the options)\n", problem.c_str());
@@ -96,6 +109,13 @@ int DisassembleProject(const std::string& archive, const std::string& dir, int c
         std::fprintf(stderr, "sciasm: %s\n", error.c_str());
         return 1;
     }
+    std::string note;
+    if (!codepage) {
+        std::vector<std::vector<uint8_t>> loaded;
+        for (const auto& e : *entries) loaded.push_back(LoadedEntry(e));
+        codepage =
+            ChooseArchiveCodepage(loaded, std::filesystem::path(archive).filename().string(), note);
+    }
     ProjectOptions options;
     options.codepage = codepage;
     DisassembledArchive project = DisassembleArchive(*entries, options);
@@ -109,12 +129,36 @@ int DisassembleProject(const std::string& archive, const std::string& dir, int c
         std::fprintf(stderr, "sciasm: %s\n", error.c_str());
         return 1;
     }
+    if (!note.empty()) std::fprintf(stderr, "sciasm: %s\n", note.c_str());
     return 0;
 }
 
 int AssembleProject(const std::string& dir, const std::string& archive, int codepage) {
     if (archive.empty()) return Usage("--project DIR needs -o ARC");
-    AssembledArchive result = AssembleProjectDir(dir, codepage);
+    std::string note;
+    AssembledArchive result;
+    if (codepage) {
+        result = AssembleProjectDir(dir, codepage);
+    } else {
+        // The sources are UTF-8: the blocks they give in each code page say
+        // which one the game is written in, as the engine would judge them.
+        AssembledArchive japanese = AssembleProjectDir(dir, 932);
+        result = AssembleProjectDir(dir, 936);
+        auto loaded = [](const AssembledArchive& a) {
+            std::vector<std::vector<uint8_t>> blocks;
+            for (const auto& e : a.entries) blocks.push_back(LoadedEntry(e));
+            return blocks;
+        };
+        const std::string name = std::filesystem::path(archive).filename().string();
+        std::string japaneseNote;
+        if (japanese.ok() && loaded(japanese) != loaded(result) &&
+            ChooseArchiveCodepage(loaded(japanese), name, japaneseNote) == 932) {
+            result = std::move(japanese);
+            note = japaneseNote;
+        } else if (result.ok() && loaded(japanese) != loaded(result)) {
+            ChooseArchiveCodepage(loaded(result), name, note);
+        }
+    }
     for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!result.ok()) return 1;
     for (const std::string& n : result.notes) std::fprintf(stderr, "sciasm: %s\n", n.c_str());
@@ -123,6 +167,7 @@ int AssembleProject(const std::string& dir, const std::string& archive, int code
         std::fprintf(stderr, "sciasm: %s\n", error.c_str());
         return 1;
     }
+    if (!note.empty()) std::fprintf(stderr, "sciasm: %s\n", note.c_str());
     return 0;
 }
 
@@ -131,7 +176,7 @@ int AssembleProject(const std::string& dir, const std::string& archive, int code
 int main(int argc, char** argv) {
     bool disassemble = false;
     bool offsets = false;
-    int codepage = 936;
+    int codepage = 0;  // 0: chosen as the engine chooses it
     std::string input, output, project;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -186,23 +231,50 @@ int main(int argc, char** argv) {
                          kind->c_str());
             return 1;
         }
+        std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(data->data()),
+                                       data->size());
+        std::string note;
+        if (!codepage) {
+            const std::vector<std::vector<uint8_t>> blocks{{block.begin(), block.end()}};
+            codepage = ChooseArchiveCodepage(blocks, input == "-" ? "standard input" : input, note);
+        }
         DisassembleOptions options;
         options.codepage = codepage;
         options.offsets = offsets;
-        std::string text = Disassemble(
-            std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size()), options);
+        std::string text = Disassemble(block, options);
         if (output.empty()) output = "-";
         if (!WriteFile(output, text.data(), text.size(), error)) {
             std::fprintf(stderr, "sciasm: %s\n", error.c_str());
             return 1;
         }
+        if (!note.empty() && HasHighByte(*data)) std::fprintf(stderr, "sciasm: %s\n", note.c_str());
         return 0;
     }
 
     AssembleOptions options;
-    options.codepage = codepage;
     options.fileName = input;
-    AssembleResult result = Assemble(*data, options);
+    std::string note;
+    AssembleResult result;
+    if (codepage) {
+        options.codepage = codepage;
+        result = Assemble(*data, options);
+    } else {
+        // As for a project: the code page whose block the engine would judge Japanese, or 936.
+        options.codepage = 932;
+        AssembleResult japanese = Assemble(*data, options);
+        options.codepage = 936;
+        result = Assemble(*data, options);
+        const std::string name = input == "-" ? "standard input" : input;
+        std::string japaneseNote;
+        if (japanese.ok() && japanese.bytes != result.bytes &&
+            ChooseArchiveCodepage(std::vector<std::vector<uint8_t>>{japanese.bytes}, name,
+                                  japaneseNote) == 932) {
+            result = std::move(japanese);
+            note = japaneseNote;
+        } else if (result.ok() && japanese.bytes != result.bytes) {
+            ChooseArchiveCodepage(std::vector<std::vector<uint8_t>>{result.bytes}, name, note);
+        }
+    }
     if (!result.ok()) {
         for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 1;
@@ -212,5 +284,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sciasm: %s\n", error.c_str());
         return 1;
     }
+    if (!note.empty()) std::fprintf(stderr, "sciasm: %s\n", note.c_str());
     return 0;
 }

@@ -321,6 +321,11 @@ public:
         return true;
     }
 
+    bool HasGlyph(uint32_t code) override {
+        char32_t u = CodeToUnicode(code, codepage_);
+        return u != 0xFFFD && FT_Get_Char_Index(face_, FT_ULong(u)) != 0;
+    }
+
     const Glyph* PeekGlyph(uint32_t code, bool& failed) override {
         const Glyph* g = Find(code);
         failed = g == nullptr;

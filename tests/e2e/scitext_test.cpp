@@ -374,4 +374,133 @@ TEST(Scitext, TranslationsSurviveAGameUpdate) {
         EXPECT_FALSE(shown(id)) << "an unchanged text was shown untranslated: " << id;
 }
 
+// The Japanese demo, with no option: the code page is the engine's choice,
+// and scitext says so.
+TEST(Scitext, TheJapaneseDemoExportsWithNoOption) {
+    GameFolder game("scitext_japanese");
+    CopyDemo(game, "ja");
+    if (HasFatalFailure()) return;
+    std::string err;
+    const std::string pot = game.Path("ja.pot").string();
+    ASSERT_EQ(Scitext("export " + ShellQuote(game.Dir().string()) + " " + ShellQuote(pot), &err), 0)
+        << err;
+    EXPECT_NE(err.find("scitext: code page 932 (Japanese, Shift-JIS) chosen from the"),
+              std::string::npos)
+        << err;
+    const std::string text = ReadAll(pot);
+    for (const char* expected : {"msgid \"はじめから\"", "msgid \"星夜の小径 - Vomarin デモ\""})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    // The original game's own face name is not a text to translate.
+    EXPECT_EQ(text.find("ゴシック"), std::string::npos) << text;
+    ASSERT_EQ(Scitext("export --codepage 932 " + ShellQuote(game.Dir().string()) + " " +
+                          ShellQuote(game.Path("given.pot").string()),
+                      &err),
+              0);
+    EXPECT_NE(err.find("scitext: code page 932 (given by --codepage)"), std::string::npos) << err;
+    EXPECT_EQ(ReadAll(game.Path("given.pot")), text);
+    // A correct PO goes in without a single report.
+    ASSERT_EQ(Scitext("import " + ShellQuote(game.Dir().string()) + " " + ShellQuote(pot) + " " +
+                          ShellQuote(game.Path("out").string()),
+                      &err),
+              0);
+    EXPECT_NE(err.find(" 0 refused, 0 too wide"), std::string::npos) << err;
+    EXPECT_EQ(ReadAll(game.Path("out/scripts.arc")), ReadAll(game.Path("scripts.arc")));
+}
+
+// The texts (as the texthook writes them) a run of the game shows.
+std::vector<std::string> ShownTexts(const GameFolder& game, const std::string& hookName) {
+    std::vector<std::string> texts;
+    std::istringstream lines(game.ReadFile(hookName));
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find("\"text\":");
+        if (at != std::string::npos) texts.push_back(line.substr(at));
+    }
+    return texts;
+}
+
+// --target-codepage converts every text of the archive, the click-wait marks
+// and the face names too: the converted game shows the same texts.
+TEST(Scitext, TargetCodepageConvertsEveryText) {
+    GameFolder game("scitext_convert");
+    CopyDemo(game, "ja");
+    if (HasFatalFailure()) return;
+    std::string err;
+    const std::string pot = game.Path("ja.pot").string();
+    ASSERT_EQ(Scitext("export " + ShellQuote(game.Dir().string()) + " " + ShellQuote(pot), &err), 0)
+        << err;
+    GameFolder converted("scitext_convert_out");
+    ASSERT_EQ(Scitext("import --target-codepage 936 " + ShellQuote(game.Dir().string()) + " " +
+                          ShellQuote(pot) + " " + ShellQuote(converted.Dir().string()),
+                      &err),
+              0)
+        << err;
+    // Every string of the sources read back in code page 936 is the Japanese text.
+    std::string out;
+    ASSERT_EQ(RunCommand(ShellQuote(BuildPath("sciasm")) + " --codepage 936 -d " +
+                             ShellQuote(converted.Path("scripts.arc").string()) + " --project " +
+                             ShellQuote(converted.Path("project").string()),
+                         &out, &err),
+              0)
+        << err;
+    const std::string source = ReadAll(converted.Path("project") / "entry0.asm");
+    for (const char* expected : {"StartCursorClickWait 4, 0, 14, 120, 420, \"▼▽\"",
+                                 "AssignText s4, \"はじめから\"", "\"ＭＳ ゴシック\""})
+        EXPECT_NE(source.find(expected), std::string::npos) << expected << "\n" << source;
+    EXPECT_EQ(source.find("\\x"), std::string::npos) << "a byte that is no GBK character\n"
+                                                     << source;
+
+    const std::string input = ReadAll(kPlaythrough);
+    RunResult before =
+        game.Run({"--texthook", game.Path("hook.jsonl").string(), "--max-time", "14000",
+                  "--screenshot-at", "13000:" + game.Path("a.png").string()},
+                 input);
+    RunResult after =
+        converted.Run({"--texthook", converted.Path("hook.jsonl").string(), "--max-time", "14000",
+                       "--screenshot-at", "13000:" + converted.Path("a.png").string()},
+                      input);
+    ASSERT_EQ(before.exitCode, 0) << before.stderrText;
+    ASSERT_EQ(after.exitCode, 0) << after.stderrText;
+    EXPECT_NE(after.stderrText.find("code page 936"), std::string::npos) << after.stderrText;
+    std::vector<std::string> shown = ShownTexts(game, "hook.jsonl");
+    EXPECT_GT(shown.size(), 10u);
+    EXPECT_EQ(ShownTexts(converted, "hook.jsonl"), shown);
+    // The faces are the same faces: the choice menu looks the same.
+    EXPECT_EQ(converted.ReadFile("a.png"), game.ReadFile("a.png"));
+}
+
+// A face that lacks a character of a text drawn with it is named, with the
+// characters, before the game shows boxes for them.
+TEST(Scitext, NamesTheCharactersAFaceCannotDraw) {
+    GameFolder game("scitext_glyphs");
+    game.AddScripts({R"(
+        CreateBitmap 4, 640, 480, 1
+        AssignText s14, "DejaVu_Sans"
+        SetFontFaceFromString 1, s14
+        SetFontAttributes 1, 12, 24, 0, 0, 0, 0
+        SetMessagePen 4, 10, 10
+        ShowText 4, 1, "A text"
+        ShowText 4, 0, "Another text"
+        EndAllTasks
+)"});
+    game.WriteIni("scripts.arc");
+    std::string err;
+    const std::string pot = game.Path("game.pot").string();
+    ASSERT_EQ(Scitext("export " + ShellQuote(game.Dir().string()) + " " + ShellQuote(pot), &err), 0)
+        << err;
+    std::string po =
+        Translate(ReadAll(pot), [](const std::string&, int) { return std::string("中文 text"); });
+    std::ofstream(game.Path("zh.po"), std::ios::binary) << po;
+    ASSERT_EQ(Scitext("import " + ShellQuote(game.Dir().string()) + " " +
+                          ShellQuote(game.Path("zh.po").string()) + " " +
+                          ShellQuote(game.Path("out").string()),
+                      &err),
+              0)
+        << err;
+    EXPECT_NE(err.find("the face \"DejaVu Sans\" of font slot 1 has no glyph for \"中\" \"文\""),
+              std::string::npos)
+        << err;
+    // Slot 0 keeps the default face, which has them.
+    EXPECT_EQ(err.find("font slot 0"), std::string::npos) << err;
+}
+
 }  // namespace

@@ -58,6 +58,11 @@ TEST(ScriptProject, DemoArchiveComesBackByteForByte) {
     Sciasm("-d " + ShellQuote((kDemoBuilt / "scripts.arc").string()) + " --project " +
                ShellQuote(project.string()),
            0, &warnings);
+    // The one line says the code page sciasm chose; nothing else is said.
+    const std::string chosen =
+        "sciasm: code page 936 (Chinese, GBK) chosen from the 62 texts of scripts.arc";
+    ASSERT_EQ(warnings.rfind(chosen, 0), 0u) << warnings;
+    warnings.erase(0, warnings.find('\n') + 1);
     EXPECT_EQ(warnings, "") << "the demo has no number the trace cannot prove";
     // The project records the archive it came from (64-bit FNV-1a of the
     // file: offset basis 0xCBF29CE484222325, prime 0x100000001B3).

@@ -17,6 +17,7 @@ bool IsNumber(uint32_t word) {
 TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const ArchiveFlow& flow) {
     std::map<uint32_t, int> widths, pens;
     std::array<FontSlot, 10> fonts;
+    std::map<uint32_t, std::string> texts;  // the last inline text put into each variable
     for (uint32_t e = 0; e < flow.entries.size() && e < blocks.size(); ++e) {
         for (const auto& [offset, length] : flow.entries[e].commands) {
             std::optional<DecodedCommand> c = DecodeCommand(blocks[e], offset);
@@ -35,10 +36,22 @@ TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const Archi
                     fonts[slot].boxWidth = w;
                     fonts[slot].boxHeight = h;
                 }
+            } else if (name == "AssignText" && !c->pieces[0].isString && c->pieces[1].isString) {
+                texts[c->pieces[0].word] = c->pieces[1].bytes;
+            } else if (name == "SetFontFaceFromString" && known(0) && texts.count(word(1))) {
+                // The engine reads '_' in a face name as a space.
+                uint32_t slot = word(0) & 0xFF;
+                std::string face = texts[word(1)];
+                for (char& ch : face)
+                    if (ch == '_') ch = ' ';
+                if (slot < fonts.size()) {
+                    fonts[slot].faceName.fill('\0');
+                    face.copy(fonts[slot].faceName.data(), fonts[slot].faceName.size() - 1);
+                }
             } else if (name == "ShowText" && known(0) && known(1)) {
                 uint32_t bitmap = word(0) & 0xFF, slot = word(1) & 0xFF;
                 if (!widths.count(bitmap) || slot >= fonts.size()) continue;
-                TextPlace place{widths[bitmap] - pens[bitmap], FontRequestOf(fonts[slot])};
+                TextPlace place{widths[bitmap] - pens[bitmap], FontRequestOf(fonts[slot]), slot};
                 if (c->pieces[2].isString)
                     inlinePlaces_[{e, offset}] = place;
                 else

@@ -4,7 +4,8 @@
 // engine's own glyph source. The places are read from the commands in archive
 // order (CreateBitmap, SetFontAttributes, SetMessagePen, ShowText) where
 // their operands are numbers; a text shown through a string variable takes
-// the place of the first ShowText of that variable.
+// the place of the first ShowText of that variable. A face set from a string
+// variable (SetFontFaceFromString) is the last inline text put into it.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 struct TextPlace {
     int width = 0;  // pixels from the pen to the bitmap's right edge
     FontRequest font;
+    uint32_t slot = 0;  // the font slot
 };
 
 class TextPlaces {

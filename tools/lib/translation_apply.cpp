@@ -1,9 +1,11 @@
 #include "tools/lib/translation_apply.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
+#include "platform/codepage_bytes.h"
 #include "platform/shared/codepage.h"
 #include "tools/lib/command_decoder.h"
 #include "tools/lib/text_catalog.h"
@@ -136,9 +138,9 @@ private:
                    "is " + std::to_string(coded.bytes.size()) +
                        " bytes long; a string variable holds " + std::to_string(kStringLimit));
         Measure(e, targets, coded.bytes);
+        for (size_t t : targets) CheckGlyphs(e.line, texts_[t], coded.bytes);
         for (size_t t : targets) {
             result_.replacements[texts_[t].entry][texts_[t].field] = coded.bytes;
-            done_.insert(t);
         }
         ++result_.counts.translated;
     }
@@ -147,9 +149,8 @@ private:
     void Measure(const PoEntry& e, const std::vector<size_t>& targets, const std::string& bytes) {
         if (!game_.fonts) return;
         for (size_t t : targets) {
-            std::optional<TextPlace> place = places_.PlaceOf(texts_[t]);
+            std::optional<TextPlace> place = PlaceInTarget(texts_[t]);
             if (!place) continue;
-            place->font.charset = game_.target == 932 ? 128 : 134;
             std::optional<int> wide = WidestLine(*game_.fonts, place->font, bytes);
             if (wide && *wide > place->width) {
                 Report(e.line, Position(texts_[t]),
@@ -161,20 +162,72 @@ private:
         }
     }
 
-    // Texts left as they were still have to be in the new code page.
-    void ConvertTheRest() {
-        for (size_t i = 0; i < texts_.size(); ++i) {
-            if (done_.count(i)) continue;
-            const PlayerText& t = texts_[i];
-            Encoded coded = Encode(ToUtf8(t.bytes, game_.codepage), game_.target);
-            if (!coded.missing.empty()) {
-                Report(0, Position(t),
-                       "the untranslated text's character " + coded.missing +
-                           " is not in code page " + std::to_string(game_.target) +
-                           ": its bytes are kept");
-                continue;
+    // The font a text is drawn with, as the target code page asks for it.
+    std::optional<TextPlace> PlaceInTarget(const PlayerText& t) const {
+        std::optional<TextPlace> place = places_.PlaceOf(t);
+        if (!place) return place;
+        place->font.charset = game_.target == 932 ? 128 : 134;
+        if (game_.target != game_.codepage) {
+            Encoded face = Encode(ToUtf8(place->font.faceBytes, game_.codepage), game_.target);
+            if (face.missing.empty()) place->font.faceBytes = face.bytes;
+        }
+        return place;
+    }
+
+    // Characters of `bytes` (in the target code page) that the face of the
+    // text's font slot has no glyph for: the engine would draw boxes.
+    void CheckGlyphs(int line, const PlayerText& t, const std::string& bytes) {
+        if (!game_.fonts) return;
+        std::optional<TextPlace> place = PlaceInTarget(t);
+        if (!place) return;
+        std::unique_ptr<RealizedFont> font = game_.fonts->Realize(place->font);
+        if (!font) return;
+        std::string lacking;
+        for (size_t i = 0; i < bytes.size();) {
+            auto b = static_cast<unsigned char>(bytes[i]);
+            size_t n = IsLeadByte(b, game_.target) && i + 1 < bytes.size() ? 2 : 1;
+            uint32_t code =
+                n == 2 ? uint32_t(b) << 8 | static_cast<unsigned char>(bytes[i + 1]) : b;
+            if (b >= 0x20 && b != '#' && !font->HasGlyph(code)) {
+                std::string ch = "\"" + ToUtf8(bytes.substr(i, n), game_.target) + "\"";
+                if (lacking.find(ch) == std::string::npos)
+                    lacking += (lacking.empty() ? "" : " ") + ch;
             }
-            result_.replacements[t.entry][t.field] = coded.bytes;
+            i += n;
+        }
+        if (lacking.empty()) return;
+        std::string face = ToUtf8(place->font.faceBytes, game_.target);
+        Report(line, Position(t),
+               "the face \"" + face + "\" of font slot " + std::to_string(place->slot) +
+                   " has no glyph for " + lacking + ": the engine draws a box for each");
+    }
+
+    // Every other text of the archive (untranslated texts, click-wait marks,
+    // names) still has to be in the new code page.
+    void ConvertTheRest() {
+        std::map<std::pair<uint32_t, uint32_t>, size_t> textAt;
+        for (size_t i = 0; i < texts_.size(); ++i) textAt[{texts_[i].entry, texts_[i].field}] = i;
+        for (uint32_t e = 0; e < game_.flow->entries.size() && e < game_.loaded.size(); ++e) {
+            for (const auto& [offset, length] : game_.flow->entries[e].commands) {
+                std::optional<DecodedCommand> c = DecodeCommand(game_.loaded[e], offset);
+                if (!c) continue;
+                for (const DecodedPiece& piece : c->pieces) {
+                    if (!piece.isString || result_.replacements[e].count(piece.at)) continue;
+                    auto text = textAt.find({e, piece.at});
+                    std::string where = "entry" + std::to_string(e) + ":" + HexNumber(offset, 4);
+                    Encoded coded = Encode(ToUtf8(piece.bytes, game_.codepage), game_.target);
+                    if (!coded.missing.empty()) {
+                        Report(0, where,
+                               std::string(c->info->name) + ": the untranslated text's character " +
+                                   coded.missing + " is not in code page " +
+                                   std::to_string(game_.target) + ": its bytes are kept");
+                        continue;
+                    }
+                    if (coded.bytes == piece.bytes) continue;
+                    result_.replacements[e][piece.at] = coded.bytes;
+                    if (text != textAt.end()) CheckGlyphs(0, texts_[text->second], coded.bytes);
+                }
+            }
         }
     }
 
@@ -184,7 +237,6 @@ private:
     std::vector<CatalogMessage> catalog_;
     std::map<std::pair<std::string, std::string>, size_t> byKey_;
     std::map<std::string, size_t> byPosition_;
-    std::set<size_t> done_;
     TranslationResult result_;
 };
 

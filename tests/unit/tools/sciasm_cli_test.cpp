@@ -112,3 +112,40 @@ TEST_F(SciasmProgram, ConvertsWithTheChosenCodePage) {
 }
 
 }  // namespace
+
+// Without --codepage the code page is the one the engine would choose for the
+// blocks: Japanese sources give Shift-JIS blocks, Chinese ones GBK, and the
+// choice is said.
+TEST_F(SciasmProgram, ChoosesTheCodePageAsTheEngineDoes) {
+    const fs::path demo = fs::path(VOMARIN_SOURCE_DIR) / "demo";
+    struct Case {
+        fs::path source;
+        const char* codepage;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{demo / "ja" / "main.asm", "932", "code page 932 (Japanese, Shift-JIS)"},
+          Case{demo / "main.asm", "936", "code page 936 (Chinese, GBK)"}}) {
+        std::string out;
+        ASSERT_EQ(Run(c.source.string() + " -o " + (dir_ / "chosen.bin").string(), out), 0) << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.source << "\n" << out;
+        ASSERT_EQ(Run("--codepage " + std::string(c.codepage) + " " + c.source.string() + " -o " +
+                          (dir_ / "given.bin").string(),
+                      out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "") << "a given code page is not said again";
+        EXPECT_EQ(Read(dir_ / "chosen.bin"), Read(dir_ / "given.bin")) << c.source;
+        ASSERT_EQ(
+            Run("-d " + (dir_ / "chosen.bin").string() + " -o " + (dir_ / "back.asm").string(),
+                out),
+            0);
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        ASSERT_EQ(Run("--codepage " + std::string(c.codepage) + " " + (dir_ / "back.asm").string() +
+                          " -o " + (dir_ / "back.bin").string(),
+                      out),
+                  0)
+            << out;
+        EXPECT_EQ(Read(dir_ / "back.bin"), Read(dir_ / "given.bin")) << c.source;
+    }
+}
