@@ -19,6 +19,13 @@ if [ "${1:-}" = --web ]; then
   packages=(emscripten chromium dpkg-dev nodejs xz-utils ccache)
 fi
 
+# --windows: the Windows build's toolchain (scripts/build-windows.sh): Debian's
+# MinGW-w64 with the posix thread model, Wine to run what it builds, dpkg-dev
+# for apt-get source and zip for the players' archive.
+if [ "${1:-}" = --windows ]; then
+  packages=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev zip cmake pkg-config)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

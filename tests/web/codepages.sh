@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The web build converts code pages with tables of its own (platform/web/
-# iconv_tables.cpp): its conversions of every code, pair and code point and of
+# The web build converts code pages with tables of its own (platform/codepage_tables/
+# table_iconv.cpp): its conversions of every code, pair and code point and of
 # random texts must be the native build's, line for line.
 # Usage: tests/web/codepages.sh [NATIVE_BUILD] [WEB_CMAKE_BUILD]
 set -uo pipefail

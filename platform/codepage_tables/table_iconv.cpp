@@ -1,73 +1,27 @@
-// The C library of the web build converts none of the Windows code pages, so
-// iconv here reads the tables make_web_tables took from the native C library
-// (codepage-NNN.bin in the build's table folder) and stops, reports and
-// resumes exactly where that library does: the engine's replacement rules
-// count on it.
+// iconv for the builds whose C library converts none of the Windows code pages
+// (the web and Windows builds): a conversion walks one code page's table
+// (LoadCodepageTable: the native C library's, or the system's) and stops,
+// reports and resumes exactly where the native C library does: the engine's
+// replacement rules count on it.
 #include <errno.h>
 #include <iconv.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/web/tables/web_tables_format.h"
-#include "platform/web/web_paths.h"
+#include "platform/codepage_tables/codepage_table.h"
 
 namespace {
-
-struct CodepageTable {
-    int codepage = 0;
-    std::array<uint32_t, 256> single{};
-    std::array<int, 256> leadRow{};  // row of the pair table, -1 when not a lead byte
-    std::vector<uint32_t> pairs;     // 256 per lead byte
-    std::vector<uint32_t> encode;    // 65536
-};
-
-uint32_t U32At(const std::string& bytes, size_t word) {
-    size_t at = sizeof kCodepageMagic - 1 + word * 4;
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-}
-
-std::unique_ptr<CodepageTable> LoadTable(int codepage) {
-    std::string path =
-        std::string(kWebTablesDir) + "/codepage-" + std::to_string(codepage) + ".bin";
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
-    std::string bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    size_t head = sizeof kCodepageMagic - 1;
-    if (bytes.size() < head + 4 * (1 + 256) || bytes.compare(0, head, kCodepageMagic) != 0)
-        return nullptr;
-    auto t = std::make_unique<CodepageTable>();
-    t->codepage = int(U32At(bytes, 0));
-    if (t->codepage != codepage) return nullptr;
-    int leads = 0;
-    for (size_t b = 0; b < 256; ++b) {
-        t->single[b] = U32At(bytes, 1 + b);
-        t->leadRow[b] = t->single[b] == kLeadByte ? leads++ : -1;
-    }
-    size_t words = 1 + 256 + size_t(leads) * 256 + 65536;
-    if (bytes.size() != head + 4 * words) return nullptr;
-    t->pairs.resize(size_t(leads) * 256);
-    for (size_t i = 0; i < t->pairs.size(); ++i) t->pairs[i] = U32At(bytes, 257 + i);
-    t->encode.resize(65536);
-    for (size_t i = 0; i < 65536; ++i) t->encode[i] = U32At(bytes, 257 + t->pairs.size() + i);
-    return t;
-}
 
 const CodepageTable* TableOf(int codepage) {
     static std::vector<std::unique_ptr<CodepageTable>> loaded;
     for (auto& t : loaded)
         if (t->codepage == codepage) return t.get();
-    std::unique_ptr<CodepageTable> t = LoadTable(codepage);
+    std::unique_ptr<CodepageTable> t = LoadCodepageTable(codepage);
     if (!t) return nullptr;
     loaded.push_back(std::move(t));
     return loaded.back().get();

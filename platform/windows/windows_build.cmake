@@ -1,0 +1,26 @@
+# The Windows build (scripts/build-windows.sh: MinGW-w64 with the toolchain file
+# cmake/mingw-w64-x86_64.cmake and -DVOMARIN_WINDOWS_DEPS=DIR): the system
+# libraries come from DIR, where scripts/windows/build-deps.sh cross-compiled
+# Debian's sources, all static, so the programs need no DLL beside them.
+set(VOMARIN_WINDOWS ON)
+set(VOMARIN_TESTS OFF CACHE BOOL "" FORCE)
+set(VOMARIN_BENCH OFF CACHE BOOL "" FORCE)
+set(VOMARIN_FUZZ OFF CACHE BOOL "" FORCE)
+set(VOMARIN_WINDOWS_DEPS "" CACHE PATH "folder holding include/ and lib/ of the Windows libraries")
+if(NOT VOMARIN_WINDOWS_DEPS OR NOT EXISTS ${VOMARIN_WINDOWS_DEPS}/lib/libfreetype.a)
+  message(FATAL_ERROR "VOMARIN_WINDOWS_DEPS must name the folder scripts/windows/build-deps.sh filled")
+endif()
+# Static C and C++ runtimes (and winpthreads): one folder of programs to copy.
+add_link_options(-static -static-libgcc -static-libstdc++)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+
+find_package(PkgConfig REQUIRED)
+set(ENV{PKG_CONFIG_LIBDIR} ${VOMARIN_WINDOWS_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+set(PKG_CONFIG_ARGN --static)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

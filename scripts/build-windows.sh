@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Windows programs into build-win/ with Debian's MinGW-w64, so far
+# the engine's floors and the code-page tables made from the system's
+# conversion (codepage_probe.exe, codepage_dump.exe, run under Wine by
+# tests/windows/codepages.sh). It installs what it needs (scripts/install-deps.sh
+# --windows), fetches Debian's sources of the libraries at the native build's
+# versions and cross-compiles them once into VOMARIN_WINDOWS_CACHE (by default
+# ~/.cache/vomarin-windows). Exit code 4: the toolchain could not be installed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+if ! scripts/install-deps.sh --windows; then
+  echo "build-windows: the Windows toolchain (MinGW-w64, Wine) could not be installed" >&2
+  exit 4
+fi
+cache_home=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
+cache=${VOMARIN_WINDOWS_CACHE:-${cache_home:-$root/build-win/cache}/vomarin-windows}
+scripts/web/fetch-sources.sh "$cache/sources" \
+  zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u4 freetype=2.12.1+dfsg-5+deb12u4 lz4=1.9.4-1 \
+  libogg=1.3.5-3 libvorbis=1.3.7-1 flac=1.4.2+ds-2 opus=1.3.1-3 libsndfile=1.2.0-1+deb12u1 \
+  libsdl2=2.26.5+dfsg-1 googletest=1.12.1-0.2
+scripts/windows/build-deps.sh "$cache/sources" "$cache/deps"
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DVOMARIN_WINDOWS_DEPS="$cache/deps" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-win -j"$(nproc)"
+echo "build-windows: built $root/build-win/"
