@@ -92,12 +92,25 @@ std::string DefaultOutput(const std::string& in) {
 // Why bytes cannot be a script block as the engine runs it; none when they can.
 std::optional<std::string> WrongKind(const std::string& bytes) {
     auto b = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (std::optional<std::string> file = DescribeForeignFile(b)) return "is " + *file;
+    if (std::optional<std::string> file = DescribeForeignFile(b, "a script block"))
+        return "is " + *file;
     EntryKind kind = KindOfEntry(b);
     if (kind == EntryKind::Packed)
         return "is " + DescribeEntry(b) + ": unpack it first (sciarc extract --unpack)";
     if (kind == EntryKind::Image || kind == EntryKind::Sound)
         return "is " + DescribeEntry(b) + ", not a script: " + AdviceFor(b);
+    return std::nullopt;
+}
+
+// Why bytes cannot be assembler source (a picture, an archive, a block); none
+// when they may be. Source is text: a NUL byte never belongs in it.
+std::optional<std::string> NotSource(const std::string& bytes) {
+    auto b = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (std::optional<std::string> file = DescribeForeignFile(b, "assembler source"))
+        return "is " + *file;
+    if (bytes.find('\0') != std::string::npos)
+        return "is " + DescribeEntry(b) +
+               " (it holds NUL bytes), not assembler source: sciasm -d disassembles a block";
     return std::nullopt;
 }
 
@@ -251,6 +264,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (std::optional<std::string> kind = NotSource(*data)) {
+        std::fprintf(stderr, "sciasm: %s %s\n", input == "-" ? "standard input" : input.c_str(),
+                     kind->c_str());
+        return 1;
+    }
     AssembleOptions options;
     options.fileName = input;
     std::string note;

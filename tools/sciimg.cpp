@@ -57,8 +57,8 @@ int DecodeToPng(int argc, char** argv) {
         return 1;
     }
     const std::string named = in == "-" ? "standard input" : in;
-    if (std::optional<std::string> file = DescribeForeignFile(*bytes)) {
-        std::cerr << "sciimg: " << named << " is " << *file << ", not an image entry\n";
+    if (std::optional<std::string> file = DescribeForeignFile(*bytes, "an image entry")) {
+        std::cerr << "sciimg: " << named << " is " << *file << "\n";
         return 1;
     }
     std::optional<DecodedImage> image = DecodeImageEntry(*bytes);

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/shared/program_version.h"
 #include "tools/lib/converter_args.h"
 #include "tools/lib/entry_kind.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/foreign_file.h"
-#include "platform/shared/program_version.h"
 #include "tools/lib/sound_entry.h"
 
 namespace {
@@ -47,8 +47,8 @@ int DecodeToWave(int argc, char** argv) {
         return 1;
     }
     const std::string named = in == "-" ? "standard input" : in;
-    if (std::optional<std::string> file = DescribeForeignFile(*bytes)) {
-        std::cerr << "scisnd: " << named << " is " << *file << ", not a sound entry\n";
+    if (std::optional<std::string> file = DescribeForeignFile(*bytes, "a sound entry")) {
+        std::cerr << "scisnd: " << named << " is " << *file << "\n";
         return 1;
     }
     EntryKind kind = KindOfEntry(*bytes);

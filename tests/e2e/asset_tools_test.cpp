@@ -171,6 +171,8 @@ TEST(AssetTools, InputOfTheWrongKindIsRefused) {
         {"sciasm", "-d " + Q(work.Path("odd.arc")) + " --project " + Q(out), "is not an archive"},
         {"sciasm", "-d " + Q(kDemoBuilt / "scripts.arc") + " -o " + Q(out), "is an archive"},
         {"sciasm", "-d " + Q(kDemoAssets / "title.png") + " -o " + Q(out), "is a PNG picture"},
+        {"sciasm", Q(kDemoAssets / "title.png") + " -o " + Q(out), "not assembler source"},
+        {"sciasm", Q(script) + " -o " + Q(out), "is a script (it holds NUL bytes), not assembler"},
         {"sciimg", "-d " + Q(kDemoAssets / "title.png") + " " + Q(out), "is a PNG picture"},
         {"scisnd", "-d " + Q(kDemoAssets / "chime.wav") + " " + Q(out), "is a WAV file"},
         {"scisnd", "-d " + Q(kDemoBuilt / "sounds.arc") + " " + Q(out), "is an archive"},

@@ -33,13 +33,20 @@ bool StartsWith(std::span<const uint8_t> b, std::string_view text, size_t at = 0
 
 }  // namespace
 
-std::optional<std::string> DescribeForeignFile(std::span<const uint8_t> b) {
-    if (std::optional<uint32_t> n = ArchiveEntries(b))
-        return "an archive (" + std::to_string(*n) + (*n == 1 ? " entry" : " entries") +
-               "): sciarc extract writes its entries, sciasm -d ARC --project DIR its scripts";
-    if (StartsWith(b, "\x89PNG\r\n\x1a\n"))
-        return "a PNG picture: sciimg IN.png -o OUT makes an image entry of it";
-    if (StartsWith(b, "RIFF") && StartsWith(b, "WAVE", 8))
-        return "a WAV file: scisnd IN.wav -o OUT makes a sound entry of it";
-    return std::nullopt;
+std::optional<std::string> DescribeForeignFile(std::span<const uint8_t> b,
+                                               const std::string& notWhat) {
+    std::string what, advice;
+    if (std::optional<uint32_t> n = ArchiveEntries(b)) {
+        what = "an archive (" + std::to_string(*n) + (*n == 1 ? " entry)" : " entries)");
+        advice = "sciarc extract writes its entries, sciasm -d ARC --project DIR its scripts";
+    } else if (StartsWith(b, "\x89PNG\r\n\x1a\n")) {
+        what = "a PNG picture";
+        advice = "sciimg IN.png -o OUT makes an image entry of it";
+    } else if (StartsWith(b, "RIFF") && StartsWith(b, "WAVE", 8)) {
+        what = "a WAV file";
+        advice = "scisnd IN.wav -o OUT makes a sound entry of it";
+    } else {
+        return std::nullopt;
+    }
+    return what + (notWhat.empty() ? "" : ", not " + notWhat) + ": " + advice;
 }

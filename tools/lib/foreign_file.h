@@ -8,5 +8,7 @@
 #include <string>
 
 // "an archive (3 entries): sciarc extract writes its entries, ...",
-// or none when the bytes are none of those files.
-std::optional<std::string> DescribeForeignFile(std::span<const uint8_t> bytes);
+// or none when the bytes are none of those files. With `notWhat` ("an image
+// entry") the line says what it is not before the advice.
+std::optional<std::string> DescribeForeignFile(std::span<const uint8_t> bytes,
+                                               const std::string& notWhat = "");
