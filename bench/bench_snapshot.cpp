@@ -138,7 +138,7 @@ void Restore(benchmark::State& state, const std::vector<uint8_t> Restored::*file
     SnapshotGame id{r->game.baseName, ScriptArchiveHash(*r->m)};
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        SnapshotImage image;
+        SnapshotParts image;
         std::string error;
         bool ok = ReadSnapshot(r->*file, r->m->NowMs(), &id, image, error) &&
                   ApplySnapshot(*r->m, image, error);

@@ -35,7 +35,7 @@ std::vector<uint8_t> Engine::TakeSnapshot(const SnapshotGame& game, uint64_t ela
 
 bool Engine::RestoreSnapshot(std::span<const uint8_t> file, const SnapshotGame& game,
                              std::string& error) {
-    SnapshotImage image;
+    SnapshotParts image;
     return ReadSnapshot(file, machine.NowMs(), &game, image, error) &&
            ApplySnapshot(machine, image, error);
 }

@@ -4,17 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/audio.h"
 #include "engine/app_state.h"
-#include "engine/snapshot_fields.h"
 #include "engine/system.h"
 #include "gfx/display.h"
-#include "gfx/present.h"
 #include "platform/codec/fast_pack.h"
 #include "platform/codec/png_writer.h"
 #include "platform/shared/host_files.h"
-#include "sys/sys_state.h"
-#include "text/font_slots.h"
 
 const char* const kEngineVersion = "vomarin 1.0";
 
@@ -22,20 +17,6 @@ namespace {
 
 constexpr char kMagic[8] = {'V', 'O', 'M', 'S', 'N', 'A', 'P', '\x1a'};
 constexpr int kThumbWidth = 160, kThumbHeight = 120;
-
-// A slot's placement on the screen, between a live slot and its snapshot record.
-template <class From, class To>
-void CopySlotPlacement(const From& from, To& to) {
-    to.visible = from.visible;
-    to.dstX = from.dstX;
-    to.dstY = from.dstY;
-    to.viewWidth = from.viewWidth;
-    to.viewHeight = from.viewHeight;
-    to.srcX = from.srcX;
-    to.srcY = from.srcY;
-    to.logicalWidth = from.logicalWidth;
-    to.logicalHeight = from.logicalHeight;
-}
 
 uint64_t Fnv1a(uint64_t h, std::span<const uint8_t> bytes) {
     for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
@@ -76,135 +57,21 @@ std::vector<uint8_t> Thumbnail(Machine& m) {
     return EncodePng(w, h, rgb.data());
 }
 
-// Lends the machine's owned parts (bitmaps, font slots, the input box) to the
-// image while it is written, and takes them back: nothing big is copied.
-class Lender {
-public:
-    Lender(Machine& m, SnapshotImage& s) : m_(m), s_(s) {
-        GfxState& g = Gfx(m);
-        s.slots.resize(g.slots.size());
-        for (size_t i = 0; i < g.slots.size(); ++i)
-            s.slots[i].bitmap = std::move(g.slots[i].bitmap);
-        TextState& t = Text(m);
-        for (size_t i = 0; i < t.fontSlots.size(); ++i) s.fonts[i] = std::move(t.fontSlots[i]);
-        s.inputBox = std::move(t.inputBox);
-    }
-    ~Lender() {
-        GfxState& g = Gfx(m_);
-        for (size_t i = 0; i < g.slots.size(); ++i)
-            g.slots[i].bitmap = std::move(s_.slots[i].bitmap);
-        TextState& t = Text(m_);
-        for (size_t i = 0; i < t.fontSlots.size(); ++i) t.fontSlots[i] = std::move(s_.fonts[i]);
-        t.inputBox = std::move(s_.inputBox);
-    }
+// The running engine's states, created when a part is missing.
+snapshot::States RunningStates(Machine& m, snapshot::SystemRecord& system,
+                               snapshot::TextDevices& textDevices, snapshot::SoundDevices& sound) {
+    return {m, system, Gfx(m), Text(m), textDevices, Audio(m), sound, Sys(m), App(m).backlog};
+}
 
-private:
-    Machine& m_;
-    SnapshotImage& s_;
-};
-
-void FillImage(Machine& m, SnapshotImage& s) {
-    s.tasks = m.tasks;
-    s.activeMask = m.activeMask;
-    s.errorFlag = m.errorFlag;
-    s.currentOpcode = m.currentOpcode;
-    s.previousOpcode = m.previousOpcode;
-    s.randomState = m.randomState;
-    s.globals = m.globals;
-    s.strings = m.strings;
-    s.inputEvents = m.window.inputEvents;
-    s.mouseX = m.window.mouseX;
-    s.mouseY = m.window.mouseY;
-    for (size_t i = 0; i < s.dataArchives.size(); ++i)
-        s.dataArchives[i] = m.dataArchives[i].IsOpen() ? m.dataArchives[i].Name() : "";
-    for (size_t i = 0; i < s.blocks.size(); ++i)
-        if (m.blocks[i]) s.blocks[i] = m.blocks[i]->bytes;
-
-    GfxState& g = Gfx(m);
-    s.systemOpen = SystemIsOpen(m);
-    if (MainWindow* w = App(m).mainWindow.get()) s.title = std::string(w->Title());
-    if (AudioState& a = Audio(m); a.cd) s.discLabel = a.cd->label;
-    if (g.display) s.display = *g.display;
-    for (const Archive& a : g.imageArchives) s.imageArchives.push_back(a.IsOpen() ? a.Name() : "");
-    for (size_t i = 0; i < g.slots.size(); ++i) CopySlotPlacement(g.slots[i], s.slots[i]);
-    // The wipe's source is a pointer between slots: stored as the slot number.
-    for (size_t i = 0; i < s.slots.size(); ++i) {
-        const Bitmap* b = s.slots[i].bitmap.get();
-        if (!b || !b->wipeSource) continue;
-        for (size_t j = 0; j < s.slots.size(); ++j)
-            if (s.slots[j].bitmap.get() == b->wipeSource) s.slots[i].wipeSource = int16_t(j);
-    }
-    s.layerCount = g.layerCount;
-    s.presentState = g.presentState;
-    s.dirty = g.dirty;
-    s.surfacesLost = g.surfacesLost;
-    s.fullScreenFlag = g.fullScreenFlag;
-    s.runningWipe = g.runningWipe;
-
-    TextState& t = Text(m);
-    for (size_t i = 0; i < s.fonts.size(); ++i)
-        s.fontRealized[i] = s.fonts[i] && s.fonts[i]->handle;
-    s.faces = t.faceList;
-    s.hotspots = t.hotspots;
-    s.choices = t.choices;
-    s.skipMode = t.skipMode;
-    s.drawBuffer = t.drawBuffer;
-    s.inputBoxSlot = t.inputBoxSlot;
-    s.inputResult = t.inputResult;
-
-    AudioState& a = Audio(m);
-    s.deviceOpen = a.deviceOpen;
-    s.tablesCreated = a.tablesCreated;
-    for (const Archive& ar : a.soundArchives)
-        s.soundArchives.push_back(ar.IsOpen() ? ar.Name() : "");
-    for (const SoundChannel& c : a.channels) {
-        SnapshotChannel& o = s.channels.emplace_back();
-        o.hasClip = c.clip != nullptr;
-        o.slot = c.slot;
-        o.entry = c.entry;
-        o.plays = c.plays;
-        o.state = c.state;
-        o.fadeMode = c.fadeMode;
-        o.fadeValue = c.fadeValue;
-        o.volume = c.volume;
-        o.pan = c.pan;
-        if (c.clip) {
-            o.filled = c.clip->filled;
-            o.fillRetries = c.clip->fillRetries;
-            if (SoundBuffer* b = c.clip->buffer.get()) {
-                o.hasBuffer = true;
-                o.playing = b->Status() != 0;
-                o.looping = b->IsLooping();
-                o.position = b->ExactPosition();
-                o.bufferVolume = b->Volume();
-                o.bufferPan = b->Pan();
-            }
-        }
-    }
-    s.fadeDeadline = a.fadeDeadline;
-    if (a.cd) {
-        s.hasCd = true;
-        s.cdDeviceId = a.cd->deviceId;
-        s.cdTrack = a.cd->track;
-        s.cdOpen = a.cd->isOpen;
-        s.cdTrackCount = a.cd->trackCount;
-        s.cdRepeats = a.cd->repeats;
-        s.cdLabel = a.cd->label;
-        if (m.platform.cd && m.platform.cd->IsPlaying()) {
-            s.cdPlaying = true;
-            s.cdFrames = m.platform.cd->FramesPlayed();
-        }
-    }
-    s.mixer = a.mixer;
-    s.keyPath = Sys(m).keyPath;
-
-    const Backlog& backlog = App(m).backlog;
-    s.backlog = backlog.Entries();
-    s.backlogOpenPages = backlog.OpenPagesBack();
-    s.waitedSinceMessage = t.waitedSinceMessage;
+// The fresh states a file is read into.
+snapshot::States FreshStates(SnapshotParts& s) {
+    return {*s.vm, s.system, s.gfx, s.text, s.textDevices, s.audio, s.sound, s.sys, s.backlog};
 }
 
 }  // namespace
+
+SnapshotParts::SnapshotParts() : vm(std::make_unique<Machine>(none)) {}
+SnapshotParts::~SnapshotParts() = default;
 
 uint64_t ScriptArchiveHash(Machine& m) {
     const std::string& name = m.dataArchives[0].Name();
@@ -227,28 +94,32 @@ std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t
                                   uint16_t version) {
     // Deadlines were set from the game's clock, fast-forward's lead included.
     const uint32_t now = m.platform.clock ? m.NowMs() : 0;
-    SnapshotImage s;
-    s.header.version = version;
-    s.header.engine = kEngineVersion;
-    s.header.game = game.name;
-    s.header.archiveHash = game.archiveHash;
-    s.header.elapsedMs = elapsedMs;
-    if (m.platform.clock) s.header.local = m.platform.clock->Local();
-    s.header.thumbnail = Thumbnail(m);
+    SnapshotHeader header;
+    header.version = version;
+    header.engine = kEngineVersion;
+    header.game = game.name;
+    header.archiveHash = game.archiveHash;
+    header.elapsedMs = elapsedMs;
+    if (m.platform.clock) header.local = m.platform.clock->Local();
+    header.thumbnail = Thumbnail(m);
+
+    // What the engine itself and the devices hold beside the states.
+    snapshot::SystemRecord system;
+    system.open = SystemIsOpen(m);
+    if (MainWindow* w = App(m).mainWindow.get()) system.title = std::string(w->Title());
+    if (AudioState& a = Audio(m); a.cd) system.discLabel = a.cd->label;
+    snapshot::TextDevices textDevices;
+    snapshot::SoundDevices sound = CaptureSoundDevices(m);
 
     SnapshotWriter body;
     body.version = version;
     body.out.reserve(size_t(1) << 20);
-    {
-        Lender lend(m, s);
-        FillImage(m, s);
-        snapshot::VisitBody(body, s, now);
-    }
+    snapshot::VisitBody(body, RunningStates(m, system, textDevices, sound), now);
     std::vector<uint8_t> packed = PackFast(body.out);
 
     SnapshotWriter file;
     file.Raw(const_cast<char*>(kMagic), sizeof kMagic);
-    VisitHeader(file, s.header);
+    VisitHeader(file, header);
     uint32_t rawSize = uint32_t(body.out.size()), packedSize = uint32_t(packed.size());
     uint32_t crc = Crc32Of(packed);
     file.Num(rawSize);
@@ -325,7 +196,7 @@ bool ReadSnapshotHeader(std::span<const uint8_t> bytes, const SnapshotGame* game
 }
 
 bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGame* game,
-                  SnapshotImage& out, std::string& error) {
+                  SnapshotParts& out, std::string& error) {
     Envelope envelope;
     if (!ReadEnvelope(bytes, game, envelope, error)) return false;
     std::vector<uint8_t> body;
@@ -333,27 +204,29 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
         error = "damaged snapshot: the body is cut or changed";
         return false;
     }
-    SnapshotReader reader(body, envelope.header.version);
-    out = SnapshotImage{};
+    out.tape.clear();
+    out.tape.reserve(size_t(1) << 15);
+    SnapshotReader reader(body, envelope.header.version, &out.tape);
     out.header = std::move(envelope.header);
-    snapshot::VisitBody(reader, out, now);
+    out.now = now;
+    snapshot::VisitBody(reader, FreshStates(out), now);
     if (reader.Ok() && !reader.AtEnd()) reader.Fail("bytes after the end mark");
     if (!reader.Ok()) {
         error = "damaged snapshot: " + reader.Error();
         return false;
     }
     // Cross-checks between sections.
-    for (const SnapshotChannel& c : out.channels)
-        if (c.hasClip && out.soundArchives[c.slot].empty()) {
+    for (size_t i = 0; i < out.audio.channels.size(); ++i)
+        if (out.sound.channels[i].hasClip &&
+            out.audio.soundArchives[out.audio.channels[i].slot].Name().empty()) {
             error = "damaged snapshot: a sound from an archive that is not open";
             return false;
         }
-    if (out.inputBox &&
-        (out.inputBoxSlot >= out.slots.size() || !out.slots[out.inputBoxSlot].bitmap)) {
+    if (out.text.inputBox && !out.gfx.SlotBitmap(out.text.inputBoxSlot)) {
         error = "damaged snapshot: an input box on an empty slot";
         return false;
     }
-    if (out.systemOpen && (out.display.width == 0 || out.display.height == 0)) {
+    if (out.system.open && (out.gfx.display->width == 0 || out.gfx.display->height == 0)) {
         error = "damaged snapshot: an open system without a picture size";
         return false;
     }
@@ -362,235 +235,87 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
 
 namespace {
 
-// An archive the snapshot names, opened as a script would open it.
-bool OpenNamed(Machine& m, const std::string& name, Archive& out, std::string& error) {
+// An archive the snapshot names (a closed one has no name), opened in place
+// as a script would open it.
+bool OpenNamed(Machine& m, Archive& a, std::string& error) {
+    const std::string name = a.Name();
     if (name.empty()) return true;  // closed when the snapshot was taken
     std::optional<std::string> path = m.GamePath(name);
-    if (!path || !out.Open(m.platform.host->ReadFile(*path, name))) {
+    if (!path || !a.Open(m.platform.host->ReadFile(*path, name))) {
         error = "the game file " + name + " the snapshot needs cannot be opened";
         return false;
     }
-    out.SetName(name);
+    a.SetName(name);
     return true;
 }
 
-// Everything the snapshot needs from the game folder, opened before anything
-// of the machine changes.
-struct Prepared {
-    std::array<Archive, kDataArchiveCount> dataArchives;
-    std::vector<Archive> imageArchives;
-    std::vector<Archive> soundArchives;
-    std::vector<std::unique_ptr<SoundClip>> clips;
-};
-
-bool Prepare(Machine& m, const SnapshotImage& s, Prepared& p, std::string& error) {
-    for (size_t i = 0; i < s.dataArchives.size(); ++i)
-        if (!OpenNamed(m, s.dataArchives[i], p.dataArchives[i], error)) return false;
-    p.imageArchives.resize(s.imageArchives.size());
-    for (size_t i = 0; i < s.imageArchives.size(); ++i)
-        if (!OpenNamed(m, s.imageArchives[i], p.imageArchives[i], error)) return false;
-    p.soundArchives.resize(s.soundArchives.size());
-    for (size_t i = 0; i < s.soundArchives.size(); ++i)
-        if (!OpenNamed(m, s.soundArchives[i], p.soundArchives[i], error)) return false;
-    for (const SnapshotChannel& c : s.channels) {
-        std::unique_ptr<SoundClip> clip;
-        if (c.hasClip) {
-            clip = LoadSoundClip(m, p.soundArchives[c.slot], c.entry);
-            if (!clip) {
-                error = "the sound entry " + std::to_string(c.entry) + " of " +
-                        s.soundArchives[c.slot] + " the snapshot needs cannot be loaded";
-                return false;
-            }
-            if (c.hasBuffer != (clip->buffer != nullptr)) {
-                error = "the sound entry " + std::to_string(c.entry) + " of " +
-                        s.soundArchives[c.slot] + " is not the one the snapshot played";
-                return false;
-            }
-        }
-        p.clips.push_back(std::move(clip));
-    }
-    return true;
-}
-
-void ApplyMachine(Machine& m, SnapshotImage& s, Prepared& p) {
-    m.tasks = s.tasks;
-    m.activeMask = s.activeMask;
-    m.errorFlag = s.errorFlag;
-    m.currentOpcode = s.currentOpcode;
-    m.previousOpcode = s.previousOpcode;
-    m.randomState = s.randomState;
-    m.globals = s.globals;
-    m.strings = s.strings;
-    m.haveTurn = true;
-    for (size_t i = 0; i < p.dataArchives.size(); ++i)
-        m.dataArchives[i] = std::move(p.dataArchives[i]);
-    for (size_t i = 0; i < s.blocks.size(); ++i) {
-        m.blocks[i].reset();
-        if (!s.blocks[i]) continue;
-        m.blocks[i] = std::make_unique<PackedBlock>();
-        m.blocks[i]->Adopt(std::move(*s.blocks[i]));
-    }
-}
-
-// `keptWindow`: the display stayed through the restore, in the mode the
-// player has it; the scripts read that mode, so the flag follows it too.
-void ApplyGraphics(Machine& m, SnapshotImage& s, Prepared& p, bool keptWindow) {
-    GfxState& g = Gfx(m);
-    const uint8_t fullScreenFlag = keptWindow ? g.fullScreenFlag : s.fullScreenFlag;
-    if (!keptWindow && s.display.mode == 1) SetFullScreen(m, true);
-    DisplayDevice& d = *g.display;
-    d.usable = s.display.usable;
-    d.view = s.display.view;
-    d.offscreenPath = s.display.offscreenPath;
-    d.windowX = s.display.windowX;
-    d.windowY = s.display.windowY;
-    g.imageArchives = std::move(p.imageArchives);
-    g.slots.resize(s.slots.size());
-    for (size_t i = 0; i < s.slots.size(); ++i) {
-        CopySlotPlacement(s.slots[i], g.slots[i]);
-        g.slots[i].bitmap = std::move(s.slots[i].bitmap);
-    }
-    for (size_t i = 0; i < s.slots.size(); ++i)
-        if (Bitmap* b = g.slots[i].bitmap.get())
-            b->wipeSource =
-                s.slots[i].wipeSource >= 0 ? g.SlotBitmap(s.slots[i].wipeSource) : nullptr;
-    g.layerCount = s.layerCount;
-    g.surfacesLost = s.surfacesLost;
-    g.fullScreenFlag = fullScreenFlag;
-    g.runningWipe = s.runningWipe;
-}
-
-void ApplyText(Machine& m, SnapshotImage& s) {
-    TextState& t = Text(m);
-    for (size_t i = 0; i < s.fonts.size(); ++i) {
-        t.fontSlots[i] = std::move(s.fonts[i]);
-        if (!t.fontSlots[i] || !s.fontRealized[i]) continue;
-        // The realised font is made again from the slot's fields; the slot
-        // keeps its own "changed" mark.
-        uint8_t changed = t.fontSlots[i]->changed;
-        RealizeFont(m, uint8_t(i));
-        t.fontSlots[i]->changed = changed;
-    }
-    t.faceList = std::move(s.faces);
-    t.hotspots = s.hotspots;
-    t.choices = s.choices;
-    t.skipMode = s.skipMode;
-    t.drawBuffer = s.drawBuffer;
-    t.inputResult = s.inputResult;
-    t.inputBoxSlot = s.inputBoxSlot;
-    if (s.inputBox) {
-        const InputBox& b = *s.inputBox;
-        // Opening starts text entry and places the composition window; the
-        // box's state is then the snapshot's.
-        t.inputBox.reset();
-        if (OpenInputBox(m, s.inputBoxSlot, b.fontSlot, b.x, b.y, b.maxLength, "")) {
-            *t.inputBox = b;
-            t.inputBox->font = GetFontHandle(m, b.fontSlot);
-            if (!b.active && m.platform.textInput) m.platform.textInput->Stop();
-        }
-    }
-}
-
-void ApplyAudio(Machine& m, SnapshotImage& s, Prepared& p) {
-    AudioState& a = Audio(m);
-    if (s.tablesCreated) {
-        ReleaseSoundChannels(m);
-        CreateSoundChannels(m, uint8_t(std::max<size_t>(s.soundArchives.size(), 1)),
-                            uint8_t(std::max<size_t>(s.channels.size(), 1)));
-        a.soundArchives = std::move(p.soundArchives);
-        a.channels.resize(s.channels.size());
-        for (size_t i = 0; i < s.channels.size(); ++i) {
-            const SnapshotChannel& from = s.channels[i];
-            SoundChannel& to = a.channels[i];
-            to.slot = from.slot;
-            to.entry = from.entry;
-            to.plays = from.plays;
-            to.state = from.state;
-            to.fadeMode = from.fadeMode;
-            to.fadeValue = from.fadeValue;
-            to.volume = from.volume;
-            to.pan = from.pan;
-            to.clip = std::move(p.clips[i]);
-            if (!to.clip) continue;
-            SoundClip& clip = *to.clip;
-            clip.filled = from.filled;
-            clip.fillRetries = from.fillRetries;
-            if (SoundBuffer* b = clip.buffer.get()) {
-                if (clip.filled != 0) b->Write(clip.Samples());
-                b->SetVolume(from.bufferVolume);
-                b->SetPan(from.bufferPan);
-                b->SetExactPosition(from.position);
-                if (from.playing) b->Play(from.looping);
-            }
-        }
-    }
-    a.fadeDeadline = s.fadeDeadline;
-    if (a.cd && s.hasCd) {
-        if (s.cdOpen && !a.cd->isOpen) a.cd->OpenCd();
-        a.cd->deviceId = s.cdDeviceId;
-        a.cd->track = s.cdTrack;
-        a.cd->trackCount = s.cdTrackCount;
-        a.cd->repeats = s.cdRepeats;
-        a.cd->label = s.cdLabel;
-        if (s.cdPlaying && m.platform.cd) m.platform.cd->PlayFrom(s.cdTrack, s.cdFrames);
-    }
-    // The lines as the game left them; what SetupMixer saved stays the
-    // snapshot's, so the end of the run restores the player's own values.
-    for (int line = 0; line < kMixerLineCount; ++line) {
-        if (s.mixer.hasLine[size_t(line)])
-            SetLineVolume(m, line, int32_t(s.mixer.volume[size_t(line)]));
-        if (s.mixer.hasMute[size_t(line)]) SetLineMute(m, line, s.mixer.mute[size_t(line)] != 0);
-    }
-    a.mixer = s.mixer;
+// Everything the snapshot needs from the game folder, opened in the read
+// states before anything of the machine changes.
+bool Prepare(Machine& m, SnapshotParts& s, std::string& error) {
+    for (Archive& a : s.vm->dataArchives)
+        if (!OpenNamed(m, a, error)) return false;
+    for (Archive& a : s.gfx.imageArchives)
+        if (!OpenNamed(m, a, error)) return false;
+    for (Archive& a : s.audio.soundArchives)
+        if (!OpenNamed(m, a, error)) return false;
+    return LoadSnapshotSounds(m, s.audio, s.sound, error);
 }
 
 }  // namespace
 
-bool ApplySnapshot(Machine& m, SnapshotImage& s, std::string& error) {
-    Prepared p;
-    if (!Prepare(m, s, p, error)) return false;
+bool ApplySnapshot(Machine& m, SnapshotParts& s, std::string& error) {
+    if (!Prepare(m, s, error)) return false;
+    const DisplayDevice& display = *s.gfx.display;
     // The player's window stays through a restore when it can; otherwise the
     // system is closed and opened again, as the scripts would do it.
-    const bool keepWindow =
-        s.systemOpen && SystemKeepsWindowFor(m, s.display.width, s.display.height);
+    const bool keepWindow = s.system.open && SystemKeepsWindowFor(m, display.width, display.height);
     if (keepWindow)
         SystemCloseBehindWindow(m);
     else if (SystemIsOpen(m))
         SystemClose(m);
-    ApplyMachine(m, s, p);
-    if (s.systemOpen) {
+    // From here on nothing fails: what was read is moved in, section by section.
+    SnapshotAdopter adopt(s.tape, s.header.version);
+    const snapshot::States live = RunningStates(m, s.system, s.textDevices, s.sound);
+    auto adoptSection = [&](snapshot::Section section) {
+        snapshot::VisitSection(adopt, section, live, s.now);
+    };
+    adoptSection(snapshot::Section::Tasks);
+    adoptSection(snapshot::Section::Blocks);
+    m.haveTurn = true;
+    if (s.system.open) {
+        const uint8_t imageArchives = uint8_t(s.gfx.imageArchives.size());
+        const uint8_t slots = uint8_t(s.gfx.slots.size());
         if (keepWindow) {
-            SystemReopenBehindWindow(m, uint8_t(s.imageArchives.size()), uint8_t(s.slots.size()),
-                                     s.discLabel);
-        } else if (!SystemOpen(m, false, s.display.width, s.display.height,
-                               uint8_t(s.imageArchives.size()), uint8_t(s.slots.size()),
-                               s.discLabel)) {
+            SystemReopenBehindWindow(m, imageArchives, slots, s.system.discLabel);
+        } else if (!SystemOpen(m, false, display.width, display.height, imageArchives, slots,
+                               s.system.discLabel)) {
             error = "the window or the display for the snapshot cannot be opened";
             return false;
         }
-        if (MainWindow* w = App(m).mainWindow.get()) w->SetTitle(s.title);
-        ApplyGraphics(m, s, p, keepWindow);
-        ApplyText(m, s);
-        ApplyAudio(m, s, p);
+        if (MainWindow* w = App(m).mainWindow.get()) w->SetTitle(s.system.title);
+        // The display stayed in the mode the player has it: the scripts read
+        // that mode, so the flag follows it too.
+        GfxState& g = Gfx(m);
+        const uint8_t playersFlag = g.fullScreenFlag;
+        if (!keepWindow && display.mode == 1) SetFullScreen(m, true);
+        adoptSection(snapshot::Section::Graphics);
+        if (keepWindow) g.fullScreenFlag = playersFlag;
+        adoptSection(snapshot::Section::Text);
+        RestoreTextDevices(m, s.textDevices);
+        PrepareSoundTables(m, s.audio);
+        adoptSection(snapshot::Section::Sound);
+        RestoreSoundDevices(m, s.audio, s.sound);
     }
-    Sys(m).keyPath = s.keyPath;
-    if (s.header.version >= 3) {
-        App(m).backlog.Replace(std::move(s.backlog), s.backlogOpenPages);
-        Text(m).waitedSinceMessage = s.waitedSinceMessage;
+    adoptSection(snapshot::Section::Registry);
+    adoptSection(snapshot::Section::Backlog);
+    // The window's input, once the window is there again.
+    const MainWindowState& window = s.vm->window;
+    m.window.inputEvents = window.inputEvents;
+    if (!m.SetMousePosition(window.mouseX, window.mouseY)) {
+        m.window.mouseX = window.mouseX;
+        m.window.mouseY = window.mouseY;
     }
-    m.window.inputEvents = s.inputEvents;
-    if (!m.SetMousePosition(s.mouseX, s.mouseY)) {
-        m.window.mouseX = s.mouseX;
-        m.window.mouseY = s.mouseY;
-    }
-    // The screen shows the composed picture, as it did when the snapshot was
-    // taken; what changed since then is still waiting in the dirty state.
-    GfxState& g = Gfx(m);
-    if (g.display && !g.surfacesLost)
-        if (Bitmap* screen = g.SlotBitmap(0); screen && screen->HasPixels())
-            PresentBitmap(m, *screen);
-    g.presentState = s.presentState;
-    g.dirty = s.dirty;
+    ShowRestoredPicture(m);
     return true;
 }
 

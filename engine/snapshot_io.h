@@ -4,42 +4,74 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/codec/fast_pack.h"
+#include "vm/snapshot_visit.h"
 
-// The two directions of the snapshot format. Every structure is written and
-// read by one Visit function taking either of them, so the two can never
-// disagree on the order or the width of a field. Numbers are little-endian.
+// The three directions of the snapshot format. Every folder's field list
+// (vm/snapshot_visit.h) is run by each of them, so the writer and the reader
+// can never disagree on the order or the width of a field, and the restore
+// moves exactly what was read. Numbers are little-endian.
+
+namespace snapshot {
+
+// The unsigned integer a field is coded as.
+template <class T>
+using Coded = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, int, T>>;
+
+// What the reader took for one operation, for the adopter to move in: a
+// number's value, or where the read value lies in the fresh state (a byte
+// run, a vector, a string, a whole object), with the count of entries a whole
+// object's own fields took (the adopter steps over them).
+struct TapeEntry {
+    uint64_t value = 0;
+    void* at = nullptr;
+    uint32_t inner = 0;
+    char tag[4] = {};  // a section's mark: the adopter starts a section there
+};
+using Tape = std::vector<TapeEntry>;
+
+}  // namespace snapshot
 
 class SnapshotWriter {
 public:
     static constexpr bool kReading = false;
+    using Field = snapshot::Field;
 
     template <class T>
-    void Num(T& v) {
+    void Num(T& v, Field f = {}) {
         static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
-        using U = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, int, T>>;
+        if (version < f.since) return;
+        using U = snapshot::Coded<T>;
         U u = U(v);
         for (size_t i = 0; i < sizeof(U); ++i) out.push_back(uint8_t(u >> (8 * i)));
     }
-    void Flag(bool& v) {
+    void Flag(bool& v, Field f = {}) {
         uint8_t b = v ? 1 : 0;
-        Num(b);
+        Num(b, f);
     }
-    void Raw(void* data, size_t n) {
+    template <class T, size_t N>
+    void Nums(std::array<T, N>& a, Field f = {}) {
+        for (T& v : a) Num(v, f);
+    }
+    void Raw(void* data, size_t n, Field f = {}) {
+        if (version < f.since) return;
         const auto* p = static_cast<const uint8_t*>(data);
         out.insert(out.end(), p, p + n);
     }
     // A length-prefixed byte vector (u32 length).
-    void Bytes(std::vector<uint8_t>& v, uint32_t limit) {
+    void Bytes(std::vector<uint8_t>& v, uint32_t limit, Field f = {}) {
         (void)limit;
+        if (version < f.since) return;
         uint32_t n = uint32_t(v.size());
         Num(n);
         out.insert(out.end(), v.begin(), v.end());
     }
-    void Str(std::string& s, uint32_t limit) {
+    void Str(std::string& s, uint32_t limit, Field f = {}) {
         (void)limit;
+        if (version < f.since) return;
         uint32_t n = uint32_t(s.size());
         Num(n);
         out.insert(out.end(), s.begin(), s.end());
@@ -48,7 +80,8 @@ public:
     // length, then the LZ4 block as `bytes`. The reader unpacks it straight
     // into its vector, never through a copy of the whole body. Format 1
     // wrote such vectors as plain `bytes`.
-    void Packed(std::vector<uint8_t>& v, uint32_t limit) {
+    void Packed(std::vector<uint8_t>& v, uint32_t limit, Field f = {}) {
+        if (version < f.since) return;
         if (version < 2) return Bytes(v, limit);
         uint32_t n = uint32_t(v.size());
         Num(n);
@@ -57,7 +90,13 @@ public:
         out.insert(out.end(), scratch_.begin(), scratch_.begin() + packed);
     }
     // A four-letter section mark.
-    void Tag(const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
+    void Tag(const char (&tag)[5], Field f = {}) {
+        if (version >= f.since) out.insert(out.end(), tag, tag + 4);
+    }
+    template <class T, class Fields>
+    void Whole(T&, Fields fields, Field f = {}) {
+        if (version >= f.since) fields();
+    }
     // Reading refuses what fails the check; writing takes the machine as it is.
     void Check(bool, const char*) {}
     bool Ok() const { return true; }
@@ -70,35 +109,49 @@ private:
     std::vector<uint8_t> scratch_;  // the packed field, before it joins `out`
 };
 
+// Reads into fresh states, checking every field. With a tape it notes what
+// it read, for the adopter.
 class SnapshotReader {
 public:
     static constexpr bool kReading = true;
+    using Field = snapshot::Field;
 
-    // `version`: the format of the bytes (the header's), for the fields whose
-    // coding changed between formats.
-    explicit SnapshotReader(std::span<const uint8_t> in, uint16_t version = 2)
-        : in_(in), version_(version) {}
+    // `version`: the format of the bytes (the header's): fields of a later
+    // format are not in them, and the coding of some fields changed.
+    explicit SnapshotReader(std::span<const uint8_t> in, uint16_t version = 2,
+                            snapshot::Tape* tape = nullptr)
+        : in_(in), version_(version), tape_(tape) {}
 
     template <class T>
-    void Num(T& v) {
+    void Num(T& v, Field f = {}) {
         static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
-        using U = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, int, T>>;
-        if (!Take(sizeof(U))) {
-            v = T{};
-            return;
-        }
+        if (version_ < f.since) return;
+        using U = snapshot::Coded<T>;
         U u = 0;
-        for (size_t i = 0; i < sizeof(U); ++i) u |= U(U(in_[pos_ + i]) << (8 * i));
-        pos_ += sizeof(U);
+        if (Take(sizeof(U))) {
+            for (size_t i = 0; i < sizeof(U); ++i) u |= U(U(in_[pos_ + i]) << (8 * i));
+            pos_ += sizeof(U);
+        }
         v = T(u);
+        Note({.value = uint64_t(u)});
     }
-    void Flag(bool& v) {
+    void Flag(bool& v, Field f = {}) {
+        if (version_ < f.since) return;
         uint8_t b = 0;
         Num(b);
         Check(b <= 1, "a flag that is neither 0 nor 1");
         v = b == 1;
     }
-    void Raw(void* data, size_t n) {
+    template <class T, size_t N>
+    void Nums(std::array<T, N>& a, Field f = {}) {
+        if (version_ < f.since) return;
+        Whole(a, [&] {
+            for (T& v : a) Num(v);
+        });
+    }
+    void Raw(void* data, size_t n, Field f = {}) {
+        if (version_ < f.since) return;
+        Note({.at = data});
         if (!Take(n)) {
             std::memset(data, 0, n);
             return;
@@ -106,10 +159,10 @@ public:
         std::memcpy(data, in_.data() + pos_, n);
         pos_ += n;
     }
-    void Bytes(std::vector<uint8_t>& v, uint32_t limit) {
-        uint32_t n = 0;
-        Num(n);
-        Check(n <= limit, "a length beyond its limit");
+    void Bytes(std::vector<uint8_t>& v, uint32_t limit, Field f = {}) {
+        if (version_ < f.since) return;
+        Note({.at = &v});
+        uint32_t n = Length(limit, "a length beyond its limit");
         if (!ok_ || !Take(n)) {
             v.clear();
             return;
@@ -117,10 +170,10 @@ public:
         v.assign(in_.begin() + std::ptrdiff_t(pos_), in_.begin() + std::ptrdiff_t(pos_ + n));
         pos_ += n;
     }
-    void Str(std::string& s, uint32_t limit) {
-        uint32_t n = 0;
-        Num(n);
-        Check(n <= limit, "a text longer than its limit");
+    void Str(std::string& s, uint32_t limit, Field f = {}) {
+        if (version_ < f.since) return;
+        Note({.at = &s});
+        uint32_t n = Length(limit, "a text longer than its limit");
         if (!ok_ || !Take(n)) {
             s.clear();
             return;
@@ -128,13 +181,12 @@ public:
         s.assign(reinterpret_cast<const char*>(in_.data()) + pos_, n);
         pos_ += n;
     }
-    void Packed(std::vector<uint8_t>& v, uint32_t limit) {
+    void Packed(std::vector<uint8_t>& v, uint32_t limit, Field f = {}) {
+        if (version_ < f.since) return;
         if (version_ < 2) return Bytes(v, limit);
-        uint32_t n = 0, packed = 0;
-        Num(n);
-        Check(n <= limit, "a length beyond its limit");
-        Num(packed);
-        Check(packed <= limit, "a length beyond its limit");
+        Note({.at = &v});
+        uint32_t n = Length(limit, "a length beyond its limit");
+        uint32_t packed = Length(limit, "a length beyond its limit");
         // LZ4 makes at most 255 bytes of one: a longer length is a damaged
         // field, refused before anything that long is allocated.
         Check(uint64_t(n) <= uint64_t(packed) * 255 + 64, "a packed field longer than its bytes");
@@ -150,11 +202,24 @@ public:
         }
         pos_ += packed;
     }
-    void Tag(const char (&tag)[5]) {
+    void Tag(const char (&tag)[5], Field f = {}) {
+        if (version_ < f.since) return;
+        snapshot::TapeEntry mark;
+        std::memcpy(mark.tag, tag, 4);
+        Note(mark);
         if (!Take(4)) return;
         if (std::memcmp(in_.data() + pos_, tag, 4) != 0)
             Fail(std::string("the section ") + tag + " is missing");
         pos_ += 4;
+    }
+    // The object's fields are read into it; the adopter moves it whole.
+    template <class T, class Fields>
+    void Whole(T& object, Fields fields, Field f = {}) {
+        if (version_ < f.since) return;
+        const size_t at = tape_ ? tape_->size() : 0;
+        Note({.at = &object});
+        fields();
+        if (tape_) (*tape_)[at].inner = uint32_t(tape_->size() - at - 1);
     }
     void Check(bool cond, const char* what) {
         if (!cond) Fail(what);
@@ -178,10 +243,97 @@ private:
         }
         return true;
     }
+    // Every length the file claims (bytes, texts, packed pixels and masks)
+    // passes here before anything of that length is allocated.
+    uint32_t Length(uint32_t limit, const char* what) {
+        uint32_t n = 0;
+        Num(n);
+        if (tape_) tape_->pop_back();  // a length is no field of the state
+        Check(n <= limit, what);
+        return n;
+    }
+    void Note(const snapshot::TapeEntry& e) {
+        if (tape_) tape_->push_back(e);
+    }
 
     std::span<const uint8_t> in_;
     uint16_t version_;
+    snapshot::Tape* tape_;
     size_t pos_ = 0;
     bool ok_ = true;
     std::string error_;
+};
+
+// Moves what a reader read into fresh states into the running engine's,
+// field by field, in the same field lists: a number takes its read value, a
+// byte run, a vector, a text or a whole object is moved from where the
+// reader put it. Nothing is checked again (it all was) and nothing can fail.
+// A field marked `apart` is passed over (its own code restores it).
+class SnapshotAdopter {
+public:
+    static constexpr bool kReading = true;
+    using Field = snapshot::Field;
+
+    SnapshotAdopter(snapshot::Tape& tape, uint16_t version) : tape_(tape), version_(version) {}
+
+    template <class T>
+    void Num(T& v, Field f = {}) {
+        if (version_ < f.since) return;
+        const snapshot::TapeEntry& e = Next();
+        if (!f.apart) v = T(snapshot::Coded<T>(e.value));
+    }
+    void Flag(bool& v, Field f = {}) {
+        if (version_ < f.since) return;
+        const snapshot::TapeEntry& e = Next();
+        if (!f.apart) v = e.value == 1;
+    }
+    template <class T, size_t N>
+    void Nums(std::array<T, N>& a, Field f = {}) {
+        Whole(
+            a, [] {}, f);
+    }
+    void Raw(void* data, size_t n, Field f = {}) {
+        if (version_ < f.since) return;
+        const snapshot::TapeEntry& e = Next();
+        if (!f.apart) std::memmove(data, e.at, n);
+    }
+    void Bytes(std::vector<uint8_t>& v, uint32_t, Field f = {}) { Move(v, f); }
+    void Str(std::string& s, uint32_t, Field f = {}) { Move(s, f); }
+    void Packed(std::vector<uint8_t>& v, uint32_t, Field f = {}) { Move(v, f); }
+    // A section starts where the reader marked it.
+    void Tag(const char (&tag)[5], Field f = {}) {
+        if (version_ < f.since) return;
+        for (size_t i = 0; i < tape_.size(); ++i)
+            if (std::memcmp(tape_[i].tag, tag, 4) == 0) {
+                next_ = i + 1;
+                return;
+            }
+        next_ = tape_.size();  // never read: nothing of it is moved
+    }
+    template <class T, class Fields>
+    void Whole(T& object, Fields, Field f = {}) {
+        if (version_ < f.since) return;
+        const snapshot::TapeEntry& e = Next();
+        next_ += e.inner;
+        if (!f.apart && e.at != &object) object = std::move(*static_cast<T*>(e.at));
+    }
+    void Check(bool, const char*) {}
+    bool Ok() const { return true; }
+    uint16_t Version() const { return version_; }
+
+private:
+    const snapshot::TapeEntry& Next() {
+        static const snapshot::TapeEntry kNone;
+        return next_ < tape_.size() ? tape_[next_++] : kNone;
+    }
+    template <class T>
+    void Move(T& v, Field f) {
+        if (version_ < f.since) return;
+        const snapshot::TapeEntry& e = Next();
+        if (!f.apart && e.at && e.at != &v) v = std::move(*static_cast<T*>(e.at));
+    }
+
+    snapshot::Tape& tape_;
+    uint16_t version_;
+    size_t next_ = 0;
 };

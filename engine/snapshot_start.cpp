@@ -20,7 +20,7 @@ bool RestoreSnapshotFile(Machine& m, const SnapshotGame& id, const std::string& 
                          std::string& error) {
     std::vector<uint8_t> bytes;
     if (!ReadSnapshotFile(path, bytes, error)) return false;
-    SnapshotImage image;
+    SnapshotParts image;
     // Deadlines are made relative to the game's clock, fast-forward's lead included.
     uint32_t now = m.platform.clock ? m.NowMs() : 0;
     if (!ReadSnapshot(bytes, now, &id, image, error) || !ApplySnapshot(m, image, error))

@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
-    SnapshotImage image;
+    SnapshotParts image;
     std::string error;
     SnapshotHeader header;
     const bool headerRead = ReadSnapshotHeader(bytes, nullptr, header, error);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::Check(headerRead, "a snapshot read whole has a readable header");
     SnapshotGame other{image.header.game + "x", image.header.archiveHash};
-    SnapshotImage again;
+    SnapshotParts again;
     fuzz::Check(!ReadSnapshot(bytes, 1000000, &other, again, error),
                 "a snapshot of another game is refused");
     return 0;

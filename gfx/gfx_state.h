@@ -9,14 +9,18 @@
 #include "vm/archive.h"
 #include "vm/machine.h"
 
-// One entry of the bitmap slot table. Scripts name bitmaps only by slot number.
-struct BitmapSlot {
-    std::unique_ptr<Bitmap> bitmap;  // null = empty slot; the slot owns it
+// Where a slot's bitmap is shown: the part of it and the place on the picture.
+struct SlotPlacement {
     uint8_t visible = 0;
     int16_t dstX = 0, dstY = 0;  // always 0: layers are drawn at the picture's origin
     uint16_t viewWidth = 0, viewHeight = 0;
     int16_t srcX = 0, srcY = 0;
     uint16_t logicalWidth = 0, logicalHeight = 0;
+};
+
+// One entry of the bitmap slot table. Scripts name bitmaps only by slot number.
+struct BitmapSlot : SlotPlacement {
+    std::unique_ptr<Bitmap> bitmap;  // null = empty slot; the slot owns it
 };
 
 // PresentState values.

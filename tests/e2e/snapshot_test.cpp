@@ -72,35 +72,35 @@ std::string RestInput(const Input& in, uint64_t at, size_t boxesAnswered) {
     return out;
 }
 
-bool AnyTaskIn(const SnapshotImage& s, std::initializer_list<uint8_t> states) {
+bool AnyTaskIn(const SnapshotParts& s, std::initializer_list<uint8_t> states) {
     for (int i = 0; i < kTaskCount; ++i)
-        if (s.activeMask & (1u << i))
+        if (s.vm->activeMask & (1u << i))
             for (uint8_t st : states)
-                if (s.tasks[size_t(i)].state == st) return true;
+                if (s.vm->tasks[size_t(i)].state == st) return true;
     return false;
 }
 
 enum class Kind { Scene, Reveal, Wipe, Menu, InputBox, Fade, Sound };
 
 // The snapshot shows the moment it is said to be.
-bool Shows(const SnapshotImage& s, Kind kind) {
+bool Shows(const SnapshotParts& s, Kind kind) {
     switch (kind) {
         case Kind::Scene:
-            return s.systemOpen;
+            return s.SystemOpen();
         case Kind::Reveal:
             return AnyTaskIn(s, {kMessageReveal});
         case Kind::Wipe:
-            return s.runningWipe >= 0;
+            return s.gfx.runningWipe >= 0;
         case Kind::Menu:
             return AnyTaskIn(s, {kHotspotWait, kChoiceWait, kMenuPairWait});
         case Kind::InputBox:
-            return s.inputBox != nullptr;
+            return s.text.inputBox != nullptr;
         case Kind::Fade:
-            for (const SnapshotChannel& c : s.channels)
-                if (c.hasClip && c.fadeMode != 0) return true;
+            for (size_t i = 0; i < s.audio.channels.size(); ++i)
+                if (s.sound.channels[i].hasClip && s.audio.channels[i].fadeMode != 0) return true;
             return false;
         case Kind::Sound:
-            for (const SnapshotChannel& c : s.channels)
+            for (const snapshot::ChannelPlayback& c : s.sound.channels)
                 if (c.playing) return true;
             return false;
     }
@@ -154,7 +154,7 @@ TEST_P(SnapshotRoundTrip, RestoredRunMatchesTheUninterruptedOne) {
     {
         std::string bytes = ReadAll(snap);
         std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        SnapshotImage s;
+        SnapshotParts s;
         std::string error;
         ASSERT_TRUE(ReadSnapshot(span, 0, nullptr, s, error)) << error;
         EXPECT_TRUE(Shows(s, c.kind)) << "the snapshot at " << c.ms << " is not " << c.what;

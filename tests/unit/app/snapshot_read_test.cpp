@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "audio/audio_state.h"
 #include "engine/app_state.h"
 #include "engine/snapshot.h"
 #include "engine/snapshot_io.h"
 #include "platform/codec/fast_pack.h"
 #include "sys/sys_state.h"
 #include "tests/support/test_machine.h"
+#include "text/input_box.h"
 
 namespace {
 
@@ -67,7 +71,7 @@ std::vector<uint8_t> Take(TestMachine& t) {
 }
 
 bool Read(const std::vector<uint8_t>& file, std::string& error, const SnapshotGame* game = &kGame) {
-    SnapshotImage image;
+    SnapshotParts image;
     return ReadSnapshot(file, 1000000, game, image, error);
 }
 
@@ -78,47 +82,47 @@ TEST(SnapshotRead, ReadsBackWhatWasTaken) {
         TestMachine t;
         Populate(*t.m);
         std::vector<uint8_t> file = TakeSnapshot(*t.m, kGame, 1234, version);
-        SnapshotImage s;
+        SnapshotParts s;
         std::string error;
         t.clock.now += 5000;  // restored on a later clock: deadlines keep their distance
         ASSERT_TRUE(ReadSnapshot(file, t.clock.now, &kGame, s, error)) << version << ": " << error;
         EXPECT_EQ(s.header.version, version);
         EXPECT_EQ(s.header.game, "demo");
         EXPECT_EQ(s.header.elapsedMs, 1234u);
-        EXPECT_EQ(s.activeMask, 0b101u);
-        EXPECT_EQ(s.tasks[0].waitTime, t.clock.now + 250);
-        EXPECT_EQ(s.tasks[0].valueStack[2], -7);
-        EXPECT_EQ(std::string(s.tasks[2].message.textBuffer.data()), "hello");
-        EXPECT_EQ(s.globals[3], 42);
-        EXPECT_EQ(s.strings[1].View(), "name");
-        EXPECT_EQ(s.randomState, 99u);
-        ASSERT_TRUE(s.blocks[0].has_value());
-        EXPECT_EQ(*s.blocks[0], (std::vector<uint8_t>{1, 2, 3, 4}));
-        ASSERT_EQ(s.slots.size(), 3u);
-        ASSERT_TRUE(s.slots[1].bitmap);
-        EXPECT_EQ(s.slots[1].bitmap->pixels, Gfx(*t.m).slots[1].bitmap->pixels) << version;
-        EXPECT_EQ(s.slots[1].bitmap->pixels[5], 200);
-        EXPECT_EQ(s.slots[1].bitmap->mask.size(), 32u);
-        EXPECT_EQ(s.skipMode, 1);
-        EXPECT_EQ(s.keyPath, "Software\\Ovra\\Demo");
+        EXPECT_EQ(s.vm->activeMask, 0b101u);
+        EXPECT_EQ(s.vm->tasks[0].waitTime, t.clock.now + 250);
+        EXPECT_EQ(s.vm->tasks[0].valueStack[2], -7);
+        EXPECT_EQ(std::string(s.vm->tasks[2].message.textBuffer.data()), "hello");
+        EXPECT_EQ(s.vm->globals[3], 42);
+        EXPECT_EQ(s.vm->strings[1].View(), "name");
+        EXPECT_EQ(s.vm->randomState, 99u);
+        ASSERT_TRUE(s.vm->blocks[0]);
+        EXPECT_EQ(s.vm->blocks[0]->bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+        ASSERT_EQ(s.gfx.slots.size(), 3u);
+        ASSERT_TRUE(s.gfx.slots[1].bitmap);
+        EXPECT_EQ(s.gfx.slots[1].bitmap->pixels, Gfx(*t.m).slots[1].bitmap->pixels) << version;
+        EXPECT_EQ(s.gfx.slots[1].bitmap->pixels[5], 200);
+        EXPECT_EQ(s.gfx.slots[1].bitmap->mask.size(), 32u);
+        EXPECT_EQ(s.text.skipMode, 1);
+        EXPECT_EQ(s.sys.keyPath, "Software\\Ovra\\Demo");
         if (version < 3) {
-            EXPECT_TRUE(s.backlog.empty()) << version;
+            EXPECT_TRUE(s.backlog.Entries().empty()) << version;
             continue;
         }
-        ASSERT_EQ(s.backlog.size(), 2u);
-        EXPECT_EQ(s.backlog[0].lines.size(), 1u);
-        EXPECT_EQ(s.backlog[0].lines[0].text, "first page");
-        EXPECT_EQ(s.backlog[1].speaker.text, "Mei");
-        EXPECT_EQ(s.backlog[1].speaker.fontSlot, 1);
-        ASSERT_EQ(s.backlog[1].lines.size(), 1u);
-        EXPECT_EQ(s.backlog[1].lines[0].text, "second page");
-        EXPECT_EQ(s.backlog[1].archive, "scripts.arc");
-        EXPECT_EQ(s.backlog[1].entry, 3);
-        EXPECT_EQ(s.backlog[1].offset, 60u);
-        EXPECT_TRUE(s.backlog[1].revealed);
-        EXPECT_EQ(s.backlogOpenPages, (std::vector<uint32_t>{0, 0, 1}));
-        EXPECT_FALSE(s.waitedSinceMessage[2]);
-        EXPECT_TRUE(s.waitedSinceMessage[0]);
+        ASSERT_EQ(s.backlog.Entries().size(), 2u);
+        EXPECT_EQ(s.backlog.Entries()[0].lines.size(), 1u);
+        EXPECT_EQ(s.backlog.Entries()[0].lines[0].text, "first page");
+        EXPECT_EQ(s.backlog.Entries()[1].speaker.text, "Mei");
+        EXPECT_EQ(s.backlog.Entries()[1].speaker.fontSlot, 1);
+        ASSERT_EQ(s.backlog.Entries()[1].lines.size(), 1u);
+        EXPECT_EQ(s.backlog.Entries()[1].lines[0].text, "second page");
+        EXPECT_EQ(s.backlog.Entries()[1].archive, "scripts.arc");
+        EXPECT_EQ(s.backlog.Entries()[1].entry, 3);
+        EXPECT_EQ(s.backlog.Entries()[1].offset, 60u);
+        EXPECT_TRUE(s.backlog.Entries()[1].revealed);
+        EXPECT_EQ(s.backlog.OpenPagesBack(), (std::vector<uint32_t>{0, 0, 1}));
+        EXPECT_FALSE(s.text.waitedSinceMessage[2]);
+        EXPECT_TRUE(s.text.waitedSinceMessage[0]);
     }
 }
 
@@ -127,11 +131,10 @@ TEST(SnapshotRead, ReadsBackWhatWasTaken) {
 TEST(SnapshotRead, ARestoredBacklogGoesOnWhereItWas) {
     TestMachine t;
     Populate(*t.m);
-    SnapshotImage s;
+    SnapshotParts s;
     std::string error;
     ASSERT_TRUE(ReadSnapshot(Take(t), t.clock.now, &kGame, s, error)) << error;
-    Backlog restored;
-    restored.Replace(s.backlog, s.backlogOpenPages);
+    Backlog& restored = s.backlog;
     ShownMessage more;
     more.task = 2;
     more.text = "more words";
@@ -154,10 +157,104 @@ TEST(SnapshotRead, ClearedTimesStayCleared) {
     TestMachine t;
     Populate(*t.m);
     t.m->tasks[0].waitTime = 0;
-    SnapshotImage s;
+    SnapshotParts s;
     std::string error;
     ASSERT_TRUE(ReadSnapshot(Take(t), 77, &kGame, s, error)) << error;
-    EXPECT_EQ(s.tasks[0].waitTime, 0u);
+    EXPECT_EQ(s.vm->tasks[0].waitTime, 0u);
+}
+
+std::vector<uint8_t> ReadStored(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files written stay byte for byte what the engine wrote before its
+// field lists moved beside their states (tests/unit/app/snapshots, written
+// then): a change of a field list that moves a byte fails here.
+TEST(SnapshotFormats, WrittenBytesStay) {
+    for (uint16_t version : {uint16_t(1), uint16_t(2), uint16_t(3)}) {
+        TestMachine t;
+        Populate(*t.m);
+        Audio(*t.m).channels.resize(2);
+        Audio(*t.m).channels[1].fadeMode = 1;
+        Text(*t.m).inputBox = std::make_unique<InputBox>();
+        Text(*t.m).inputBox->caret = 3;
+        Text(*t.m).inputBoxSlot = 1;
+        const std::string stored = std::string(VOMARIN_SOURCE_DIR) +
+                                   "/tests/unit/app/snapshots/populated-format" +
+                                   std::to_string(version) + ".snap";
+        const std::vector<uint8_t> want = ReadStored(stored);
+        ASSERT_FALSE(want.empty()) << stored;
+        EXPECT_TRUE(TakeSnapshot(*t.m, kGame, 1234, version) == want) << "format " << version;
+    }
+}
+
+// The demo's snapshots of each format kept in the fuzz corpus read, with
+// what their format holds.
+TEST(SnapshotFormats, StoredFilesOfEveryFormatRead) {
+    struct Row {
+        const char* file;
+        uint16_t version;
+    };
+    for (const Row& r : {Row{"demo-title-format1.snap", 1}, Row{"demo-title-format2.snap", 2},
+                         Row{"demo-park-format3.snap", 3}}) {
+        const std::vector<uint8_t> file =
+            ReadStored(std::string(VOMARIN_SOURCE_DIR) + "/fuzz/corpus/fuzz_snapshot/" + r.file);
+        ASSERT_FALSE(file.empty()) << r.file;
+        SnapshotParts s;
+        std::string error;
+        ASSERT_TRUE(ReadSnapshot(file, 1000000, nullptr, s, error)) << r.file << ": " << error;
+        EXPECT_EQ(s.header.version, r.version) << r.file;
+        EXPECT_EQ(s.header.game, "demo") << r.file;
+        EXPECT_TRUE(s.SystemOpen()) << r.file;
+        EXPECT_NE(s.vm->activeMask, 0u) << r.file;
+        ASSERT_FALSE(s.gfx.slots.empty()) << r.file;
+        const Bitmap* screen = s.gfx.SlotBitmap(0);
+        ASSERT_TRUE(screen && screen->HasPixels()) << r.file;
+        EXPECT_EQ(screen->pixels.size(), size_t(screen->stride) * screen->height) << r.file;
+        EXPECT_EQ(s.backlog.Entries().empty(), r.version < 3) << r.file;
+    }
+}
+
+// A restore moves the file's fields in: the machine's, the registry key's and
+// (format 3 on) the backlog's. A file of an older format has no backlog, and
+// the player's stays.
+TEST(SnapshotFormats, ARestoreFromAnOlderFormatKeepsThePlayersBacklog) {
+    for (uint16_t version : {uint16_t(1), uint16_t(2), uint16_t(3)}) {
+        TestMachine t;
+        Populate(*t.m);
+        const std::vector<uint8_t> file = TakeSnapshot(*t.m, kGame, 1234, version);
+        Machine& m = *t.m;
+        m.globals[3] = 7;
+        m.tasks[0].valueStack[2] = 0;
+        m.blocks[0].reset();
+        Sys(m).keyPath = "Software\\Ovra\\Other";
+        ShownMessage later;
+        later.task = 5;
+        later.newPage = true;
+        later.text = "shown after the snapshot";
+        App(m).backlog.Shown(later, true);
+        Text(m).waitedSinceMessage[2] = true;
+        t.clock.now += 5000;
+
+        SnapshotParts s;
+        std::string error;
+        ASSERT_TRUE(ReadSnapshot(file, t.m->NowMs(), &kGame, s, error)) << version << error;
+        ASSERT_TRUE(ApplySnapshot(m, s, error)) << version << ": " << error;
+        EXPECT_EQ(m.globals[3], 42) << version;
+        EXPECT_EQ(m.tasks[0].valueStack[2], -7) << version;
+        EXPECT_EQ(m.tasks[0].waitTime, t.clock.now + 250) << version;
+        ASSERT_TRUE(m.blocks[0]) << version;
+        EXPECT_EQ(m.blocks[0]->bytes, (std::vector<uint8_t>{1, 2, 3, 4})) << version;
+        EXPECT_EQ(Sys(m).keyPath, "Software\\Ovra\\Demo") << version;
+        const auto& entries = App(m).backlog.Entries();
+        ASSERT_FALSE(entries.empty()) << version;
+        const bool kept = entries.back().lines.size() == 1 &&
+                          entries.back().lines[0].text == "shown after the snapshot";
+        EXPECT_EQ(kept, version < 3) << version;
+        EXPECT_EQ(entries.size(), version < 3 ? 3u : 2u) << version;
+        EXPECT_EQ(Text(m).waitedSinceMessage[2], version < 3) << version;
+    }
 }
 
 // Every length short of the whole file is refused.
