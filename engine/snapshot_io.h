@@ -243,8 +243,12 @@ private:
         }
         return true;
     }
-    // Every length the file claims (bytes, texts, packed pixels and masks)
-    // passes here before anything of that length is allocated.
+    // Every length of data the file claims (the blocks' and bitmaps' bytes,
+    // the pixels and masks packed or not, the texts) passes here before
+    // anything of that length is allocated; the lengths of tables pass
+    // through Count (vm/snapshot_visit.h), and the sounds are loaded from the
+    // game's archives (LoadSnapshotSounds). A budget of the whole file's
+    // claims belongs here.
     uint32_t Length(uint32_t limit, const char* what) {
         uint32_t n = 0;
         Num(n);
