@@ -204,23 +204,9 @@ private:
         return true;
     }
 
-    bool Hex4(uint32_t& out) {
-        if (text_.size() - at_ < 4) return Fail("a \\u escape needs four hex digits");
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = text_[at_++];
-            int d = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
-            if (d < 0) return Fail("a \\u escape needs four hex digits");
-            out = out * 16 + uint32_t(d);
-        }
-        return true;
-    }
-
     bool String(std::string& out) {
         ++at_;  // the opening quote
+        EscapeReader escapes(kJsonEscapes);
         for (;;) {
             if (at_ >= text_.size()) return Fail("a string without its closing quote");
             unsigned char c = uint8_t(text_[at_++]);
@@ -230,51 +216,14 @@ private:
                 out += char(c);
                 continue;
             }
-            if (at_ >= text_.size()) return Fail("a string without its closing quote");
-            char e = text_[at_++];
-            switch (e) {
-                case '"':
-                    out += '"';
+            switch (escapes.Read(text_, at_, out)) {
+                case EscapeStatus::Ok:
                     break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '/':
-                    out += '/';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    uint32_t u;
-                    if (!Hex4(u)) return false;
-                    if (u >= 0xD800 && u < 0xDC00 && text_.substr(at_, 2) == "\\u") {
-                        size_t back = at_;
-                        at_ += 2;
-                        uint32_t low;
-                        if (!Hex4(low)) return false;
-                        if (low >= 0xDC00 && low < 0xE000)
-                            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                        else
-                            at_ = back;
-                    }
-                    if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;  // a lone surrogate
-                    AppendUtf8(out, char32_t(u));
-                    break;
-                }
-                default:
+                case EscapeStatus::EndsAfterBackslash:
+                    return Fail("a string without its closing quote");
+                case EscapeStatus::BadHex:
+                    return Fail("a \\u escape needs four hex digits");
+                case EscapeStatus::Unknown:
                     return Fail("an unknown escape in a string");
             }
         }

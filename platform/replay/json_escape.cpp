@@ -2,6 +2,10 @@
 
 namespace {
 
+constexpr EscapeLetter kJsonLetters[] = {{'"', '"'},         {'\\', '\\'},       {'/', '/', false},
+                                         {'b', '\b', false}, {'f', '\f', false}, {'n', '\n', false},
+                                         {'r', '\r', false}, {'t', '\t', false}};
+
 // Length of a well-formed UTF-8 sequence at `at` (shortest form, no surrogates,
 // at most U+10FFFF), or 0 when the bytes there are not one.
 size_t ValidSequence(std::string_view s, size_t at) {
@@ -31,15 +35,17 @@ size_t ValidSequence(std::string_view s, size_t at) {
 
 }  // namespace
 
+const EscapeRules kJsonEscapes{kJsonLetters, HexEscape::Utf16UnitU4};
+
 std::string JsonEscape(std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(utf8.size() + 8);
     for (size_t i = 0; i < utf8.size();) {
         auto c = static_cast<unsigned char>(utf8[i]);
-        if (c == '"' || c == '\\') {
+        if (char letter = WrittenEscapeLetter(kJsonEscapes, char(c))) {
             out.push_back('\\');
-            out.push_back(char(c));
+            out.push_back(letter);
             ++i;
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\u00";

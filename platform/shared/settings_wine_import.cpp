@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/shared/codepage.h"
+#include "platform/shared/text_escapes.h"
 #include "platform/win32_ids.h"
 
 namespace {
@@ -22,19 +23,17 @@ bool StartsFolded(std::string_view text, std::string_view lowerPrefix) {
     return true;
 }
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The escapes of a Wine string body (between the quotes, or a key path): \n
+// \r \t \0 and \xHHHH (a UTF-16 unit; surrogate pairs are joined); \\ and \"
+// and anything else stand for themselves.
+constexpr EscapeLetter kWineLetters[] = {{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'0', '\0'}};
+constexpr EscapeRules kWineEscapes{kWineLetters, HexEscape::Utf16Unit, true};
 
-// A Wine string body (between the quotes, or a key path) to UTF-8: \\ \" \n
-// \r \t \0 and \xHHHH (a UTF-16 unit; surrogate pairs are joined). Other bytes
-// are UTF-8 already. `stop` is the unescaped character that ends the text.
+// A Wine string body to UTF-8; bytes other than escapes are UTF-8 already.
+// `stop` is the unescaped character that ends the text.
 bool UnescapeWine(std::string_view text, size_t& pos, char stop, std::string& out) {
     out.clear();
-    char32_t highSurrogate = 0;
+    EscapeReader escapes(kWineEscapes);
     while (pos < text.size()) {
         char c = text[pos++];
         if (c == stop) return true;
@@ -42,43 +41,7 @@ bool UnescapeWine(std::string_view text, size_t& pos, char stop, std::string& ou
             out += c;
             continue;
         }
-        if (pos >= text.size()) return false;
-        char e = text[pos++];
-        switch (e) {
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case '0':
-                out += '\0';
-                break;
-            case 'x': {
-                char32_t unit = 0;
-                int digits = 0;
-                while (digits < 4 && pos < text.size() && Hex(text[pos]) >= 0) {
-                    unit = unit * 16 + char32_t(Hex(text[pos++]));
-                    ++digits;
-                }
-                if (digits == 0) return false;
-                if (unit >= 0xD800 && unit < 0xDC00) {
-                    highSurrogate = unit;
-                    continue;
-                }
-                if (unit >= 0xDC00 && unit < 0xE000 && highSurrogate)
-                    unit = 0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
-                highSurrogate = 0;
-                AppendUtf8(out, unit);
-                break;
-            }
-            default:
-                out += e;
-                break;  // \\ and \" and anything else stand for themselves
-        }
+        if (escapes.Read(text, pos, out) != EscapeStatus::Ok) return false;
     }
     return stop == '\0';
 }
@@ -87,8 +50,8 @@ bool ParseType(std::string_view text, uint32_t& type) {
     if (text.empty() || text.size() > 8) return false;
     type = 0;
     for (char c : text) {
-        if (Hex(c) < 0) return false;
-        type = type * 16 + uint32_t(Hex(c));
+        if (HexDigitValue(c) < 0) return false;
+        type = type * 16 + uint32_t(HexDigitValue(c));
     }
     return true;
 }
@@ -101,8 +64,8 @@ bool ParseHexBytes(std::string_view text, std::vector<uint8_t>& out) {
             ++i;
             continue;
         }
-        int hi = Hex(text[i]);
-        int lo = i + 1 < text.size() ? Hex(text[i + 1]) : -1;
+        int hi = HexDigitValue(text[i]);
+        int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (hi < 0 || lo < 0) return false;
         out.push_back(uint8_t(hi * 16 + lo));
         i += 2;
@@ -218,8 +181,8 @@ int ImportWineRegistry(std::string_view text, SettingsStore& store, int codepage
             if (hex.empty() || hex.size() > 8) return fail("bad dword");
             uint32_t v = 0;
             for (char c : hex) {
-                if (Hex(c) < 0) return fail("bad dword");
-                v = v * 16 + uint32_t(Hex(c));
+                if (HexDigitValue(c) < 0) return fail("bad dword");
+                v = v * 16 + uint32_t(HexDigitValue(c));
             }
             type = win32::REG_DWORD;
             bytes = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};

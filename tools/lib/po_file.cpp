@@ -5,7 +5,14 @@
 #include <initializer_list>
 #include <optional>
 
+#include "platform/shared/text_escapes.h"
+
 namespace {
+
+// The escapes of a PO string, as the gettext tools read and write them.
+constexpr EscapeLetter kPoLetters[] = {
+    {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'"', '"'}, {'\\', '\\'}};
+constexpr EscapeRules kPoEscapes{kPoLetters};
 
 bool Unquote(std::string_view s, std::string& out, std::string& error) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -14,8 +21,9 @@ bool Unquote(std::string_view s, std::string& out, std::string& error) {
         return false;
     }
     s = s.substr(1, s.size() - 2);
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
+    EscapeReader escapes(kPoEscapes);
+    for (size_t i = 0; i < s.size();) {
+        char c = s[i++];
         if (c == '"') {
             error = "a quote inside a string must be written \\\"";
             return false;
@@ -24,28 +32,14 @@ bool Unquote(std::string_view s, std::string& out, std::string& error) {
             out += c;
             continue;
         }
-        if (++i >= s.size()) {
-            error = "a backslash ends the string";
-            return false;
-        }
-        switch (s[i]) {
-            case 'n':
-                out += '\n';
+        switch (escapes.Read(s, i, out)) {
+            case EscapeStatus::Ok:
                 break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case '"':
-                out += '"';
-                break;
-            case '\\':
-                out += '\\';
-                break;
+            case EscapeStatus::EndsAfterBackslash:
+                error = "a backslash ends the string";
+                return false;
             default:
-                error = std::string("unknown escape \\") + s[i];
+                error = std::string("unknown escape \\") + s[i - 1];
                 return false;
         }
     }
@@ -136,15 +130,9 @@ std::vector<Written> WrittenForm(std::string_view s) {
     std::vector<Written> out;
     for (size_t i = 0; i < s.size();) {
         auto b = static_cast<unsigned char>(s[i]);
-        const char* esc = b == '"'    ? "\\\""
-                          : b == '\\' ? "\\\\"
-                          : b == '\n' ? "\\n"
-                          : b == '\t' ? "\\t"
-                          : b == '\r' ? "\\r"
-                                      : nullptr;
-        if (esc) {
+        if (char letter = WrittenEscapeLetter(kPoEscapes, char(b))) {
             out.push_back({"\\", '\\', true});
-            out.push_back({std::string(1, esc[1]), char32_t(esc[1]), false});
+            out.push_back({std::string(1, letter), char32_t(letter), false});
             ++i;
             continue;
         }

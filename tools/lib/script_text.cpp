@@ -3,15 +3,15 @@
 #include <cstdio>
 
 #include "platform/shared/codepage.h"
+#include "platform/shared/text_escapes.h"
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The escapes of the assembler's strings: read as here; \r, \0 and other
+// control bytes are written as \xHH.
+constexpr EscapeLetter kStringLetters[] = {{'n', '\n'},        {'t', '\t'},  {'r', '\r', false},
+                                           {'0', '\0', false}, {'\\', '\\'}, {'"', '"'}};
+constexpr EscapeRules kStringEscapes{kStringLetters, HexEscape::Byte};
 
 // Length of the UTF-8 sequence at s[i] and its scalar; 0 for a broken one.
 size_t Utf8Sequence(std::string_view s, size_t i, char32_t& cp) {
@@ -61,47 +61,22 @@ std::string RoundTripChar(std::string_view bytes, int codepage) {
 
 std::optional<std::string> DecodeQuoted(std::string_view body, int codepage, std::string& error) {
     std::string out;
+    EscapeReader escapes(kStringEscapes);
     for (size_t i = 0; i < body.size();) {
         char c = body[i];
         if (c == '\\') {
-            if (i + 1 >= body.size()) {
-                error = "bad escape: a backslash ends the string";
-                return std::nullopt;
-            }
-            char e = body[i + 1];
-            i += 2;
-            switch (e) {
-                case 'n':
-                    out += '\n';
+            ++i;
+            switch (escapes.Read(body, i, out)) {
+                case EscapeStatus::Ok:
                     break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case '0':
-                    out += '\0';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '"':
-                    out += '"';
-                    break;
-                case 'x': {
-                    int hi = i < body.size() ? HexDigit(body[i]) : -1;
-                    int lo = i + 1 < body.size() ? HexDigit(body[i + 1]) : -1;
-                    if (hi < 0 || lo < 0) {
-                        error = "bad escape: \\x needs two hex digits";
-                        return std::nullopt;
-                    }
-                    out += static_cast<char>(hi * 16 + lo);
-                    i += 2;
-                    break;
-                }
-                default:
-                    error = std::string("bad escape \\") + e;
+                case EscapeStatus::EndsAfterBackslash:
+                    error = "bad escape: a backslash ends the string";
+                    return std::nullopt;
+                case EscapeStatus::BadHex:
+                    error = "bad escape: \\x needs two hex digits";
+                    return std::nullopt;
+                case EscapeStatus::Unknown:
+                    error = std::string("bad escape \\") + body[i - 1];
                     return std::nullopt;
             }
             continue;
@@ -139,25 +114,11 @@ std::string QuoteBytes(std::string_view bytes, int codepage) {
     std::string out = "\"";
     for (size_t i = 0; i < bytes.size();) {
         auto b = static_cast<unsigned char>(bytes[i]);
-        switch (b) {
-            case '"':
-                out += "\\\"";
-                ++i;
-                continue;
-            case '\\':
-                out += "\\\\";
-                ++i;
-                continue;
-            case '\n':
-                out += "\\n";
-                ++i;
-                continue;
-            case '\t':
-                out += "\\t";
-                ++i;
-                continue;
-            default:
-                break;
+        if (char letter = WrittenEscapeLetter(kStringEscapes, char(b))) {
+            out += '\\';
+            out += letter;
+            ++i;
+            continue;
         }
         if (b >= 0x20 && b < 0x7F) {
             out += static_cast<char>(b);
