@@ -144,10 +144,21 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
             if (!padPlugged_) ++padId_;
             padPlugged_ = true;
             break;
-        case InputKind::Text:
-            for (char b : FromUtf8(ev.text, codepage_))
-                Push(win32::WM_CHAR, uint32_t(static_cast<unsigned char>(b)), 1);
+        case InputKind::Text: {
+            // One character a frame, as a typist's keys come: the input box
+            // takes one edit a frame, so a line given at once would keep only
+            // its last character. A two-byte character goes as its two bytes.
+            std::string bytes = FromUtf8(ev.text, codepage_);
+            for (size_t i = 0; i < bytes.size();) {
+                size_t n = IsLeadByte(static_cast<unsigned char>(bytes[i]), codepage_) &&
+                                   i + 1 < bytes.size()
+                               ? 2
+                               : 1;
+                typing_.push_back(bytes.substr(i, n));
+                i += n;
+            }
             break;
+        }
         case InputKind::Close:
             Push(win32::WM_CLOSE, 0, 0);
             Push(win32::WM_DESTROY, 0, 0);
@@ -198,11 +209,24 @@ bool ScriptedInput::Next(uint64_t now, bool hasWindow, const WindowRect& rect, W
         Advance();
         return false;
     }
-    while (!closed_ && next_ < events_.size() && events_[next_].ms <= now) {
+    // A character typed this round ends it: the next waits for the next frame,
+    // and so does every later event.
+    if (typedThisRound_) {
+        typedThisRound_ = false;
+        return false;
+    }
+    while (!closed_ && typing_.empty() && next_ < events_.size() && events_[next_].ms <= now) {
         const InputEvent& ev = events_[next_];
         done_[next_] = true;
         Advance();
         if (!ApplyWithoutWindow(ev, true)) Expand(ev, rect);
+        if (pop()) return true;
+    }
+    if (!closed_ && !typing_.empty()) {
+        for (char b : typing_.front())
+            Push(win32::WM_CHAR, uint32_t(static_cast<unsigned char>(b)), 1);
+        typing_.pop_front();
+        typedThisRound_ = true;
         if (pop()) return true;
     }
     return false;
@@ -217,12 +241,14 @@ bool ScriptedInput::CloseCompleted() {
 
 void ScriptedInput::WindowCreated() {
     pending_.clear();
+    typing_.clear();
     destroyAfterPending_ = false;
 }
 
 void ScriptedInput::WindowDestroyed() {
     if (destroyAfterPending_) closed_ = true;
     pending_.clear();
+    typing_.clear();
     destroyAfterPending_ = false;
 }
 

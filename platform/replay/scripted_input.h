@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/replay/file_faults.h"
@@ -22,7 +23,9 @@
 //   key alt  WM_SYSKEYDOWN(vk) with the Alt context code (bit 29), no character
 //   ctrl     WM_KEYDOWN / WM_KEYUP of VK_CONTROL
 //   wheel    WM_MOUSEWHEEL, the turn (n x WHEEL_DELTA) in wParam's high word
-//   text     one WM_CHAR per byte of the text in the game's code page
+//   text     WM_CHAR for the text's characters in the game's code page, one
+//            character (one or two bytes) per frame; later events wait for the
+//            last of them
 //   pad      the gamepad messages of platform/gamepad.h: one pad, plugged in
 //            from the start; `pad removed` pulls it out (its buttons then do
 //            nothing) and `pad added` plugs it in again under a new id
@@ -88,6 +91,8 @@ private:
     int32_t padId_ = 0;
 
     std::deque<WindowMessage> pending_;
+    std::deque<std::string> typing_;  // the characters of a `text` line still to type
+    bool typedThisRound_ = false;
     bool destroyAfterPending_ = false;
     bool closed_ = false;
 };

@@ -503,4 +503,22 @@ TEST(Scitext, NamesTheCharactersAFaceCannotDraw) {
     EXPECT_EQ(err.find("font slot 0"), std::string::npos) << err;
 }
 
+// A `text` line of an input file types every character, so a test can give
+// the player an English name.
+TEST(Scitext, AnEnglishNameCanBeTyped) {
+    GameFolder game("scitext_typed_name");
+    CopyDemoGame(game);
+    if (HasFatalFailure()) return;
+    std::string input = ReadAll(kPlaythrough);
+    const std::string typed = "1700 text 小明";
+    ASSERT_NE(input.find(typed), std::string::npos);
+    input.replace(input.find(typed), typed.size(), "1700 text Alex Lin");
+    RunResult r =
+        game.Run({"--texthook", game.Path("hook.jsonl").string(), "--max-time", "8000"}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string hook = game.ReadFile("hook.jsonl");
+    EXPECT_NE(hook.find("\"text\":\"Alex Lin\""), std::string::npos) << hook;
+    EXPECT_NE(hook.find("Alex Lin 坐在长椅上，等一个人。"), std::string::npos) << hook;
+}
+
 }  // namespace

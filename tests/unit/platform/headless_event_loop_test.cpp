@@ -260,13 +260,15 @@ TEST(HeadlessLoop, ButtonsGoDownAtThePointerWithTheDoubleClickRule) {
 TEST(HeadlessLoop, TextArrivesAsCharacterBytesOfTheGameCodePage) {
     LoopFixture f("0 text a\xE4\xB8\xAD\n");  // "a中", GBK D6 D0
     f.Open();
-    f.Frames(1);
-    std::vector<uint32_t> chars;
+    f.Frames(3);
+    // One character a frame, as the input box takes them; a two-byte
+    // character's bytes in one frame.
+    std::vector<std::pair<int, uint32_t>> chars;
     for (const auto& s : f.seen) {
         EXPECT_EQ(s.msg.message, WM_CHAR);
-        chars.push_back(s.msg.wParam);
+        chars.push_back({int(s.frame), s.msg.wParam});
     }
-    EXPECT_EQ(chars, (std::vector<uint32_t>{'a', 0xD6, 0xD0}));
+    EXPECT_EQ(chars, (std::vector<std::pair<int, uint32_t>>{{1, 'a'}, {2, 0xD6}, {2, 0xD0}}));
 }
 
 TEST(HeadlessLoop, CloseSendsCloseThenDestroyAndEndsTheRun) {
