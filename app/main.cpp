@@ -11,8 +11,10 @@
 #include "app/player/preferences.h"
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
+#include "platform/shared/player_files.h"
 #include "platform/shared/posix_host.h"
 #include "platform/shared/program_version.h"
+#include "platform/shared/settings_file.h"
 #include "script/game_location.h"
 
 namespace {
@@ -60,7 +62,10 @@ int main(int argc, char** argv) {
     // The player's preferences shape a desktop run; headless and replayed runs
     // stay as their command line says, so they repeat on any machine.
     Preferences prefs;
-    if (!options->headless && options->inputFile.empty()) {
+    // A config folder that is not the user's own is not read (RunGame says so).
+    std::string untrusted;
+    if (!options->headless && options->inputFile.empty() &&
+        TrustPlayerFolder(ConfigFolder(options->configDir), untrusted)) {
         std::string warning;
         prefs = Preferences::Load(PreferencesPath(options->configDir), game->iniPath, warning);
         if (!warning.empty()) diagnostics.SayUtf8(warning);

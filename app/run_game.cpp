@@ -25,6 +25,7 @@
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/game_data_folder.h"
 #include "platform/shared/private_folder.h"
+#include "platform/shared/player_files.h"
 #include "platform/shared/save_folder.h"
 #include "platform/shared/settings_wine_import.h"
 #include "platform/shared/stop_signals.h"
@@ -65,10 +66,18 @@ void RunMessageLoop(Engine& engine, Backend& backend, DapSession* debugger) {
     }
 }
 
-// The settings file of this game: <config folder>/<the .ini's base name>.reg
-std::string SettingsPath(const Options& options, const GameLocation& game) {
-    std::string folder = options.configDir.empty() ? DefaultSettingsFolder() : options.configDir;
-    EnsureSettingsFolder(folder);
+// The settings file of this game: <config folder>/<the .ini's base name>.reg;
+// empty (the settings are kept for this run only) when the folder is not the
+// user's own (see platform/shared/player_files.h).
+std::string SettingsPath(const Options& options, const GameLocation& game,
+                         ConsoleDiagnostics& diagnostics) {
+    std::string folder = ConfigFolder(options.configDir);
+    std::string why;
+    if (!TrustPlayerFolder(folder, why)) {
+        diagnostics.SayUtf8("the config folder " + folder + " is not used (" + why +
+                            "): the game's settings are kept for this run only");
+        return "";
+    }
     return SettingsFilePath(folder, game.baseName);
 }
 
@@ -199,13 +208,21 @@ private:
 // snapshot slots): --data-dir, else the game's data folder; a headless or
 // replayed run keeps them only in the folder --data-dir names, so it repeats
 // anywhere. Empty: none. Ends in '/'.
-std::string PlayerDataFolder(const Options& options, GameFolder& gameFolder) {
+// A folder that is not the user's own is not used (see player_files.h).
+std::string PlayerDataFolder(const Options& options, GameFolder& gameFolder,
+                             ConsoleDiagnostics& diagnostics) {
     std::string folder;
     if (!options.dataDir.empty())
         folder = options.dataDir;
     else if (!options.headless && options.inputFile.empty())
         folder = gameFolder.Path();
     if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string why;
+    if (!folder.empty() && !TrustPlayerFolder(folder, why)) {
+        diagnostics.SayUtf8("the data folder " + folder + " is not used (" + why +
+                            "): the messages read and the snapshot slots are not kept");
+        return "";
+    }
     return folder;
 }
 
@@ -281,10 +298,11 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     platform.host->SetDiagnostics(diagnostics);
     std::string error;
     CatchStopSignals();
-    const std::string settingsPath = SettingsPath(options, game);
+    const std::string settingsPath = SettingsPath(options, game, diagnostics);
     // What an engine killed in the middle of a write left behind.
     RemoveStaleTemporaries(game.baseDirectory);
-    RemoveStaleTemporaries(std::filesystem::path(settingsPath).parent_path().string(), 0);
+    if (!settingsPath.empty())
+        RemoveStaleTemporaries(std::filesystem::path(settingsPath).parent_path().string(), 0);
     SettingsFileStore settings(settingsPath);
     platform.settings = &settings;
     FreeTypeFonts fonts(
@@ -331,7 +349,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.SayUtf8("save files go to " + m.saveDirectory);
     // Temporaries of a killed engine in the folders this run writes to.
     if (!m.saveDirectory.empty()) RemoveStaleTemporaries(m.saveDirectory);
-    const std::string dataFolder = PlayerDataFolder(options, gameFolder);
+    const std::string dataFolder = PlayerDataFolder(options, gameFolder, diagnostics);
     if (!dataFolder.empty()) RemoveStaleTemporaries(dataFolder, 0);
     std::unique_ptr<TextHookWriter> hook;
     if (!options.textHook.empty()) {
@@ -368,10 +386,9 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     // A game that a script error ended did not end normally: its exit code
     // says so, and the exit event carries the same code.
     int code = m.endedByScriptError ? 2 : 0;
-    if (!SaveReadingAssists(m, error)) {
-        diagnostics.SayUtf8(error);
-        code = code == 0 ? 1 : code;
-    }
+    // The player's own data is not the game's: a refused or failed seen-messages
+    // file is told, and the game's exit code stays the game's.
+    if (!SaveReadingAssists(m, error)) diagnostics.SayUtf8(error);
     if (hook && !hook->Close(error)) {
         diagnostics.SayUtf8(error);
         code = code == 0 ? 1 : code;

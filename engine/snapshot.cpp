@@ -10,6 +10,7 @@
 #include "platform/codec/fast_pack.h"
 #include "platform/codec/png_writer.h"
 #include "platform/shared/host_files.h"
+#include "platform/shared/player_files.h"
 
 const char* const kEngineVersion = "vomarin 1.0";
 
@@ -320,27 +321,22 @@ bool ApplySnapshot(Machine& m, SnapshotParts& s, std::string& error) {
 }
 
 bool WriteSnapshotFile(const std::string& path, std::span<const uint8_t> bytes) {
-    return WriteFileReplacing(path, bytes);
+    std::string why;
+    return ReplacePlayerFile(path, bytes, why);
 }
 
 bool ReadSnapshotFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot open the snapshot " + path;
-        return false;
+    // Slots and --restore alike: never a FIFO waited on, a link only of the user's own.
+    std::string why;
+    switch (ReadPlayerFile(path, kSnapshotFileLimit, out, why)) {
+        case PlayerRead::Read:
+            return true;
+        case PlayerRead::Missing:
+            error = "cannot open the snapshot " + path;
+            return false;
+        case PlayerRead::Refused:
+            break;
     }
-    out.clear();
-    uint8_t chunk[1 << 16];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        out.insert(out.end(), chunk, chunk + n);
-        if (out.size() > kSnapshotFileLimit) break;
-    }
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad || out.size() > kSnapshotFileLimit) {
-        error = "cannot read the snapshot " + path;
-        return false;
-    }
-    return true;
+    error = "cannot read the snapshot " + path + " (" + why + ")";
+    return false;
 }

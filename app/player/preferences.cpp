@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <span>
 
-#include "platform/shared/host_files.h"
+#include "platform/shared/player_files.h"
 #include "platform/shared/settings_file.h"
 
 namespace {
@@ -21,23 +21,18 @@ std::optional<long> ParseLong(std::string_view s) {
     return v;
 }
 
-// The file's text; none when it exists but cannot be read whole.
-std::optional<std::string> ReadText(const std::string& path, bool& missing) {
-    missing = false;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        missing = !ec;
-        return missing ? std::optional<std::string>(std::string()) : std::nullopt;
+// The file's text; none (`why`) when it exists but cannot be read whole.
+std::optional<std::string> ReadText(const std::string& path, std::string& why) {
+    std::string text;
+    switch (ReadPlayerText(path, kLargestFile, text, why)) {
+        case PlayerRead::Read:
+            return text;
+        case PlayerRead::Missing:
+            return std::string();
+        case PlayerRead::Refused:
+            break;
     }
-    std::unique_ptr<ReadableFile> file = OpenFileForReading(path);
-    if (!file) return std::nullopt;
-    uint64_t size = file->Size();
-    if (size > kLargestFile) return std::nullopt;
-    std::string text(size_t(size), '\0');
-    if (size > 0 &&
-        !file->ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size())))
-        return std::nullopt;
-    return text;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -59,11 +54,12 @@ Preferences Preferences::Load(std::string path, std::string_view iniPath, std::s
     Preferences p;
     p.path_ = std::move(path);
     p.gameSection_ = GameSectionName(iniPath);
-    bool missing = false;
-    std::optional<std::string> text = ReadText(p.path_, missing);
+    std::string why;
+    std::optional<std::string> text = ReadText(p.path_, why);
     std::string error;
     if (!text) {
-        warning = "cannot read the preferences file " + p.path_ + "; it is left as it is";
+        warning =
+            "cannot read the preferences file " + p.path_ + " (" + why + "); it is left as it is";
     } else if (!ParsePreferences(*text, p.doc_, error)) {
         warning =
             "the preferences file " + p.path_ + " is not used (" + error + "); it is left as it is";
@@ -139,8 +135,9 @@ bool Preferences::Save() {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     std::string text = FormatPreferences(doc_);
-    if (!WriteFileReplacing(path_,
-                            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+    std::string why;
+    if (!ReplacePlayerFile(
+            path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), why))
         return false;
     changed_ = false;
     return true;

@@ -48,7 +48,13 @@ void SetUpReadingAssists(Machine& m, const AssistSettings& settings) {
     if (a.settings.fastForwardFactor < 1) a.settings.fastForwardFactor = 1;
     a.ctrlHeld = settings.startFastForward;
     a.autoMode = settings.startAuto;
-    if (!settings.seenFile.empty()) a.seen.Load(settings.seenFile);
+    std::string why;
+    if (!settings.seenFile.empty() && !a.seen.Load(settings.seenFile, &why)) {
+        // A file the rules refuse is never written over: the run keeps none.
+        m.Say("the seen messages " + settings.seenFile + " are not used (" + why +
+              "); the messages read in this run are not kept");
+        a.settings.seenFile.clear();
+    }
     Text(m).messageShown = OnMessageShown;
     AddMark(m, MakeAutoModeMark());
     UpdatePace(m);
@@ -108,7 +114,8 @@ void PaceFrame(Machine& m, bool paused) {
 bool SaveReadingAssists(Machine& m, std::string& error) {
     ReadingAssists& a = Assists(m);
     if (a.settings.seenFile.empty() || !a.seen.Changed()) return true;
-    if (a.seen.Save(a.settings.seenFile)) return true;
-    error = "cannot write the seen messages to " + a.settings.seenFile;
+    std::string why;
+    if (a.seen.Save(a.settings.seenFile, &why)) return true;
+    error = "cannot write the seen messages to " + a.settings.seenFile + " (" + why + ")";
     return false;
 }

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include "platform/shared/host_files.h"
+#include "platform/shared/player_files.h"
 
 namespace {
 
@@ -33,6 +31,8 @@ bool IsNumber(std::string_view s, bool allowMinus) {
 }
 
 constexpr size_t kLongestLine = 1024;
+// Far more lines than any game has messages.
+constexpr uint64_t kLargestFile = uint64_t(64) << 20;
 
 }  // namespace
 
@@ -83,20 +83,36 @@ std::string SeenMessages::Serialize() const {
     return out;
 }
 
-bool SeenMessages::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    Parse(all.str());
+bool SeenMessages::Load(const std::string& path, std::string* whyOut) {
+    std::string text, ignored;
+    std::string& why = whyOut ? *whyOut : ignored;
+    PlayerRead r = ReadPlayerText(path, kLargestFile, text, why);
+    if (r == PlayerRead::Refused) return false;
+    Parse(text);
     return true;
 }
 
-bool SeenMessages::Save(const std::string& path) {
+bool SeenMessages::Save(const std::string& path, std::string* whyOut) {
+    std::string ignored;
+    std::string& why = whyOut ? *whyOut : ignored;
+    // Another run of the game may have added messages since this one read
+    // the file: under the lock the settings store takes too, what is on disk
+    // now joins this run's before the file is replaced, so no run loses what
+    // another one saw.
+    PlayerFileLock lock(path);
+    if (!lock.Held()) {
+        why = "its lock file cannot be opened";
+        return false;
+    }
+    std::string text;
+    PlayerRead r = ReadPlayerText(path, kLargestFile, text, why);
+    if (r == PlayerRead::Refused) return false;
+    Parse(text);
     std::string bytes = Serialize();
-    if (!WriteFileReplacing(
+    if (!ReplacePlayerFile(
             path,
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())))
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+            why))
         return false;
     changed_ = false;
     return true;

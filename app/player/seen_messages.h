@@ -22,9 +22,12 @@ public:
     // Lines that are not keys are skipped; a missing file is an empty set.
     void Parse(std::string_view text);
     std::string Serialize() const;
-    bool Load(const std::string& path);
-    // Atomically; false when it could not be written.
-    bool Save(const std::string& path);
+    // Adds the file's keys; false (`why`) when the file is refused (a
+    // missing file adds none and is fine).
+    bool Load(const std::string& path, std::string* why = nullptr);
+    // Merges what is on disk, then replaces the file atomically, under the
+    // file's lock; false (`why`) when it could not be written.
+    bool Save(const std::string& path, std::string* why = nullptr);
 
 private:
     std::unordered_set<std::string> keys_;

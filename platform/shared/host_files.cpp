@@ -126,6 +126,19 @@ std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::
     return path;
 }
 
+bool NameLeavesFolder(std::string_view name) {
+    if (name.empty()) return false;
+    if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);

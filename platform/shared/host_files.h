@@ -14,6 +14,9 @@
 // keeps the bytes as they are.
 std::optional<std::string> ResolveGameName(std::string_view baseDirectory, std::string_view name,
                                            int codepage = 0);
+// True for a name that ResolveGameName refuses because it would leave the
+// folder: absolute ("/x", "\\x", "C:x") or with a ".." component.
+bool NameLeavesFolder(std::string_view name);
 // The atomic write itself (temporary file, fsync, rename). False on any failure;
 // the old file is then untouched.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes);

@@ -24,7 +24,12 @@ std::optional<std::string> PosixHost::ResolveName(std::string_view baseDirectory
                                                   std::string_view name) {
     // Every folder a name is resolved in is one whose files may be opened.
     folders_.Add(baseDirectory);
-    return ResolveGameName(baseDirectory, name, codepage_);
+    std::optional<std::string> path = ResolveGameName(baseDirectory, name, codepage_);
+    // An absolute name or one with a `..` would leave the folder: the player
+    // is told, as for a link that leads out (an empty or overlong name is
+    // only a missing file).
+    if (!path && NameLeavesFolder(name)) ReportRefusal("open", name, Refusal::Outside);
+    return path;
 }
 
 bool PosixHost::WriteFileAtomic(const std::string& path, std::string_view name,

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/shared/player_files.h"
 #include "platform/shared/temp_files.h"
 
 namespace {
@@ -49,35 +50,6 @@ bool WriteAllBytes(int fd, std::string_view contents) {
     }
     return true;
 }
-
-// An exclusive lock on the lock file beside the store, held for one change so
-// that two engines running the same game never write over each other's values.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path) {
-        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0) return;
-        while (flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                close(fd_);
-                fd_ = -1;
-                return;
-            }
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) {
-            flock(fd_, LOCK_UN);
-            close(fd_);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 std::string TimestampSuffix() {
     std::time_t now = std::time(nullptr);
@@ -116,8 +88,16 @@ LockedTextFile::Read SettingsFile::ReadIfChanged(std::string& text, bool always)
 
 LockedTextFile::Read SettingsFile::Load(std::string& text) {
     text.clear();
+    // A link is followed only when it is the user's own (see player_files.h).
+    std::string refusal;
+    std::optional<std::string> target = PlayerWriteTarget(path_, refusal);
+    if (!target) {
+        stamp_ = Stamp{};
+        Unreadable(refusal.c_str());
+        return Read::kUnreadable;
+    }
     // Without blocking: a FIFO in the file's place must not hang the engine.
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         stamp_ = Stamp{};
         // A missing folder on the way is a missing file: the first write says why it fails.
@@ -167,10 +147,10 @@ LockedTextFile::Read SettingsFile::Load(std::string& text) {
 
 LockedTextFile::Aside SettingsFile::SetAside(std::string_view why, bool underLock) {
     const std::string error(why);
-    std::optional<FileLock> lock;
+    std::optional<PlayerFileLock> lock;
     if (!underLock) {
         EnsureFolder(FolderOf(path_));
-        lock.emplace(path_ + ".lock");
+        lock.emplace(path_);
         struct stat again;
         if (stat(path_.c_str(), &again) != 0 || uint64_t(again.st_ino) != read_.inode ||
             Nanoseconds(again.st_mtim) != read_.mtimeNs) {
@@ -197,34 +177,24 @@ LockedTextFile::Aside SettingsFile::SetAside(std::string_view why, bool underLoc
     return Aside::kKept;
 }
 
-// The file a write replaces: the settings file, or what it links to (a player
-// who keeps the file elsewhere and links it here keeps it there).
-std::string SettingsFile::WriteTarget() const {
-    struct stat st;
-    if (lstat(path_.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path_;
-    char* real = realpath(path_.c_str(), nullptr);
-    if (real == nullptr) {
-        // A dangling link: the file it names is created.
-        char buf[4096];
-        ssize_t n = readlink(path_.c_str(), buf, sizeof buf - 1);
-        if (n <= 0) return path_;
-        std::string target(buf, size_t(n));
-        return target[0] == '/' ? target : FolderOf(path_) + "/" + target;
-    }
-    std::string out(real);
-    std::free(real);
-    return out;
-}
-
 bool SettingsFile::Replace(std::string_view text) {
-    const std::string target = WriteTarget();
+    // The settings file, or the file the user's own link names (a player who
+    // keeps the file elsewhere and links it here keeps it there).
+    std::string why;
+    std::optional<std::string> written = PlayerWriteTarget(path_, why);
+    if (!written) return DroppedWrite(why.c_str());
+    const std::string target = *written;
+    // A rewritten file keeps the permission bits the player gave it.
+    mode_t mode = 0600;
+    struct stat old;
+    if (lstat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
     // Only one engine writes at a time (the lock is held), so the temporary name
     // only has to be this process's.
     const std::string folder = FolderOf(target);
     const std::string temp = folder + "/" + EngineTempName();
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return DroppedWrite(std::strerror(errno));
-    bool ok = writer_(fd, text) && fsync(fd) == 0;
+    bool ok = fchmod(fd, mode) == 0 && writer_(fd, text) && fsync(fd) == 0;
     const int writeError = errno;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
@@ -263,7 +233,7 @@ bool SettingsFile::DroppedWrite(const char* why) {
 
 bool SettingsFile::WithLock(const std::function<void()>& work) {
     if (!EnsureFolder(FolderOf(path_))) return DroppedWrite("its folder cannot be created");
-    FileLock lock(path_ + ".lock");
+    PlayerFileLock lock(path_);
     if (!lock.Held()) return DroppedWrite("its lock file cannot be opened");
     work();
     return true;

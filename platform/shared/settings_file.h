@@ -42,7 +42,6 @@ private:
 
     static Stamp StampOf(const struct stat& st);
     Read Load(std::string& text);  // reads the file
-    std::string WriteTarget() const;
     // The one stderr line of a store whose writes are lost (read-only or full
     // folder); always false.
     bool DroppedWrite(const char* why);
@@ -63,5 +62,9 @@ bool EnsureSettingsFolder(const std::string& folder);
 // Where settings files live: $XDG_CONFIG_HOME/vomarin/, or ~/.config/vomarin/
 // when it is unset; always ends in '/'.
 std::string DefaultSettingsFolder();
+// --config-dir when given, else the default folder.
+inline std::string ConfigFolder(const std::string& configDir) {
+    return configDir.empty() ? DefaultSettingsFolder() : configDir;
+}
 // The settings file of a game: `<folder>/<base name of the game's .ini>.reg`.
 std::string SettingsFilePath(std::string_view folder, std::string_view iniBaseName);

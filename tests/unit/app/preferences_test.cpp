@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -234,6 +235,53 @@ TEST(WindowOptions, BadValuesAreRefused) {
             << args[1];
         EXPECT_NE(error, "") << args[1];
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The player's file rule (platform/shared/player_files.h) for preferences.ini:
+// a FIFO is never waited on, a link of another user is not read, and a file
+// the user links elsewhere is written there keeping its mode.
+TEST_F(PreferencesTest, FollowsThePlayerFileRule) {
+    {
+        ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        std::string warning;
+        Preferences p = Preferences::Load(path_, "/g/a.ini", warning);
+        EXPECT_NE(warning.find("not a regular file"), std::string::npos) << warning;
+        p.SetBool("fullscreen", true);
+        EXPECT_FALSE(p.Save());  // a file that was not read is never written over
+        struct stat st;
+        ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        fs::remove(path_);
+    }
+    const std::string target = dir_ + "/kept-elsewhere.ini";
+    std::ofstream(target) << "[defaults]\nscale = 2\n";
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    fs::create_symlink(target, path_);
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(path_.c_str(), 65534, 65534), 0);
+        std::string warning;
+        Preferences p = Preferences::Load(path_, "/g/a.ini", warning);
+        EXPECT_NE(warning.find("symbolic link of another user"), std::string::npos) << warning;
+        EXPECT_EQ(p.GetInt("scale", 1, 16), std::nullopt);
+        ASSERT_EQ(lchown(path_.c_str(), 0, 0), 0);
+    }
+    std::string warning;
+    Preferences p = Preferences::Load(path_, "/g/a.ini", warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(p.GetInt("scale", 1, 16), 2);
+    p.SetBool("fullscreen", true);
+    ASSERT_TRUE(p.Save());
+    EXPECT_TRUE(fs::is_symlink(path_));
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("fullscreen = yes"), std::string::npos) << text;
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
 }
 
 }  // namespace

@@ -46,6 +46,31 @@ TEST(SeenMessages, ASavedSetComesBackInTheNextRun) {
     std::filesystem::remove_all(dir);
 }
 
+// Two runs that read the file before either wrote it: the second write keeps
+// what the first one added.
+TEST(SeenMessages, ASaveMergesWhatAnotherRunSaved) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / "seen_messages_merge_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "seen.txt").string();
+    std::filesystem::remove(path);
+    SeenMessages first, second;
+    ASSERT_TRUE(first.Load(path));
+    ASSERT_TRUE(second.Load(path));
+    const std::string a = SeenMessages::Key("scripts.arc", 0, 1, "a");
+    const std::string b = SeenMessages::Key("scripts.arc", 0, 2, "b");
+    first.Add(a);
+    second.Add(b);
+    ASSERT_TRUE(first.Save(path));
+    ASSERT_TRUE(second.Save(path));
+    SeenMessages after;
+    ASSERT_TRUE(after.Load(path));
+    EXPECT_EQ(after.Size(), 2u);
+    EXPECT_TRUE(after.Contains(a));
+    EXPECT_TRUE(after.Contains(b));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SeenMessages, LinesThatAreNotKeysAreSkipped) {
     SeenMessages seen;
     seen.Parse(
