@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libdeflate-dev liblz4-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wqy-zenhei
   xvfb xauth xdotool clang libclang-rt-14-dev python3
-  gettext
+  gettext nodejs
 )
 
 # --web: the web player's toolchain instead (scripts/build-web.sh): Debian's
@@ -30,6 +30,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The editor extension's test packs it and drives a session with npm's tools
+# (scripts/install-editor-tools.sh): npm comes with some builds of nodejs and
+# is Debian's package of its own otherwise.
+if [ "${1:-}" != --web ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "installing: ${missing[*]}"
