@@ -106,7 +106,7 @@ void Visit(IO& io, AudioState& a, SoundDevices& devices, uint32_t now) {
     }
     Time(io, a.fadeDeadline, now);
     Visit(io, devices.cd);
-    Visit(io, a.mixer);
+    io.Whole(a.mixer, [&] { Visit(io, a.mixer); });
 }
 
 }  // namespace snapshot

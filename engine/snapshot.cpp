@@ -205,8 +205,8 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
         error = "damaged snapshot: the body is cut or changed";
         return false;
     }
-    out.tape.clear();
-    out.tape.reserve(size_t(1) << 15);
+    out.tape = {};
+    out.tape.entries.reserve(1024);
     SnapshotReader reader(body, envelope.header.version, &out.tape);
     out.header = std::move(envelope.header);
     out.now = now;

@@ -21,17 +21,21 @@ namespace snapshot {
 template <class T>
 using Coded = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, int, T>>;
 
-// What the reader took for one operation, for the adopter to move in: a
-// number's value, or where the read value lies in the fresh state (a byte
-// run, a vector, a string, a whole object), with the count of entries a whole
-// object's own fields took (the adopter steps over them).
+// What the reader took for one field, for the adopter to move in: a number's
+// value, or where the read value lies in the fresh state (a byte run, a
+// vector, a text, a whole object). A whole object's own fields take no entry.
 struct TapeEntry {
     uint64_t value = 0;
     void* at = nullptr;
-    uint32_t inner = 0;
-    char tag[4] = {};  // a section's mark: the adopter starts a section there
 };
-using Tape = std::vector<TapeEntry>;
+struct TapeSection {
+    char tag[4] = {};
+    size_t at = 0;  // the section's first entry
+};
+struct Tape {
+    std::vector<TapeEntry> entries;
+    std::vector<TapeSection> sections;
+};
 
 }  // namespace snapshot
 
@@ -127,11 +131,7 @@ public:
         static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
         if (version_ < f.since) return;
         using U = snapshot::Coded<T>;
-        U u = 0;
-        if (Take(sizeof(U))) {
-            for (size_t i = 0; i < sizeof(U); ++i) u |= U(U(in_[pos_ + i]) << (8 * i));
-            pos_ += sizeof(U);
-        }
+        const U u = Read<U>();
         v = T(u);
         Note({.value = uint64_t(u)});
     }
@@ -204,9 +204,11 @@ public:
     }
     void Tag(const char (&tag)[5], Field f = {}) {
         if (version_ < f.since) return;
-        snapshot::TapeEntry mark;
-        std::memcpy(mark.tag, tag, 4);
-        Note(mark);
+        if (tape_) {
+            snapshot::TapeSection& mark = tape_->sections.emplace_back();
+            std::memcpy(mark.tag, tag, 4);
+            mark.at = tape_->entries.size();
+        }
         if (!Take(4)) return;
         if (std::memcmp(in_.data() + pos_, tag, 4) != 0)
             Fail(std::string("the section ") + tag + " is missing");
@@ -216,10 +218,10 @@ public:
     template <class T, class Fields>
     void Whole(T& object, Fields fields, Field f = {}) {
         if (version_ < f.since) return;
-        const size_t at = tape_ ? tape_->size() : 0;
         Note({.at = &object});
+        ++inWhole_;
         fields();
-        if (tape_) (*tape_)[at].inner = uint32_t(tape_->size() - at - 1);
+        --inWhole_;
     }
     void Check(bool cond, const char* what) {
         if (!cond) Fail(what);
@@ -250,19 +252,27 @@ private:
     // game's archives (LoadSnapshotSounds). A budget of the whole file's
     // claims belongs here.
     uint32_t Length(uint32_t limit, const char* what) {
-        uint32_t n = 0;
-        Num(n);
-        if (tape_) tape_->pop_back();  // a length is no field of the state
+        const uint32_t n = Read<uint32_t>();
         Check(n <= limit, what);
         return n;
     }
+    template <class U>
+    U Read() {
+        U u = 0;
+        if (Take(sizeof(U))) {
+            for (size_t i = 0; i < sizeof(U); ++i) u |= U(U(in_[pos_ + i]) << (8 * i));
+            pos_ += sizeof(U);
+        }
+        return u;
+    }
     void Note(const snapshot::TapeEntry& e) {
-        if (tape_) tape_->push_back(e);
+        if (tape_ && inWhole_ == 0) tape_->entries.push_back(e);
     }
 
     std::span<const uint8_t> in_;
     uint16_t version_;
     snapshot::Tape* tape_;
+    int inWhole_ = 0;  // inside a whole object: its fields take no entry
     size_t pos_ = 0;
     bool ok_ = true;
     std::string error_;
@@ -307,19 +317,15 @@ public:
     // A section starts where the reader marked it.
     void Tag(const char (&tag)[5], Field f = {}) {
         if (version_ < f.since) return;
-        for (size_t i = 0; i < tape_.size(); ++i)
-            if (std::memcmp(tape_[i].tag, tag, 4) == 0) {
-                next_ = i + 1;
-                return;
-            }
-        next_ = tape_.size();  // never read: nothing of it is moved
+        next_ = tape_.entries.size();  // never read: nothing of it is moved
+        for (const snapshot::TapeSection& section : tape_.sections)
+            if (std::memcmp(section.tag, tag, 4) == 0) next_ = section.at;
     }
     template <class T, class Fields>
     void Whole(T& object, Fields, Field f = {}) {
         if (version_ < f.since) return;
         const snapshot::TapeEntry& e = Next();
-        next_ += e.inner;
-        if (!f.apart && e.at != &object) object = std::move(*static_cast<T*>(e.at));
+        if (!f.apart && e.at && e.at != &object) object = std::move(*static_cast<T*>(e.at));
     }
     void Check(bool, const char*) {}
     bool Ok() const { return true; }
@@ -328,7 +334,7 @@ public:
 private:
     const snapshot::TapeEntry& Next() {
         static const snapshot::TapeEntry kNone;
-        return next_ < tape_.size() ? tape_[next_++] : kNone;
+        return next_ < tape_.entries.size() ? tape_.entries[next_++] : kNone;
     }
     template <class T>
     void Move(T& v, Field f) {

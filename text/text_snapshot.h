@@ -125,15 +125,21 @@ void Visit(IO& io, TextState& t, TextDevices& devices, uint32_t now) {
         io.Flag(devices.fontRealized[i]);
         Owned(io, f, present, [&](FontSlot& slot) { Visit(io, slot); });
     }
-    Count(io, t.faceList, 65536, "a face list longer than any system has");
-    for (FaceEntry& f : t.faceList) {
-        io.Raw(f.name.data(), f.name.size());
-        io.Num(f.family);
-        io.Num(f.width);
-        io.Num(f.height);
-    }
-    for (HotspotMenu& h : t.hotspots) Visit(io, h);
-    for (ChoiceMenu& c : t.choices) Visit(io, c);
+    io.Whole(t.faceList, [&] {
+        Count(io, t.faceList, 65536, "a face list longer than any system has");
+        for (FaceEntry& f : t.faceList) {
+            io.Raw(f.name.data(), f.name.size());
+            io.Num(f.family);
+            io.Num(f.width);
+            io.Num(f.height);
+        }
+    });
+    io.Whole(t.hotspots, [&] {
+        for (HotspotMenu& h : t.hotspots) Visit(io, h);
+    });
+    io.Whole(t.choices, [&] {
+        for (ChoiceMenu& c : t.choices) Visit(io, c);
+    });
     io.Num(t.skipMode);
     io.Raw(t.drawBuffer.data(), t.drawBuffer.size());
     bool box = t.inputBox != nullptr;
