@@ -13,7 +13,7 @@
 #include "app/player/auto_mode_mark.h"
 #include "app/player/overlay.h"
 #include "bench/compose_scene.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "platform/headless/headless_screen.h"
 
 #if VOMARIN_BENCH_SDL

@@ -45,5 +45,4 @@ struct AppState {
     std::array<char, 1024> messageText{};
 };
 
-// The AppState of the engine that owns `m`.
-AppState& App(Machine& m);
+// App(m), the AppState of the engine that owns `m`, is in engine/engine.h.

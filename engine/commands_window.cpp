@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "engine/system.h"
 #include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"

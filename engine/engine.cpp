@@ -47,7 +47,3 @@ void Engine::PostCdCompletion(uint32_t deviceId) {
 void Engine::AttachDebugger(StopHandler* handler) {
     app.stopHandler = handler;
 }
-
-AppState& App(Machine& m) {
-    return m.engine->app;
-}

@@ -64,3 +64,8 @@ public:
     AudioState audio;
     SysState sys;
 };
+
+// The AppState of the engine that owns `m` (the frame reaches it every turn).
+inline AppState& App(Machine& m) {
+    return m.engine->app;
+}

@@ -8,7 +8,7 @@
 #include "app/player/reading_assists.h"
 #include "audio/audio.h"
 #include "audio/sound_clip.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
 #include "gfx/present.h"

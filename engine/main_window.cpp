@@ -9,7 +9,7 @@
 #include "app/player/quick_slot_keys.h"
 #include "app/player/slot_menu.h"
 #include "audio/audio.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "gfx/display.h"
 #include "gfx/present.h"
 #include "platform/win32_ids.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "engine/system.h"
 #include "gfx/display.h"
 #include "platform/codec/fast_pack.h"

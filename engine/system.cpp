@@ -1,7 +1,7 @@
 #include "engine/system.h"
 
 #include "audio/audio.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "gfx/bitmap_slots.h"
 #include "gfx/display.h"
 #include "gfx/gfx_state.h"

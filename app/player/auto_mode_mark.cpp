@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/player/overlay_drawing.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 
 namespace {
 

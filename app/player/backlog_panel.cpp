@@ -3,7 +3,7 @@
 #include "app/player/engine_keys.h"
 #include "app/player/overlay.h"
 #include "app/player/overlay_rows.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "gfx/gfx_state.h"
 #include "platform/win32_ids.h"
 #include "text/text_state.h"

@@ -5,7 +5,7 @@
 #include "app/player/engine_keys.h"
 #include "app/player/menu_keys.h"
 #include "app/player/overlay.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "platform/win32_ids.h"
 #include "text/input_box.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "gfx/bitmap.h"
 #include "gfx/present.h"
 #include "platform/win32_ids.h"

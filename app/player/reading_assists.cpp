@@ -4,7 +4,7 @@
 #include "app/player/backlog_panel.h"
 #include "app/player/menu_keys.h"
 #include "app/player/overlay.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "platform/win32_ids.h"
 #include "text/text_state.h"
 

@@ -4,7 +4,7 @@
 #include "app/player/overlay.h"
 #include "app/player/overlay_rows.h"
 #include "app/player/slot_requests.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "gfx/gfx_state.h"
 #include "platform/win32_ids.h"
 

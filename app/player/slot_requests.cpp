@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "engine/snapshot_start.h"
 #include "engine/system.h"
 #include "platform/win32_ids.h"

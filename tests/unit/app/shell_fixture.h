@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "engine/system.h"
 #include "platform/headless/headless_screen.h"
 #include "platform/win32_ids.h"

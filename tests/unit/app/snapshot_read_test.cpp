@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/audio_state.h"
-#include "engine/app_state.h"
+#include "engine/engine.h"
 #include "engine/snapshot.h"
 #include "engine/snapshot_io.h"
 #include "platform/codec/fast_pack.h"
