@@ -1,11 +1,11 @@
-# Fails when a source of an engine floor includes anything but the C++
-# standard library, its own folder, the floors below it that its library links
-# (the table in engine_layers.cmake) and the platform interfaces: no SDL,
-# FreeType, fontconfig, libsndfile, iconv, libpng, POSIX or other system
-# header, no backend or shared implementation, and no floor it does not link
+# Fails when a source of an engine library includes anything but the C++
+# standard library, its own folders, the folders its library links (the table
+# in engine_layers.cmake) and the platform interfaces: no SDL, FreeType,
+# fontconfig, libsndfile, iconv, libpng, POSIX or other system header, no
+# backend or implementation it does not link, and no floor it does not link
 # (vm including gfx, say).
-#   cmake -DROOT=<source tree> -DFOLDERS=vm,gfx,... -P check_engine_includes.cmake
-# Each folder of FOLDERS is checked as the floor of its name.
+#   cmake -DROOT=<source tree> -DFOLDERS=vm,gfx,engine,... -P check_engine_includes.cmake
+# Each name of FOLDERS is checked as the layer of that name.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT FOLDERS)
   message(FATAL_ERROR "usage: cmake -DROOT=DIR -DFOLDERS=a,b -P check_engine_includes.cmake")
@@ -35,17 +35,30 @@ list(APPEND standard_headers immintrin.h wasm_simd128.h)
 set(allowed_project_headers platform/shared/codepage.h)
 
 set(violations "")
-foreach(folder ${FOLDERS})
-  list(FIND VOMARIN_FLOORS ${folder} known)
+foreach(layer ${FOLDERS})
+  list(FIND VOMARIN_LAYERS ${layer} known)
   if(known LESS 0)
-    message(FATAL_ERROR "${folder} is no engine floor (engine_layers.cmake lists ${VOMARIN_FLOORS})")
+    message(FATAL_ERROR "${layer} is no engine library (engine_layers.cmake lists ${VOMARIN_LAYERS})")
   endif()
-  set(engine_prefixes ${folder}/)
-  foreach(used ${VOMARIN_FLOOR_USES_${folder}})
-    list(APPEND engine_prefixes ${used}/)
+  vomarin_layer_folders(${layer} own)
+  set(engine_prefixes "")
+  set(sources "")
+  foreach(folder ${own})
+    list(APPEND engine_prefixes ${folder}/)
+    file(GLOB_RECURSE found ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.def
+         ${ROOT}/${folder}/*.inc)
+    list(APPEND sources ${found})
   endforeach()
-  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.def
-       ${ROOT}/${folder}/*.inc)
+  foreach(used ${VOMARIN_USES_${layer}})
+    if(used IN_LIST VOMARIN_LAYERS)
+      vomarin_layer_folders(${used} folders)
+      foreach(folder ${folders})
+        list(APPEND engine_prefixes ${folder}/)
+      endforeach()
+    else()
+      list(APPEND engine_prefixes ${used}/)
+    endif()
+  endforeach()
   foreach(source ${sources})
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
     file(RELATIVE_PATH shown ${ROOT} ${source})
@@ -74,7 +87,7 @@ foreach(folder ${FOLDERS})
         endif()
         if(NOT ok)
           if(header MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST VOMARIN_FLOORS)
-            list(APPEND violations "${shown}: \"${header}\" is of ${CMAKE_MATCH_1}, which ${folder} does not link")
+            list(APPEND violations "${shown}: \"${header}\" is of ${CMAKE_MATCH_1}, which ${layer} does not link")
           else()
             list(APPEND violations "${shown}: \"${header}\" is no engine header nor platform interface")
           endif()
@@ -90,4 +103,4 @@ if(violations)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "engine libraries must use the platform interfaces only:\n  ${text}")
 endif()
-message(STATUS "engine includes: only the standard library, the floors each links and platform interfaces")
+message(STATUS "engine includes: only the standard library, what each library links and platform interfaces")
