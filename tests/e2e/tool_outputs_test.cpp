@@ -1,11 +1,10 @@
-// Every tool's output named as a new file, a regular file, a link, a dangling
-// link, a FIFO, '-', a descriptor's name and a missing folder, run as root and
-// as an unprivileged user: a link stays a link (its file gets the bytes), a
-// FIFO stays a FIFO (its reader gets them), '-' streams, a missing folder is
-// refused naming it, and no temporary is left. '-' as the one input reads
-// standard input. /dev/stdout and /dev/null are named only by the
-// unprivileged user, who could not replace them even if a tool tried; /dev/null
-// is checked to be a character device afterwards.
+// Every tool's output (and the engine's screenshot) named as a new file, a regular file, a link, a
+// dangling link, a FIFO, '-', a descriptor's name and a missing folder, run as root and as an
+// unprivileged user: a link stays a link (its file gets the bytes), a FIFO stays a FIFO (its reader
+// gets them), '-' streams, a missing folder is refused naming it, and no temporary is left. '-' as
+// the one input reads standard input. /dev/stdout and /dev/null are named only by the unprivileged
+// user, who could not replace them even if a tool tried; /dev/null is checked to be a character
+// device afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kBuild = VOMARIN_BUILD_DIR;
-const char* kTools[] = {"sciasm", "sciarc", "sciimg", "scisnd", "scitext"};
+const char* kTools[] = {"sciasm", "sciarc", "sciimg", "scisnd", "scitext", "vomarin"};
 constexpr uid_t kNobody = 65534;
 
 // A folder of its own in /tmp that every user may write, with the tools and
@@ -41,6 +40,7 @@ public:
         for (const char* f : {"title.png", "title.bmp", "chime.wav", "chime.snd"})
             fs::copy_file(assets / f, dir_ / f);
         fs::create_directory(dir_ / "game");
+        fs::create_directory(dir_ / "config");
         for (const char* f : {"demo.ini", "scripts.arc", "images.arc", "sounds.arc"})
             fs::copy_file(kBuild / "demo" / f, dir_ / "game" / f);
         std::ofstream(dir_ / "source.asm") << "SetWindowTitle \"outputs\"\nYield\n";
@@ -81,6 +81,11 @@ std::vector<ToolCase> Cases(const fs::path& w) {
         {"scisnd", "scisnd IN -o OUT", (w / "chime.wav").string()},
         {"scisnd -d", "scisnd -d IN OUT", (w / "chime.snd").string()},
         {"scitext export", "scitext export " + Q(w / "game") + " OUT", ""},
+        // The engine's screenshots are written by the same rules.
+        {"vomarin --screenshot",
+         "vomarin --headless --max-frames 5 --codepage 936 --config-dir config --screenshot OUT " +
+             Q(w / "game"),
+         ""},
     };
 }
 
