@@ -1,11 +1,13 @@
 // The process entry: the command line, the game's folder, the backend, the game.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/backend.h"
 #include "app/codepage_choice.h"
 #include "app/console_diagnostics.h"
+#include "app/game_settings.h"
 #include "app/option_checks.h"
 #include "app/options.h"
 #include "app/player/preferences.h"
@@ -16,6 +18,7 @@
 #include "platform/shared/program_version.h"
 #include "platform/shared/settings_file.h"
 #include "script/game_location.h"
+#include "tools/lib/file_bytes.h"
 
 namespace {
 
@@ -71,8 +74,34 @@ int main(int argc, char** argv) {
         if (!warning.empty()) diagnostics.SayUtf8(warning);
         options->ApplyPreferences(prefs);
     }
+    // Vomarin's own settings in the .ini's [vomarin] section; the command line wins.
+    std::optional<std::vector<uint8_t>> iniBytes = ReadFileBytes(game->iniPath);
+    GameSettings settings = ReadGameSettings(
+        iniBytes
+            ? std::string_view(reinterpret_cast<const char*>(iniBytes->data()), iniBytes->size())
+            : std::string_view(),
+        game->baseName + ".ini");
+    for (const std::string& warning : settings.warnings) diagnostics.SayUtf8(warning);
+    bool codepageFromIni = false;
+    if (!options->codepageGiven && settings.codepage) {
+        options->codepage = *settings.codepage;
+        options->codepageGiven = codepageFromIni = true;
+    }
+    if (options->translation.empty() && settings.translation) {
+        std::optional<std::string> po =
+            host.ResolveName(game->baseDirectory, *settings.translation);
+        if (po && std::filesystem::is_regular_file(*po))
+            options->translation = *po;
+        else
+            diagnostics.SayUtf8(
+                game->baseName + ".ini: the translation " + *settings.translation +
+                " is not a file of the game folder: the game's own texts are shown");
+    }
     std::string codepageNote;
-    if (options->codepageGiven) {
+    if (codepageFromIni) {
+        diagnostics.FactUtf8("code page " + std::to_string(options->codepage) +
+                             " (from the .ini's [vomarin] section)");
+    } else if (options->codepageGiven) {
         diagnostics.FactUtf8("code page " + std::to_string(options->codepage) +
                              " (given by --codepage)");
     } else {

@@ -49,6 +49,10 @@ it the game lives beside the executable and the .ini has its base name.
                            sounds and snapshots may hold together (16..1048576,
                            default 1024); beyond it a load fails as the command's
                            own allocation failure
+  --translation FILE       play the game with the texts of a gettext PO file, as
+                           scitext import would write them, in memory: nothing is
+                           written (also `translation = NAME.po` in the .ini's
+                           [vomarin] section)
   --import-reg FILE        take the game's settings from a Wine user.reg file
                            (the values below Software\Ovra\) before it starts
   --fullscreen             desktop: start in full screen
@@ -233,6 +237,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = text(arg, o.textHook);
         } else if (arg == "--log") {
             ok = text(arg, o.logFile);
+        } else if (arg == "--translation") {
+            ok = text(arg, o.translation);
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (arg == "--memory-limit") {

@@ -12,6 +12,7 @@
 #include "app/player/gamepad.h"
 #include "app/player/reading_assists.h"
 #include "app/player/slot_requests.h"
+#include "app/translation_start.h"
 #include "engine/app_state.h"
 #include "engine/engine.h"
 #include "engine/main_window.h"
@@ -308,6 +309,24 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     FreeTypeFonts fonts(
         {options.fontDir, FreeTypeFonts::DefaultSubstituteFiles(platform.host->ExecutablePath())});
     platform.fonts = &fonts;
+    // The translation's host stands in for the backend's until the run ends.
+    struct TranslatedRun {
+        Platform& platform;
+        Host* own;
+        std::unique_ptr<Host> host;
+        ~TranslatedRun() { platform.host = own; }
+    } translated{platform, platform.host, nullptr};
+    if (!options.translation.empty()) {
+        std::vector<std::string> said;
+        translated.host = TranslatedGameHost(*platform.host, game, options.translation,
+                                             options.codepage, fonts, said, error);
+        for (const std::string& line : said) diagnostics.SayUtf8(line);
+        if (!translated.host) {
+            diagnostics.SayUtf8(error);
+            return 1;
+        }
+        platform.host = translated.host.get();
+    }
     if (!options.importReg.empty()) {
         int n = ImportWineRegistryFile(options.importReg, settings, options.codepage, error);
         if (n < 0) {

@@ -521,4 +521,92 @@ TEST(Scitext, AnEnglishNameCanBeTyped) {
     EXPECT_NE(hook.find("Alex Lin 坐在长椅上，等一个人。"), std::string::npos) << hook;
 }
 
+// The playthrough's screenshots as --screenshot-at arguments into `game`.
+std::vector<std::string> ShotArgs(const GameFolder& game) {
+    std::vector<std::string> args;
+    for (const PlaythroughShot& shot : ShotsOf(kPlaythrough)) {
+        args.push_back("--screenshot-at");
+        args.push_back(shot.ms + ":" + game.Path(shot.file).string());
+    }
+    return args;
+}
+
+// --translation plays the original game as the imported one plays: the same
+// event log, the same pictures; so does `translation =` in the .ini.
+TEST(Scitext, TranslationAtRunTimeIsTheImportedGame) {
+    GameFolder game("scitext_runtime");
+    CopyDemoGame(game);
+    if (HasFatalFailure()) return;
+    const std::string dir = ShellQuote(game.Dir().string());
+    std::string err;
+    ASSERT_EQ(Scitext("export --language en " + dir + " " + ShellQuote(game.Path("t.pot").string()),
+                      &err),
+              0)
+        << err;
+    const std::regex reference("#[GLSgls]..|##");
+    std::string po = Translate(ReadAll(game.Path("t.pot")), [&](const std::string& id, int i) {
+        std::string t = "Line " + std::to_string(i) + " in English";
+        for (std::sregex_iterator m(id.begin(), id.end(), reference), end; m != end; ++m)
+            t += " " + m->str();
+        // One entry refused, to be reported once.
+        if (id == "还没有存档。") t += " #G01";
+        return t;
+    });
+    std::ofstream(game.Path("en.po"), std::ios::binary) << po;
+    GameFolder imported("scitext_runtime_imported");
+    ASSERT_EQ(Scitext("import " + dir + " " + ShellQuote(game.Path("en.po").string()) + " " +
+                          ShellQuote(imported.Dir().string()),
+                      &err),
+              0)
+        << err;
+    const std::string input = ReadAll(kPlaythrough);
+    RunResult a = imported.Run(ShotArgs(imported), input);
+    ASSERT_EQ(a.exitCode, 0) << a.stderrText;
+
+    std::vector<std::string> args = ShotArgs(game);
+    args.push_back("--translation");
+    args.push_back(game.Path("en.po").string());
+    RunResult b = game.Run(args, input);
+    ASSERT_EQ(b.exitCode, 0) << b.stderrText;
+    auto lines = [](const RunResult& r) {
+        std::vector<std::string> out;
+        for (const LoggedEvent& e : r.events) {
+            std::string line;
+            for (const auto& [k, v] : e.text) line += k + "=" + v + " ";
+            for (const auto& [k, v] : e.number) line += k + "=" + std::to_string(v) + " ";
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(lines(b), lines(a));
+    for (const PlaythroughShot& shot : ShotsOf(kPlaythrough))
+        EXPECT_EQ(game.ReadFile(shot.file), imported.ReadFile(shot.file)) << shot.file;
+    // The refused entry is said once, as import says it, and the summary.
+    const std::string refused = "the variable references differ (msgid: none; msgstr: #G01)";
+    EXPECT_NE(b.stderrText.find(refused), std::string::npos) << b.stderrText;
+    EXPECT_EQ(b.stderrText.find(refused), b.stderrText.rfind(refused)) << b.stderrText;
+    EXPECT_NE(b.stderrText.find("translated, 0 kept original (empty), 0 fuzzy (kept original), "
+                                "1 refused"),
+              std::string::npos)
+        << b.stderrText;
+
+    // The same from the .ini; an unknown key is one line and changes nothing.
+    std::string ini = ReadAll(game.Path("demo.ini"));
+    std::ofstream(game.Path("demo.ini"), std::ios::binary | std::ios::trunc)
+        << ini << "[vomarin]\ntranslation = en.po\ncolour = blue\n";
+    for (const PlaythroughShot& shot : ShotsOf(kPlaythrough)) fs::remove(game.Path(shot.file));
+    RunResult c = game.Run(ShotArgs(game), input);
+    ASSERT_EQ(c.exitCode, 0) << c.stderrText;
+    EXPECT_EQ(lines(c), lines(a));
+    for (const PlaythroughShot& shot : ShotsOf(kPlaythrough))
+        EXPECT_EQ(game.ReadFile(shot.file), imported.ReadFile(shot.file)) << shot.file;
+    EXPECT_NE(c.stderrText.find("demo.ini:4: unknown key \"colour\" in [vomarin]"),
+              std::string::npos)
+        << c.stderrText;
+    // The original program reads the first line only: the game is the same game.
+    EXPECT_EQ(std::count(c.stderrText.begin(), c.stderrText.end(), '\n'),
+              std::count(b.stderrText.begin(), b.stderrText.end(), '\n') + 1)
+        << c.stderrText;
+}
+
 }  // namespace

@@ -4,11 +4,11 @@
 #include "vm/archive.h"
 #include "vm/tpw.h"
 
-std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::string& path,
-                                                                    std::string& error) {
+std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(
+    std::unique_ptr<ReadableFile> file, const std::string& name, std::string& error) {
     Archive archive;
-    if (!archive.Open(OpenFileForReading(path))) {
-        error = path + " cannot be read or is not an archive";
+    if (!archive.Open(std::move(file))) {
+        error = name + " cannot be read or is not an archive";
         return std::nullopt;
     }
     std::vector<std::vector<uint8_t>> entries;
@@ -16,12 +16,17 @@ std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::s
     for (uint32_t i = 0; i < count; ++i) {
         std::vector<uint8_t> bytes;
         if (archive.EntrySize(i) != 0 && !archive.ReadEntry(i, bytes)) {
-            error = path + ": entry " + std::to_string(i) + " lies outside the file";
+            error = name + ": entry " + std::to_string(i) + " lies outside the file";
             return std::nullopt;
         }
         entries.push_back(std::move(bytes));
     }
     return entries;
+}
+
+std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::string& path,
+                                                                    std::string& error) {
+    return ReadArchiveEntries(OpenFileForReading(path), path, error);
 }
 
 bool IsTpwData(const std::vector<uint8_t>& b) {

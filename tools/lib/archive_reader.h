@@ -1,6 +1,7 @@
 #pragma once
 // An archive file read whole: its entries' bytes as stored, in order.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,11 @@
 // an entry lies outside it.
 std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(const std::string& path,
                                                                     std::string& error);
+
+// The same from a file already open (`name` names it in `error`).
+class ReadableFile;
+std::optional<std::vector<std::vector<uint8_t>>> ReadArchiveEntries(
+    std::unique_ptr<ReadableFile> file, const std::string& name, std::string& error);
 
 // True for TPW data ("TPW" and a method byte), which the engine unpacks when
 // it loads a script, data or image entry.

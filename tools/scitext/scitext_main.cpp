@@ -11,6 +11,7 @@
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/program_version.h"
 #include "script/game_location.h"
+#include "script/translated_archive.h"
 #include "tools/lib/archive_project.h"
 #include "tools/lib/archive_reader.h"
 #include "tools/lib/archive_writer.h"
@@ -262,32 +263,17 @@ int Import(const std::vector<std::string>& names, const Options& options,
     }
 
     FreeTypeFonts fonts({"", FreeTypeFonts::DefaultSubstituteFiles(executablePath)});
-    TranslatedGame translated;
-    translated.loaded = game->loaded;
-    translated.flow = &game->flow;
-    translated.texts = &game->texts;
-    translated.codepage = game->codepage;
-    translated.target = options.target ? options.target : game->codepage;
-    translated.fonts = &fonts;
-    TranslationResult result = ApplyTranslation(entries, translated);
+    TranslatedArchive built =
+        TranslateArchive(game->stored, entries, game->codepage,
+                         options.target ? options.target : game->codepage, &fonts);
+    const TranslationResult& result = built.result;
     err << "scitext: " << game->codepageNote << "\n";
-    for (const TranslationReport& r : result.reports) {
-        if (r.line)
-            err << poName << ":" << r.line << ": " << r.where << ": " << r.text << "\n";
-        else
-            err << "scitext: " << r.where << ": " << r.text << "\n";
-    }
+    for (const std::string& line : ReportLines(result, poName, "scitext")) err << line << "\n";
     const std::string summary = "scitext: " + TranslationSummary(result.counts);
     if (options.strict && result.counts.refused) {
         err << summary << "; --strict: nothing was written\n";
         return 1;
     }
-
-    ProjectOptions project;
-    project.codepage = game->codepage;
-    project.replacements = &result.replacements;
-    DisassembledArchive disassembled = DisassembleArchive(game->stored, project);
-    AssembledArchive built = AssembleProject(disassembled.files, game->codepage);
     if (!built.ok()) {
         for (const std::string& e : built.errors) err << "scitext: " << e << "\n";
         return 1;
