@@ -25,8 +25,8 @@
 #include "platform/shared/debug_channels.h"
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/game_data_folder.h"
-#include "platform/shared/private_folder.h"
 #include "platform/shared/player_files.h"
+#include "platform/shared/private_folder.h"
 #include "platform/shared/save_folder.h"
 #include "platform/shared/settings_wine_import.h"
 #include "platform/shared/stop_signals.h"
@@ -63,7 +63,7 @@ void RunMessageLoop(Engine& engine, Backend& backend, DapSession* debugger) {
         if (app.quitPosted) return;
         if (!engine.RunFrame()) app.quitPosted = true;
         backend.AfterFrame(engine, !m.ranCommand);
-        if (debugger) debugger->AfterFrame(m);
+        if (debugger) debugger->AfterFrame(engine);
     }
 }
 
@@ -385,7 +385,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     if (debugger) {
         debugger->Attach(*engine);
         // The client sets its breakpoints before the first command runs.
-        if (!debugger->AwaitConfiguration(m)) App(m).quitPosted = true;
+        if (!debugger->AwaitConfiguration(*engine)) engine->app.quitPosted = true;
     }
     const bool started = options.restore.empty()
                              ? Startup(m, game, codepageNote)
@@ -394,7 +394,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         // A refused snapshot may have opened the system already.
         if (!options.restore.empty()) SystemClose(m);
         int failed = backend.Finish(*engine, 1);
-        if (debugger) debugger->Finish(m, failed);
+        if (debugger) debugger->Finish(*engine, failed);
         return failed;
     }
     RecordGame(gameFolder, game, "");
@@ -417,6 +417,6 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         diagnostics.SayUtf8(error);
         code = code == 0 ? 1 : code;
     }
-    if (debugger) debugger->Finish(m, code);
+    if (debugger) debugger->Finish(*engine, code);
     return code;
 }

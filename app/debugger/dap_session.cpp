@@ -365,7 +365,8 @@ bool DapSession::WelcomeNextClient(int timeoutMs) {
 
 // ---- The session's phases ----
 
-bool DapSession::AwaitConfiguration(Machine& m) {
+bool DapSession::AwaitConfiguration(Engine& engine) {
+    Machine& m = engine.machine;
     if (channel_->TakesClients()) detached_ = true;  // until the first client comes
     while (phase_ == Phase::Configuring && !quit_) {
         if (StopSignalled()) return false;
@@ -381,7 +382,8 @@ bool DapSession::AwaitConfiguration(Machine& m) {
     return !quit_;
 }
 
-void DapSession::AfterFrame(Machine& m) {
+void DapSession::AfterFrame(Engine& engine) {
+    Machine& m = engine.machine;
     if (detached_) {
         WelcomeNextClient(0);
         if (detached_) return;
@@ -519,7 +521,8 @@ void DapSession::Hold(Machine& m, Json stopped) {
     if (phase_ == Phase::Stopped) phase_ = Phase::Running;
 }
 
-void DapSession::Finish(Machine& m, int exitCode) {
+void DapSession::Finish(Engine& engine, int exitCode) {
+    Machine& m = engine.machine;
     phase_ = Phase::Ended;
     if (detached_) return;
     ThreadEvents(m);

@@ -52,13 +52,13 @@ public:
     // requests until configurationDone (or until a standard-I/O client goes).
     // False when the client asked to end before the game began, or a stop
     // signal came while waiting.
-    bool AwaitConfiguration(Machine& m);
+    bool AwaitConfiguration(Engine& engine);
     // After every frame: the requests that came while the game ran; a pause
     // that found no command to stop at stops here, between frames.
-    void AfterFrame(Machine& m);
+    void AfterFrame(Engine& engine);
     void HoldStopped(Machine& m) override;
     // The game ended with `exitCode`: exited and terminated, then the client's disconnect.
-    void Finish(Machine& m, int exitCode);
+    void Finish(Engine& engine, int exitCode);
 
     // A box, told to the client before it is shown.
     void TellBox(std::string_view caption, std::string_view text, int codepage);
