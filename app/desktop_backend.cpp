@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_text_input.h"
 #include "platform/shared/posix_host.h"
 #include "platform/shared/system_clock.h"
+#include "platform/shared/temp_files.h"
 #include "platform/win32_ids.h"
 
 namespace {
@@ -303,5 +304,7 @@ std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const Game
     }
     auto backend = std::make_unique<DesktopBackend>();
     if (!backend->Init(options, game, prefs, error)) return nullptr;
+    // Print Screen writes through a temporary there, as every atomic output does.
+    RemoveStaleTemporaries(ScreenshotFolder(), 0);
     return backend;
 }

@@ -1,5 +1,6 @@
 #include "app/run_game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,34 @@ std::string SettingsPath(const Options& options, const GameLocation& game,
         return "";
     }
     return SettingsFilePath(folder, game.baseName);
+}
+
+// The folders the outputs asked for on the command line are written in: an
+// output replaced atomically goes through a temporary beside the file it
+// ends in (after links), which an engine killed meanwhile leaves there, so
+// start-up cleans these folders as it cleans its own. Standard output and
+// devices have none.
+std::vector<std::string> OutputFolders(const Options& options) {
+    std::vector<std::string> files = {options.screenshot, options.audioOut, options.eventsFile,
+                                      options.logFile, options.textHook};
+    for (const Options::TimedShot& shot : options.screenshotsAt) files.push_back(shot.file);
+    for (const Options::TimedShot& shot : options.snapshotsAt) files.push_back(shot.file);
+    std::vector<std::string> folders;
+    for (const std::string& file : files) {
+        if (file.empty() || file == "-" || file.rfind("/dev/", 0) == 0 ||
+            file.rfind("/proc/", 0) == 0)
+            continue;
+        // The folder the name is in and the one its links end in.
+        std::error_code ec;
+        std::filesystem::path named = std::filesystem::absolute(file, ec);
+        std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+        for (const std::filesystem::path& p : {named, target}) {
+            std::string folder = p.parent_path().string();
+            if (!p.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+    }
+    return folders;
 }
 
 // The script archive the .ini's first line names, as start-up opens it.
@@ -302,6 +331,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     const std::string settingsPath = SettingsPath(options, game, diagnostics);
     // What an engine killed in the middle of a write left behind.
     RemoveStaleTemporaries(game.baseDirectory);
+    for (const std::string& folder : OutputFolders(options)) RemoveStaleTemporaries(folder, 0);
     if (!settingsPath.empty())
         RemoveStaleTemporaries(std::filesystem::path(settingsPath).parent_path().string(), 0);
     SettingsFileStore settings(settingsPath);

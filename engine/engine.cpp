@@ -36,7 +36,7 @@ std::vector<uint8_t> Engine::TakeSnapshot(const SnapshotGame& game, uint64_t ela
 bool Engine::RestoreSnapshot(std::span<const uint8_t> file, const SnapshotGame& game,
                              std::string& error) {
     SnapshotParts image;
-    return ReadSnapshot(file, machine.NowMs(), &game, image, error) &&
+    return ReadSnapshot(file, machine.NowMs(), &game, image, error, machine.memory.Limit()) &&
            ApplySnapshot(machine, image, error);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/engine.h"
 #include "engine/system.h"
@@ -91,8 +92,10 @@ uint64_t ScriptArchiveHash(Machine& m) {
     return h;
 }
 
-std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs,
-                                  uint16_t version) {
+namespace {
+
+std::vector<uint8_t> TakeSnapshotBytes(Machine& m, const SnapshotGame& game, uint64_t elapsedMs,
+                                       uint16_t version) {
     // Deadlines were set from the game's clock, fast-forward's lead included.
     const uint32_t now = m.platform.clock ? m.NowMs() : 0;
     SnapshotHeader header;
@@ -128,6 +131,19 @@ std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t
     file.Num(crc);
     file.out.insert(file.out.end(), packed.begin(), packed.end());
     return std::move(file.out);
+}
+
+}  // namespace
+
+std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs,
+                                  uint16_t version) {
+    // A snapshot the system has not the memory for is not taken (empty),
+    // and the game goes on.
+    try {
+        return TakeSnapshotBytes(m, game, elapsedMs, version);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 namespace {
@@ -196,11 +212,20 @@ bool ReadSnapshotHeader(std::span<const uint8_t> bytes, const SnapshotGame* game
     return true;
 }
 
-bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGame* game,
-                  SnapshotParts& out, std::string& error) {
+namespace {
+
+bool ReadSnapshotWithin(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGame* game,
+                        SnapshotParts& out, std::string& error, uint64_t budget) {
     Envelope envelope;
     if (!ReadEnvelope(bytes, game, envelope, error)) return false;
     std::vector<uint8_t> body;
+    // The body itself is held while it is read: it counts too.
+    if (envelope.rawSize > budget) {
+        error = "the snapshot's " + std::to_string(envelope.rawSize) +
+                " bytes pass the game's memory budget of " + std::to_string(budget >> 20) +
+                " MB (--memory-limit MB raises it)";
+        return false;
+    }
     if (!UnpackFast(bytes.subspan(envelope.bodyAt), envelope.rawSize, body)) {
         error = "damaged snapshot: the body is cut or changed";
         return false;
@@ -208,10 +233,17 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
     out.tape = {};
     out.tape.entries.reserve(1024);
     SnapshotReader reader(body, envelope.header.version, &out.tape);
+    reader.SetBudget(budget - envelope.rawSize);
     out.header = std::move(envelope.header);
     out.now = now;
     snapshot::VisitBody(reader, FreshStates(out), now);
     if (reader.Ok() && !reader.AtEnd()) reader.Fail("bytes after the end mark");
+    if (reader.OverBudget()) {
+        error = "the snapshot's pictures, blocks and texts (" + std::to_string(reader.Claimed()) +
+                " bytes and more) pass the game's memory budget of " +
+                std::to_string(budget >> 20) + " MB (--memory-limit MB raises it)";
+        return false;
+    }
     if (!reader.Ok()) {
         error = "damaged snapshot: " + reader.Error();
         return false;
@@ -232,6 +264,20 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGame* game,
+                  SnapshotParts& out, std::string& error, uint64_t budget) {
+    // What the system refuses within the budget ends the read, never the engine.
+    try {
+        return ReadSnapshotWithin(bytes, now, game, out, error, budget);
+    } catch (const std::bad_alloc&) {
+        out.tape.clear();  // nothing of a failed read is adopted
+        error = "the system has not the memory the snapshot needs";
+        return false;
+    }
 }
 
 namespace {
@@ -321,6 +367,7 @@ bool ApplySnapshot(Machine& m, SnapshotParts& s, std::string& error) {
 }
 
 bool WriteSnapshotFile(const std::string& path, std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return false;  // a snapshot that could not be taken
     std::string why;
     return ReplacePlayerFile(path, bytes, why);
 }

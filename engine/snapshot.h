@@ -70,14 +70,17 @@ struct SnapshotGame {
 uint64_t ScriptArchiveHash(Machine& m);
 
 // The whole file for the machine as it is now (between two frames), in
-// format `version` (an older one only for tests of reading it).
+// format `version` (an older one only for tests of reading it); empty when the
+// system has not the memory to build it.
 std::vector<uint8_t> TakeSnapshot(Machine& m, const SnapshotGame& game, uint64_t elapsedMs,
                                   uint16_t version = kSnapshotVersion);
 // Parses and checks a file; `now` is the restoring clock, every deadline is
 // made relative to it. False with `error` for a damaged, cut, newer or
-// foreign file (`game` empty: any game). `out` is made for this read.
+// foreign file (`game` empty: any game), and for one whose pictures, masks,
+// blocks and texts together would pass `budget` bytes (the game's memory
+// budget), before any of them is made. `out` is made for this read.
 bool ReadSnapshot(std::span<const uint8_t> file, uint32_t now, const SnapshotGame* game,
-                  SnapshotParts& out, std::string& error);
+                  SnapshotParts& out, std::string& error, uint64_t budget = UINT64_MAX);
 // The header of a snapshot file, with the checks of ReadSnapshot up to the
 // body's CRC (the body is not unpacked): what a list of slots shows.
 bool ReadSnapshotHeader(std::span<const uint8_t> file, const SnapshotGame* game,

@@ -228,6 +228,11 @@ public:
     }
     bool Ok() const { return ok_; }
     uint16_t Version() const { return version_; }
+    // What the file's claims together may come to (the game's memory
+    // budget): a file whose lengths pass it is refused before they are made.
+    void SetBudget(uint64_t bytes) { budget_ = bytes; }
+    bool OverBudget() const { return overBudget_; }
+    uint64_t Claimed() const { return claimed_; }
     bool AtEnd() const { return pos_ == in_.size(); }
     size_t Position() const { return pos_; }
     const std::string& Error() const { return error_; }
@@ -249,11 +254,19 @@ private:
     // the pixels and masks packed or not, the texts) passes here before
     // anything of that length is allocated; the lengths of tables pass
     // through Count (vm/snapshot_visit.h), and the sounds are loaded from the
-    // game's archives (LoadSnapshotSounds). A budget of the whole file's
-    // claims belongs here.
+    // game's archives (LoadSnapshotSounds, which weighs them against the
+    // budget as a script's load). Each length must fit its field's limit,
+    // and all of them together the budget.
     uint32_t Length(uint32_t limit, const char* what) {
         const uint32_t n = Read<uint32_t>();
         Check(n <= limit, what);
+        if (ok_) {
+            claimed_ += n;
+            if (claimed_ > budget_) {
+                overBudget_ = true;
+                Fail("more than the game's memory budget allows");
+            }
+        }
         return n;
     }
     template <class U>
@@ -276,6 +289,9 @@ private:
     size_t pos_ = 0;
     bool ok_ = true;
     std::string error_;
+    uint64_t budget_ = UINT64_MAX;
+    uint64_t claimed_ = 0;
+    bool overBudget_ = false;
 };
 
 // Moves what a reader read into fresh states into the running engine's,

@@ -23,7 +23,8 @@ bool RestoreSnapshotFile(Machine& m, const SnapshotGame& id, const std::string& 
     SnapshotParts image;
     // Deadlines are made relative to the game's clock, fast-forward's lead included.
     uint32_t now = m.platform.clock ? m.NowMs() : 0;
-    if (!ReadSnapshot(bytes, now, &id, image, error) || !ApplySnapshot(m, image, error))
+    if (!ReadSnapshot(bytes, now, &id, image, error, m.memory.Limit()) ||
+        !ApplySnapshot(m, image, error))
         return false;
     if (m.platform.log)
         m.platform.log->Record("restore",

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "vm/command_trace.h"
 #include "vm/machine.h"
 
@@ -99,7 +101,16 @@ CommandResult Interpret(Machine& m) {
         m.ranCommand = true;
         if (tracing) [[unlikely]]
             m.platform.diagnostics->Trace(DescribeCurrentCommand(m));
-        CommandResult result = Dispatch(m, m.currentOpcode);
+        CommandResult result = 0;
+        try {
+            result = Dispatch(m, m.currentOpcode);
+        } catch (const std::bad_alloc&) {
+            // Memory the system refused within the game's budget: the
+            // command fails as an allocation that fails, never the process.
+            m.memory.RefuseSystem();
+            m.ReportError(ErrorCode::BufferMissing);
+            return 0;
+        }
         if (++count == 0) {
             // 65536 commands without a yield: the script hogs the machine.
             m.ReportError(ErrorCode::TaskHogging);

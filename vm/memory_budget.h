@@ -41,6 +41,11 @@ public:
         refused_ = true;
         refusedBytes_ = bytes;
     }
+    // The system had not the memory a command asked for within the budget.
+    void RefuseSystem() {
+        refused_ = true;
+        refusedBytes_ = 0;
+    }
     // Cleared before each command, so only the command that was refused names the budget.
     void ClearRefusal() { refused_ = false; }
     bool Refused() const { return refused_; }

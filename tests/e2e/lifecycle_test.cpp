@@ -137,6 +137,42 @@ TEST(Lifecycle, TemporariesOfAKilledEngineAreCleanedAtTheNextStart) {
     for (const Entry& e : entries) EXPECT_EQ(fs::exists(e.path), e.kept) << e.path;
 }
 
+// The outputs asked for on the command line go through temporaries beside the
+// files they end in (a link's target's folder for a link): an engine killed
+// while writing them leaves those behind, and the next start cleans them.
+TEST(Lifecycle, TemporariesInOutputFoldersAreCleanedAtTheNextStart) {
+    GameFolder game("lifecycle_stale_outputs");
+    GameFolder outside("lifecycle_stale_outputs_outside");
+    game.AddScripts({"Wait 200\nEndAllTasks\n"});
+    const std::string gone = std::to_string(EndedProcess());
+    const std::string live = std::to_string(::getpid());
+    const fs::path snaps = outside.Path("snaps"), shots = outside.Path("shots"),
+                   linked = outside.Path("linked"), events = outside.Path("events");
+    for (const fs::path& f : {snaps, shots, linked, events}) fs::create_directories(f);
+    std::ofstream(linked / "real.png") << "old";
+    fs::create_symlink(linked / "real.png", shots / "through.png");
+    struct Entry {
+        fs::path path;
+        bool kept;
+    };
+    const std::vector<Entry> entries = {
+        {snaps / (".vomarin-" + gone + "-0.tmp"), false},
+        {snaps / (".vomarin-" + live + "-0.tmp"), true},
+        {shots / (".vomarin-" + gone + "-1.tmp"), false},
+        {linked / (".vomarin-" + gone + "-2.tmp"), false},
+        {events / (".vomarin-" + gone + "-3.tmp"), false},
+        {events / "keep.txt", true},
+    };
+    for (const Entry& e : entries) std::ofstream(e.path, std::ios::binary) << "x";
+    RunResult r = game.Run({"--snapshot-at", "100:" + (snaps / "a.snap").string(),
+                            "--screenshot-at", "100:" + (shots / "through.png").string(),
+                            "--audio-out", (events / "sound.wav").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    for (const Entry& e : entries) EXPECT_EQ(fs::exists(e.path), e.kept) << e.path;
+    EXPECT_TRUE(fs::exists(snaps / "a.snap"));
+    EXPECT_TRUE(fs::is_symlink(shots / "through.png"));
+}
+
 // The engine takes names of up to 259 bytes; each folder or file name has the
 // file system's limit of 255. Every such save is written, and its temporary
 // name never is what fails.

@@ -9,15 +9,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/snapshot.h"
+#include "engine/snapshot_body.h"
+#include "engine/snapshot_io.h"
+#include "platform/codec/fast_pack.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -44,8 +50,9 @@ struct Outcome {
     std::string stderrText;
 };
 
-// Runs the engine on the game as prlimit would, reading its peak resident size.
-Outcome RunCapped(const fs::path& dir, const std::string& game) {
+// Runs the engine under prlimit's caps with `extra` after the options every
+// run has, reading its peak resident size.
+Outcome RunCapped(const fs::path& dir, const std::vector<std::string>& extra) {
     fs::path err = dir / "stderr.txt";
     std::vector<std::string> args;
     if (!kSanitized) {
@@ -55,8 +62,9 @@ Outcome RunCapped(const fs::path& dir, const std::string& game) {
     }
     for (std::string a :
          {BuildPath("vomarin"), std::string("--headless"), std::string("--max-time"),
-          std::string("5000"), std::string("--config-dir"), (dir / "config").string(), game})
+          std::string("5000"), std::string("--config-dir"), (dir / "config").string()})
         args.push_back(a);
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -131,12 +139,104 @@ std::string LoadNineBlocks(const std::string& archive) {
 
 const std::string kOpenSystem = "AssignText s0, \"\"\nOpenSystem 320, 240, 1, 255, s0, g0\n";
 
+// Writes a body as the engine's writer does, except that the pixels of the
+// bitmaps named in `forged` are claimed as `pixels` bytes of the packed
+// stream `packed` (what 8192 x 8192 black pixels pack to), so the file
+// claims far more than the machine that writes it holds.
+class ForgingWriter : public SnapshotWriter {
+public:
+    std::vector<const std::vector<uint8_t>*> forged;
+    uint32_t pixels = 0;
+    const std::vector<uint8_t>* packed = nullptr;
+
+    void Packed(std::vector<uint8_t>& v, uint32_t limit, Field f = {}) {
+        if (std::find(forged.begin(), forged.end(), &v) == forged.end())
+            return SnapshotWriter::Packed(v, limit, f);
+        Num(pixels);
+        uint32_t n = uint32_t(packed->size());
+        Num(n);
+        out.insert(out.end(), packed->begin(), packed->end());
+    }
+};
+
+// A valid snapshot (right game, right CRC) of a game with 255 bitmap slots,
+// every one holding an 8192 x 8192 picture: the game takes a snapshot of 255
+// small bitmaps and the body is written again claiming the large ones.
+void WriteSnapshotOfLargeBitmaps(GameFolder& g) {
+    g.AddScripts({kOpenSystem + R"(
+        Assign t0, 0
+        LoopStart 255
+        CreateBitmap t0, 8, 8, 0
+        AddTo t0, 1
+        LoopEnd
+        Wait 1000
+        EndAllTasks
+)"});
+    const std::string small = g.Path("small.snap").string();
+    RunResult r = g.Run({"--max-time", "200", "--snapshot-at", "100:" + small});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::string bytes = ReadAll(small);
+    std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    SnapshotParts s;
+    std::string error;
+    ASSERT_TRUE(ReadSnapshot(file, 0, nullptr, s, error)) << error;
+    ASSERT_EQ(s.gfx.slots.size(), 255u);
+
+    constexpr uint16_t kSide = 8192;
+    const std::vector<uint8_t> packed = PackFast(std::vector<uint8_t>(size_t(kSide) * kSide * 3));
+    ForgingWriter body;
+    body.version = kSnapshotVersion;
+    body.pixels = uint32_t(kSide) * kSide * 3;
+    body.packed = &packed;
+    for (BitmapSlot& slot : s.gfx.slots) {
+        ASSERT_TRUE(slot.bitmap);
+        Bitmap& b = *slot.bitmap;
+        b.width = b.height = kSide;
+        b.pixelCount = uint32_t(kSide) * kSide;
+        b.stride = kSide * 3;
+        body.forged.push_back(&b.pixels);
+    }
+    snapshot::VisitBody(
+        body, {*s.vm, s.system, s.gfx, s.text, s.textDevices, s.audio, s.sound, s.sys, s.backlog},
+        0);
+    const std::vector<uint8_t> packedBody = PackFast(body.out);
+    // The header as the engine wrote it; then the new body's sizes, CRC and bytes.
+    size_t bodyAt = 0;
+    for (size_t at = 0; at + 12 <= bytes.size(); ++at) {
+        uint32_t packedSize = 0;
+        std::memcpy(&packedSize, bytes.data() + at + 4, 4);
+        if (packedSize == bytes.size() - at - 12) {
+            bodyAt = at;
+            break;
+        }
+    }
+    ASSERT_NE(bodyAt, 0u);
+    SnapshotWriter out;
+    out.out.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(bodyAt));
+    uint32_t raw = uint32_t(body.out.size()), size = uint32_t(packedBody.size());
+    uint32_t crc = Crc32Of(packedBody);
+    out.Num(raw);
+    out.Num(size);
+    out.Num(crc);
+    out.out.insert(out.out.end(), packedBody.begin(), packedBody.end());
+    std::ofstream(g.Path("large.snap"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.out.data()), std::streamsize(out.out.size()));
+    // The forged file reads as a valid snapshot where the budget does not stand in the way.
+    SnapshotParts check;
+    ASSERT_FALSE(ReadSnapshot(out.out, 0, nullptr, check, error, MemoryBudget::kDefaultLimit));
+    EXPECT_NE(error.find("memory budget"), std::string::npos) << error;
+}
+
 struct Hostile {
     std::string name;
     std::function<void(GameFolder&)> make;
     int exitCode;
     std::string stderrHas;
     bool budgetNamed = true;  // the stderr line names the budget
+    // The command line after the options every row has; "@" stands for the game folder.
+    std::vector<std::string> args = {"@"};
+    uint64_t budgetMb = kBudgetMb;
+    bool needsCap = false;  // only meaningful under the address-space cap
 };
 
 std::vector<Hostile> Rows() {
@@ -204,14 +304,39 @@ std::vector<Hostile> Rows() {
              g.AddScripts({LoadNineBlocks("huge.arc")});
          },
          2, "LoadDataBlock (0x0712)", false},
+        {"snapshot_of_255_bitmaps_of_8192",
+         [](GameFolder& g) { WriteSnapshotOfLargeBitmaps(g); },
+         1,
+         "cannot be restored",
+         true,
+         {"--restore", "@/large.snap", "@"}},
+        // A budget larger than the cap: the system refuses first, and the
+        // reader ends the restore with its box all the same.
+        {"snapshot_of_255_bitmaps_of_8192_budget_beyond_the_cap",
+         [](GameFolder& g) { WriteSnapshotOfLargeBitmaps(g); },
+         1,
+         "the system has not the memory the snapshot needs",
+         false,
+         {"--memory-limit", "4096", "--restore", "@/large.snap", "@"},
+         4096,
+         true},
     };
 }
 
 TEST(MemoryBudget, HostileInputsEndThroughTheEngine) {
     for (const Hostile& row : Rows()) {
         GameFolder game("memory_budget_" + row.name);
+        if (row.needsCap && kSanitized) {
+            std::printf("[figures] %-56s skipped: sanitized runs have no address-space cap\n",
+                        row.name.c_str());
+            continue;
+        }
         row.make(game);
-        Outcome o = RunCapped(game.Dir(), game.Dir().string());
+        if (HasFatalFailure()) return;
+        std::vector<std::string> args;
+        for (const std::string& a : row.args)
+            args.push_back(a.rfind('@', 0) == 0 ? game.Dir().string() + a.substr(1) : a);
+        Outcome o = RunCapped(game.Dir(), args);
         std::printf("[figures] %-56s exit %d  %.2f s  %llu MB resident%s\n", row.name.c_str(),
                     o.code, o.seconds, (unsigned long long)o.residentMb,
                     kSanitized ? " (sanitized, no address-space cap)" : "");
@@ -220,12 +345,13 @@ TEST(MemoryBudget, HostileInputsEndThroughTheEngine) {
         EXPECT_NE(o.stderrText.find(row.stderrHas), std::string::npos) << row.name << "\n"
                                                                        << o.stderrText;
         if (row.budgetNamed) {
-            EXPECT_NE(o.stderrText.find("memory budget of 1024 MB"), std::string::npos)
+            EXPECT_NE(o.stderrText.find("memory budget of " + std::to_string(row.budgetMb) + " MB"),
+                      std::string::npos)
                 << row.name << "\n"
                 << o.stderrText;
         }
         // The sanitizer's shadow memory and quarantine come on top of the game's own.
-        uint64_t most = kSanitized ? kBudgetMb * 2 + 400 : kBudgetMb + 100;
+        uint64_t most = kSanitized ? row.budgetMb * 2 + 400 : row.budgetMb + 100;
         EXPECT_LT(o.residentMb, most) << row.name;
     }
 }
