@@ -37,6 +37,7 @@ dict_for() {
     fuzz_interpreter) echo fuzz/dict/interpreter.dict ;;
     fuzz_input_script) echo fuzz/dict/input.dict ;;
     fuzz_settings_file) echo fuzz/dict/settings.dict ;;
+    fuzz_dap_condition) echo fuzz/dict/condition.dict ;;
     *) echo "" ;;
   esac
 }
