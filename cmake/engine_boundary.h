@@ -15,7 +15,12 @@
 #include <ctime>
 #include <locale>
 
-// Files: Host::ReadFile and Host::WriteFileAtomic.
+// Files: Host::ReadFile and Host::WriteFileAtomic. (MinGW's stdio.h makes
+// popen a macro for _popen: both names are poisoned there.)
+#ifdef popen
+#undef popen
+#pragma GCC poison _popen
+#endif
 #pragma GCC poison fopen freopen tmpfile popen
 // The environment and other processes: the platform's start-up reads them.
 #pragma GCC poison getenv secure_getenv setenv putenv system

@@ -22,5 +22,7 @@ scripts/web/fetch-sources.sh "$cache/sources" \
 scripts/windows/build-deps.sh "$cache/sources" "$cache/deps"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DVOMARIN_WINDOWS_DEPS="$cache/deps" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-win -j"$(nproc)"
+# What builds for Windows so far: the engine's floors and the code-page probes.
+cmake --build build-win -j"$(nproc)" --target vomarin_vm vomarin_gfx vomarin_text vomarin_audio \
+  vomarin_sys codepage_probe codepage_dump
 echo "build-windows: built $root/build-win/"

@@ -38,7 +38,8 @@ set_property(TARGET PkgConfig::PNG PROPERTY INTERFACE_LINK_LIBRARIES vomarin_web
 vomarin_web_import(PkgConfig::FREETYPE libfreetype.a ${VOMARIN_WEB_DEPS}/include/freetype2)
 vomarin_web_import(PkgConfig::SNDFILE libsndfile.a ${VOMARIN_WEB_DEPS}/include)
 
-add_library(vomarin_web_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp)
+add_library(vomarin_web_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp
+                                          ${VOMARIN_ROOT}/platform/web/fontconfig/font_catalog_path_web.cpp)
 target_include_directories(vomarin_web_fontconfig PUBLIC ${VOMARIN_ROOT}/platform/web/fontconfig/include
                                                   PRIVATE ${VOMARIN_ROOT})
 target_link_libraries(vomarin_web_fontconfig PRIVATE PkgConfig::FREETYPE)

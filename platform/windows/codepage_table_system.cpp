@@ -25,12 +25,12 @@ uint32_t Decode(int codepage, const char* bytes, int length) {
 uint32_t Encode(int codepage, wchar_t u) {
     char out[8];
     BOOL usedDefault = FALSE;
-    DWORD flags = codepage == 1252 || codepage == 932 || codepage == 936 || codepage == 949 ||
-                          codepage == 950
-                      ? WC_NO_BEST_FIT_CHARS
-                      : 0;
-    int made = WideCharToMultiByte(UINT(codepage), flags, &u, 1, out, sizeof out, nullptr,
-                                   &usedDefault);
+    DWORD flags =
+        codepage == 1252 || codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950
+            ? WC_NO_BEST_FIT_CHARS
+            : 0;
+    int made =
+        WideCharToMultiByte(UINT(codepage), flags, &u, 1, out, sizeof out, nullptr, &usedDefault);
     if (made < 1 || made > 2 || usedDefault) return kNoChar;
     uint32_t v = uint32_t(made) << 16 | uint8_t(out[0]);
     if (made == 2) v |= uint32_t(uint8_t(out[1])) << 8;
@@ -60,7 +60,8 @@ std::unique_ptr<CodepageTable> LoadCodepageTable(int codepage) {
         if (t->leadRow[size_t(b)] < 0) continue;
         for (int trail = 0; trail < 256; ++trail) {
             char pair[2] = {char(b), char(trail)};
-            t->pairs[size_t(t->leadRow[size_t(b)]) * 256 + size_t(trail)] = Decode(codepage, pair, 2);
+            t->pairs[size_t(t->leadRow[size_t(b)]) * 256 + size_t(trail)] =
+                Decode(codepage, pair, 2);
         }
     }
     t->encode.assign(65536, kNoChar);

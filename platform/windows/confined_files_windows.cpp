@@ -42,8 +42,8 @@ bool IsDeviceName(std::wstring_view name) {
     std::wstring base(name.substr(0, name.find(L'.')));
     while (!base.empty() && base.back() == L' ') base.pop_back();
     for (wchar_t& c : base) c = wchar_t(std::towupper(c));
-    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" ||
-        base == L"CONIN$" || base == L"CONOUT$")
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+        base == L"CONOUT$")
         return true;
     if (base.size() == 4 && (base.rfind(L"COM", 0) == 0 || base.rfind(L"LPT", 0) == 0)) {
         wchar_t d = base[3];
@@ -64,9 +64,9 @@ Refusal CheckComponent(std::wstring_view name) {
 }
 
 bool Below(const std::wstring& path, const std::wstring& root) {
-    if (path.size() < root.size() || CompareStringOrdinal(path.c_str(), int(root.size()),
-                                                          root.c_str(), int(root.size()),
-                                                          TRUE) != CSTR_EQUAL)
+    if (path.size() < root.size() ||
+        CompareStringOrdinal(path.c_str(), int(root.size()), root.c_str(), int(root.size()),
+                             TRUE) != CSTR_EQUAL)
         return false;
     return path.size() == root.size() || path[root.size()] == L'\\';
 }
@@ -113,7 +113,8 @@ Walked Walk(const std::wstring& root, std::wstring_view relative) {
             at.pop_back();
             continue;
         }
-        if (Refusal r = CheckComponent(name); r != Refusal::None) return Walked{{}, false, false, r};
+        if (Refusal r = CheckComponent(name); r != Refusal::None)
+            return Walked{{}, false, false, r};
         std::wstring next = here() + L"\\" + name;
         DWORD attributes = GetFileAttributesW(next.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -123,8 +124,9 @@ Walked Walk(const std::wstring& root, std::wstring_view relative) {
         }
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             if (++links > kMostLinks) return Walked{{}, false, false, Refusal::Failed};
-            HANDLE h = CreateFileW(next.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            HANDLE h =
+                CreateFileW(next.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
             if (h == INVALID_HANDLE_VALUE) return Walked{{}, false, false, Refusal::Missing};
             std::wstring target = FinalPathOf(h);
             CloseHandle(h);
@@ -156,7 +158,7 @@ OpenResult Adopt(HANDLE h, const std::wstring& root, int crtFlags) {
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         return Refused(e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Refusal::Missing
-                                                                             : Refusal::Failed);
+                                                                              : Refusal::Failed);
     }
     if (!Below(FinalPathOf(h), root)) {
         CloseHandle(h);
@@ -189,8 +191,8 @@ bool WriteAll(HANDLE h, std::span<const uint8_t> bytes) {
 }  // namespace
 
 OpenResult OpenBeneath(int folderFd, std::string_view relative, int flags) {
-    if (!relative.empty() && (relative[0] == '/' || relative[0] == '\\' ||
-                              (relative.size() >= 2 && relative[1] == ':')))
+    if (!relative.empty() &&
+        (relative[0] == '/' || relative[0] == '\\' || (relative.size() >= 2 && relative[1] == ':')))
         return Refused(Refusal::Outside);
     std::wstring root = RootOf(folderFd);
     if (root.empty()) return Refused(Refusal::Failed);
@@ -200,13 +202,12 @@ OpenResult OpenBeneath(int folderFd, std::string_view relative, int flags) {
     DWORD access = (flags & O_WRONLY) ? GENERIC_WRITE
                    : (flags & O_RDWR) ? GENERIC_READ | GENERIC_WRITE
                                       : GENERIC_READ;
-    DWORD disposition = (flags & O_CREAT) ? ((flags & O_EXCL) ? CREATE_NEW : OPEN_ALWAYS)
+    DWORD disposition = (flags & O_CREAT)   ? ((flags & O_EXCL) ? CREATE_NEW : OPEN_ALWAYS)
                         : (flags & O_TRUNC) ? TRUNCATE_EXISTING
                                             : OPEN_EXISTING;
-    HANDLE h = CreateFileW(w.path.c_str(), access,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           disposition, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+    HANDLE h = CreateFileW(
+        w.path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        disposition, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return Adopt(h, root, (flags & (O_WRONLY | O_RDWR)) | O_BINARY);
 }
 
@@ -263,7 +264,8 @@ UniqueFd OpenFolder(const std::string& path) {
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return UniqueFd();
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!GetFileInformationByHandle(h, &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(h);
         return UniqueFd();
     }

@@ -13,6 +13,10 @@ endif()
 # Static C and C++ runtimes (and winpthreads): one folder of programs to copy.
 add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+# GCC 12 reports std::variant's and std::optional's members as used
+# uninitialised in MinGW's libstdc++ at -O2 (false positives the native build's
+# sanitizers check for real).
+add_compile_options(-Wno-maybe-uninitialized)
 
 find_package(PkgConfig REQUIRED)
 set(ENV{PKG_CONFIG_LIBDIR} ${VOMARIN_WINDOWS_DEPS}/lib/pkgconfig)
@@ -24,3 +28,15 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+
+# platform/shared's files that speak POSIX; platform/windows has their counterparts.
+set(VOMARIN_WINDOWS_POSIX_ONLY confined_files.cpp readable_file_posix.cpp executable_path_posix.cpp
+    system_clock.cpp stop_signals.cpp temp_files_cleanup.cpp)
+set(VOMARIN_DESKTOP OFF CACHE BOOL "" FORCE)
+
+# fontconfig answered from the native build's font catalog, as in the web build.
+add_library(vomarin_windows_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp)
+target_include_directories(vomarin_windows_fontconfig PUBLIC ${VOMARIN_ROOT}/platform/web/fontconfig/include
+                                                      PRIVATE ${VOMARIN_ROOT})
+target_link_libraries(vomarin_windows_fontconfig PRIVATE PkgConfig::FREETYPE)
+add_library(PkgConfig::FONTCONFIG ALIAS vomarin_windows_fontconfig)

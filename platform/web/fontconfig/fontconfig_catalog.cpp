@@ -1,4 +1,4 @@
-// fontconfig's answers for the web build, from the font catalog the native
+// fontconfig's answers for the web and Windows builds, from the font catalog the native
 // build's fontconfig wrote: the same faces (at the same paths, which the page
 // fills), the same family names, weights and languages, and the same orders
 // for a slot without a named face, so a page picks the faces the desktop picks.
@@ -21,8 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/web/fontconfig/font_catalog_path.h"
 #include "platform/web/tables/web_tables_format.h"
-#include "platform/web/web_paths.h"
 
 struct _FcLangSet {
     std::vector<int> results;  // one FcLangResult per language of kCatalogLangs
@@ -211,7 +211,7 @@ FcBool FcInit(void) {
 }
 
 FcConfig* FcInitLoadConfigAndFonts(void) {
-    std::unique_ptr<FcConfig> config = LoadCatalog(std::string(kWebTablesDir) + "/fonts.catalog");
+    std::unique_ptr<FcConfig> config = LoadCatalog(FontCatalogPath());
     g_config = config.get();
     return config.release();
 }
