@@ -274,7 +274,7 @@ bool ReadSnapshot(std::span<const uint8_t> bytes, uint32_t now, const SnapshotGa
     try {
         return ReadSnapshotWithin(bytes, now, game, out, error, budget);
     } catch (const std::bad_alloc&) {
-        out.tape.clear();  // nothing of a failed read is adopted
+        out.tape = {};  // nothing of a failed read is adopted
         error = "the system has not the memory the snapshot needs";
         return false;
     }
