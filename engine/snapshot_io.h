@@ -186,7 +186,8 @@ public:
         if (version_ < 2) return Bytes(v, limit);
         Note({.at = &v});
         uint32_t n = Length(limit, "a length beyond its limit");
-        uint32_t packed = Length(limit, "a length beyond its limit");
+        // The packed bytes lie in the body, which counts already.
+        uint32_t packed = Length(limit, "a length beyond its limit", false);
         // LZ4 makes at most 255 bytes of one: a longer length is a damaged
         // field, refused before anything that long is allocated.
         Check(uint64_t(n) <= uint64_t(packed) * 255 + 64, "a packed field longer than its bytes");
@@ -257,10 +258,10 @@ private:
     // game's archives (LoadSnapshotSounds, which weighs them against the
     // budget as a script's load). Each length must fit its field's limit,
     // and all of them together the budget.
-    uint32_t Length(uint32_t limit, const char* what) {
+    uint32_t Length(uint32_t limit, const char* what, bool claim = true) {
         const uint32_t n = Read<uint32_t>();
         Check(n <= limit, what);
-        if (ok_) {
+        if (ok_ && claim) {
             claimed_ += n;
             if (claimed_ > budget_) {
                 overBudget_ = true;
