@@ -320,7 +320,8 @@ bool ApplySnapshot(Machine& m, SnapshotParts& s, std::string& error) {
         SystemCloseBehindWindow(m);
     else if (SystemIsOpen(m))
         SystemClose(m);
-    // From here on nothing fails: what was read is moved in, section by section.
+    // What was read is moved in, section by section; only the window can
+    // still fail to open (the system then stays closed).
     SnapshotAdopter adopt(s.tape, s.header.version);
     const snapshot::States live = RunningStates(m, s.system, s.textDevices, s.sound);
     auto adoptSection = [&](snapshot::Section section) {
