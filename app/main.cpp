@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
         options->codepage = *settings.codepage;
         options->codepageGiven = codepageFromIni = true;
     }
+    if (!options->textWrap && settings.textWrap) options->textWrap = settings.textWrap;
     if (options->translation.empty() && settings.translation) {
         std::optional<std::string> po =
             host.ResolveName(game->baseDirectory, *settings.translation);

@@ -53,6 +53,11 @@ it the game lives beside the executable and the .ini has its base name.
                            scitext import would write them, in memory: nothing is
                            written (also `translation = NAME.po` in the .ini's
                            [vomarin] section)
+  --text-wrap MODE         off (default): every line where the script puts it;
+                           word: a line that would cross its bitmap's right edge
+                           (less the x where the text began) breaks before the
+                           crossing word and goes on one line step down at that
+                           x (also `text-wrap = word` in the .ini's [vomarin] section)
   --import-reg FILE        take the game's settings from a Wine user.reg file
                            (the values below Software\Ovra\) before it starts
   --fullscreen             desktop: start in full screen
@@ -237,6 +242,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = text(arg, o.textHook);
         } else if (arg == "--log") {
             ok = text(arg, o.logFile);
+        } else if (arg == "--text-wrap") {
+            std::string mode;
+            ok = text(arg, mode);
+            if (ok && mode != "off" && mode != "word") {
+                error = "--text-wrap must be off or word";
+                ok = false;
+            }
+            if (ok) o.textWrap = mode;
         } else if (arg == "--translation") {
             ok = text(arg, o.translation);
         } else if (arg == "--trace") {

@@ -41,6 +41,7 @@ struct Options {
     std::string importReg;          // a Wine user.reg to take the game's settings from
     uint64_t memoryLimitMb = 1024;  // --memory-limit: what bitmaps, blocks and clips may hold
     std::string translation;        // --translation FILE: a PO file's texts, applied in memory
+    std::optional<std::string> textWrap;  // --text-wrap off|word (unset: the .ini's, else off)
 
     // Desktop window (unset: the player's preferences, else the defaults).
     std::optional<bool> fullScreen;        // --fullscreen / --window

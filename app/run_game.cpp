@@ -33,6 +33,7 @@
 #include "platform/shared/stop_signals.h"
 #include "platform/shared/temp_files.h"
 #include "script/game_location.h"
+#include "text/text_state.h"
 #include "tools/lib/file_bytes.h"
 #include "vm/machine.h"
 
@@ -346,10 +347,11 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         std::unique_ptr<Host> host;
         ~TranslatedRun() { platform.host = own; }
     } translated{platform, platform.host, nullptr};
+    bool tooWide = false;
     if (!options.translation.empty()) {
         std::vector<std::string> said;
         translated.host = TranslatedGameHost(*platform.host, game, options.translation,
-                                             options.codepage, fonts, said, error);
+                                             options.codepage, fonts, said, tooWide, error);
         for (const std::string& line : said) diagnostics.SayUtf8(line);
         if (!translated.host) {
             diagnostics.SayUtf8(error);
@@ -379,6 +381,9 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     // alone is 178 KiB), so it lives on the heap.
     auto engine = std::make_unique<Engine>(platform);
     Machine& m = engine->machine;
+    // A translation with lines too wide for their bitmaps plays wrapped, as
+    // the game scitext import writes asks to, unless the player says otherwise.
+    Text(m).wordWrap = options.textWrap.value_or(tooWide ? "word" : "off") == "word";
     // The session outlives the machine (it wraps the platform the machine
     // uses), so it lets go of the machine first, on every way out.
     struct DetachDebugger {

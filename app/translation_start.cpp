@@ -63,7 +63,8 @@ private:
 
 std::unique_ptr<Host> TranslatedGameHost(Host& inner, const GameLocation& game,
                                          const std::string& poPath, int codepage, Fonts& fonts,
-                                         std::vector<std::string>& said, std::string& error) {
+                                         std::vector<std::string>& said, bool& tooWide,
+                                         std::string& error) {
     std::optional<std::vector<uint8_t>> po = ReadFileBytes(poPath, error);
     if (!po) return nullptr;
     std::vector<PoEntry> entries;
@@ -93,6 +94,7 @@ std::unique_ptr<Host> TranslatedGameHost(Host& inner, const GameLocation& game,
                 (translated.errors.empty() ? "" : ": " + translated.errors[0]);
         return nullptr;
     }
+    tooWide = translated.result.counts.tooWide != 0;
     said.push_back("translation " + poPath + ": " + TranslationSummary(translated.result.counts));
     return std::make_unique<TranslatedHost>(inner, *path, std::move(*bytes));
 }

@@ -16,7 +16,9 @@
 // is `inner` in everything else. None with `error` set when the PO file or
 // the archive cannot be read or the archive cannot be rebuilt. What the
 // import would report (refused entries, lines too wide) goes into `said`
-// (UTF-8 lines), with a summary line.
+// (UTF-8 lines), with a summary line; `tooWide` says whether lines would run
+// past their bitmaps (the written game would ask for word wrap).
 std::unique_ptr<Host> TranslatedGameHost(Host& inner, const GameLocation& game,
                                          const std::string& poPath, int codepage, Fonts& fonts,
-                                         std::vector<std::string>& said, std::string& error);
+                                         std::vector<std::string>& said, bool& tooWide,
+                                         std::string& error);

@@ -9,6 +9,7 @@
 #include "platform/codepage_bytes.h"
 #include "text/font_slots.h"
 #include "text/glyph_renderer.h"
+#include "text/word_wrap.h"
 
 namespace {
 
@@ -102,6 +103,31 @@ uint32_t DrawMessageText(Machine& m, uint8_t slot, uint8_t fontSlot,
     return uint32_t(r.penY) << 16 | r.penX;
 }
 
+namespace {
+
+// The message text from `from` on, drawn as DrawMessageText draws it, its
+// lines broken before each word that would cross the edge (--text-wrap word).
+void DrawWrapped(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view text, size_t from) {
+    MessageRecord& r = CurrentMessage(m);
+    TextState& t = Text(m);
+    CopyText(t.drawBuffer, text.substr(std::min(from, text.size())));
+    for (size_t at = from; at < text.size();) {
+        WrapBeforeWord(m, slot, fontSlot, text, at);
+        size_t end = at;
+        do {
+            auto b = static_cast<unsigned char>(text[end]);
+            end += IsRevealLeadByte(b, m.platform.codepage) && end + 1 < text.size() ? 2 : 1;
+        } while (end < text.size() && !BreakBefore(text, end, m.platform.codepage));
+        SetTextCursor(m, slot, r.penX, r.penY);
+        DrawSlotText(m, slot, fontSlot, text.substr(at, end - at));
+        r.penX = GetTextCursorX(m, slot);
+        r.penY = GetTextCursorY(m, slot);
+        at = end;
+    }
+}
+
+}  // namespace
+
 void NewMessageLine(Machine& m, uint8_t slot) {
     MessageRecord& r = CurrentMessage(m);
     NewTextLine(m, slot);
@@ -144,8 +170,12 @@ bool ShowMessage(Machine& m, uint8_t slot, uint8_t fontSlot, std::string_view so
         t.messageShown(m, shown);
     }
     t.waitedSinceMessage[m.currentIndex] = false;
+    t.wrapStartX[m.currentIndex] = r.penX;
     if (r.revealSpeed == 0) {
-        DrawMessageText(m, slot, fontSlot, BufferText(r.textBuffer));
+        if (t.wordWrap)
+            DrawWrapped(m, slot, fontSlot, BufferText(r.textBuffer), 0);
+        else
+            DrawMessageText(m, slot, fontSlot, BufferText(r.textBuffer));
         return false;
     }
     r.windowSlot = slot;
@@ -183,7 +213,11 @@ void RevealStep(Machine& m) {
     if (r.revealSpeed < 0) {
         if (!complete && !DeadlinePassed(now, task.waitTime)) return;
         task.waitTime = now - uint32_t(r.revealSpeed);
-        DrawMessageText(m, r.windowSlot, r.fontSlot, std::nullopt);
+        if (Text(m).wordWrap)
+            DrawWrapped(m, r.windowSlot, r.fontSlot,
+                        m.ExpandText(BufferText(r.textBuffer, r.textPointer)), 0);
+        else
+            DrawMessageText(m, r.windowSlot, r.fontSlot, std::nullopt);
         task.state = kRunning;
         return;
     }
@@ -194,6 +228,7 @@ void RevealStep(Machine& m) {
             task.state = kRunning;
             return;
         }
+        const size_t start = r.textPointer;
         auto b = static_cast<unsigned char>(r.textBuffer[r.textPointer++]);
         if (b == 0) {
             task.state = kRunning;
@@ -208,7 +243,10 @@ void RevealStep(Machine& m) {
             piece[1] = trail;
             ++r.textPointer;
         }
-        if (b >= 0x20) DrawMessageText(m, r.windowSlot, r.fontSlot, std::string_view(piece));
+        if (b >= 0x20) {
+            WrapBeforeWord(m, r.windowSlot, r.fontSlot, BufferText(r.textBuffer), start);
+            DrawMessageText(m, r.windowSlot, r.fontSlot, std::string_view(piece));
+        }
         if (!complete) return;
     }
 }

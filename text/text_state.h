@@ -123,6 +123,12 @@ struct TextState {
     // Per task: when auto mode began counting the task's click wait (game clock).
     std::array<uint32_t, kTaskCount> autoWaitStart{};
     std::array<bool, kTaskCount> autoWaitCounting{};
+    // --text-wrap word (a player's setting for translated games; off keeps
+    // every line where the script put it): a message line that would cross
+    // its bitmap's right edge breaks before the crossing word.
+    bool wordWrap = false;
+    // Per task: the x its message began at, where a broken line goes on.
+    std::array<uint16_t, kTaskCount> wrapStartX{};
     // Per task: the characters its messages showed since its last click wait ended.
     std::array<uint32_t, kTaskCount> autoCharacters{};
     // Per task: it waited for the player (a click wait ended, a menu or the

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/e2e.h"
+#include "tests/support/png_read.h"
 #include "tools/lib/po_file.h"
 
 namespace fs = std::filesystem;
@@ -607,6 +608,162 @@ TEST(Scitext, TranslationAtRunTimeIsTheImportedGame) {
     EXPECT_EQ(std::count(c.stderrText.begin(), c.stderrText.end(), '\n'),
               std::count(b.stderrText.begin(), b.stderrText.end(), '\n') + 1)
         << c.stderrText;
+}
+
+// The demo in English, as a translator would write it: the messages longer
+// than their Chinese lines (the second line of a message, which has the
+// panel's last line below it, the longest). A line that would cross the
+// panel's edge breaks before the crossing word once the game asks for word wrap.
+const std::map<std::string, std::string> kEnglish = {
+    {"星夜小径 - Vomarin 演示", "A Path under the Stars - Vomarin demo"},
+    {"开始游戏", "New game"},
+    {"读取进度", "Load"},
+    {"设置", "Settings"},
+    {"退出", "Quit"},
+    {"星夜小径", "Stars"},
+    {"Vomarin 演示游戏", "A Vomarin demo game"},
+    {"要退出游戏吗？", "Do you want to quit the game?"},
+    {"设  置", "Settings"},
+    {"音乐音量 #G10    音效音量 #G11", "Music volume #G10    Sound volume #G11"},
+    {"日文字体：#G04 种", "Japanese faces: #G04"},
+    {"音乐音量 加大", "Music louder"},
+    {"音乐音量 减小", "Music softer"},
+    {"音效音量 加大", "Sounds louder"},
+    {"音效音量 减小", "Sounds softer"},
+    {"返回标题", "Back to the title"},
+    {"还没有存档。", "There is no saved game yet."},
+    {"请输入你的名字，按回车确定：", "Type your name, then press Enter:"},
+    {"林风", "Lin Feng"},
+    {"旁白", "Narrator"},
+    {"春天的傍晚，公园里飘着淡淡的花香。", "A spring evening; the park smells of flowers."},
+    {"#S00 坐在长椅上，等一个人。",
+     "#S00 sits on a bench in the evening light, waiting for someone who has not come yet."},
+    {"小雪", "Xiaoxue"},
+    {"#S00！让你久等了吧？", "#S00! Have you been waiting long?"},
+    {"#S00", "#S00"},
+    {"没有，我也刚到。", "No, I only just got here myself."},
+    {"今天的天空真好看。", "The sky is so beautiful today."},
+    {"我们接下来去哪里呢？",
+     "Where shall we go next, now that the sun is going down behind the trees?"},
+    {"去哪里？", "Where to?"},
+    {"去街上看灯", "To the street, to see the lanterns"},
+    {"去湖边看月亮", "To the lake, to see the moon"},
+    {"阿哲", "Azhe"},
+    {"哟，#S00，小雪！", "Hey, #S00, Xiaoxue!"},
+    {"你们也来看灯吗？",
+     "Are you two here to see the lanterns as well? They light all of them at seven."},
+    {"街上的灯笼真漂亮。", "The lanterns in the street are lovely."},
+    {"下次我们三个人一起来吧。",
+     "Next time, let the three of us come here together and stay until they put the lights out."},
+    {"湖面上有两个月亮呢。", "There are two moons on the lake."},
+    {"一个在天上，一个在水里。",
+     "One of them up in the sky, and the other one down there in the still water."},
+    {"……嗯，真安静。", "...Yes. It is so quiet."},
+    {"那天晚上的风，#S00 一直记得。", "#S00 always remembered the wind of that night."},
+    {"终", "End"},
+    {"感谢游玩 Vomarin 演示", "Thank you for playing"},
+};
+
+// The playthrough at a slower reader's pace: the clicks after the name entry
+// come at three times the spacing (the longest English messages take 5.5 s
+// to reveal). A scene at `ms` of the original comes at the returned time.
+long SlowerTime(long ms) {
+    return ms > 2000 ? 2000 + (ms - 2000) * 3 : ms;
+}
+std::string SlowerPlaythrough() {
+    std::string input;
+    std::istringstream lines(ReadAll(kPlaythrough));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        long ms;
+        std::string rest;
+        if (words >> ms) {
+            std::getline(words, rest);
+            line = std::to_string(SlowerTime(ms)) + rest;
+        }
+        input += line + "\n";
+    }
+    return input;
+}
+
+// The picture's pixels in a rectangle, as RGB rows.
+std::string Region(const fs::path& png, int x0, int y0, int x1, int y1) {
+    std::optional<RgbImage> image = ReadPng(png.string());
+    EXPECT_TRUE(image) << png;
+    if (!image) return {};
+    std::string out;
+    for (int y = y0; y < y1 && y < image->height; ++y)
+        for (int x = x0; x < x1 && x < image->width; ++x)
+            for (uint8_t c : image->At(x, y)) out += char(c);
+    return out;
+}
+
+TEST(Scitext, LongEnglishWrapsInsideThePanel) {
+    GameFolder game("scitext_wrap");
+    CopyDemoGame(game);
+    if (HasFatalFailure()) return;
+    const std::string dir = ShellQuote(game.Dir().string());
+    std::string err;
+    ASSERT_EQ(Scitext("export --language en " + dir + " " + ShellQuote(game.Path("t.pot").string()),
+                      &err),
+              0)
+        << err;
+    std::set<std::string> missing;
+    std::string po = Translate(ReadAll(game.Path("t.pot")), [&](const std::string& id, int) {
+        auto it = kEnglish.find(id);
+        if (it == kEnglish.end()) missing.insert(id);
+        return it == kEnglish.end() ? std::string() : it->second;
+    });
+    EXPECT_TRUE(missing.empty()) << *missing.begin();
+    std::ofstream(game.Path("en.po"), std::ios::binary) << po;
+    GameFolder english("scitext_wrap_english");
+    ASSERT_EQ(Scitext("import " + dir + " " + ShellQuote(game.Path("en.po").string()) + " " +
+                          ShellQuote(english.Dir().string()),
+                      &err),
+              0)
+        << err;
+    // Too wide for the panel without wrapping: the game asks for it.
+    EXPECT_NE(err.find("pixels wide"), std::string::npos) << err;
+    EXPECT_NE(err.find("demo.ini asks for text-wrap = word"), std::string::npos) << err;
+    EXPECT_NE(english.ReadFile("demo.ini").find("[vomarin]\r\ntext-wrap = word\r\n"),
+              std::string::npos)
+        << english.ReadFile("demo.ini");
+
+    // Scenes after each message is revealed, just before the click.
+    const std::vector<long> scenes = {4400, 6900, 9400, 11900, 16400, 18900, 21400};
+    auto shots = [&](const GameFolder& g, bool slower, const std::string& tag) {
+        std::vector<std::string> args = {"--max-time", "90000"};
+        for (long ms : scenes) {
+            args.push_back("--screenshot-at");
+            args.push_back(std::to_string(slower ? SlowerTime(ms) : ms) + ":" +
+                           g.Path(tag + std::to_string(ms) + ".png").string());
+        }
+        return args;
+    };
+    RunResult original = game.Run(shots(game, false, "zh"), ReadAll(kPlaythrough));
+    ASSERT_EQ(original.exitCode, 0) << original.stderrText;
+    RunResult wrapped = english.Run(shots(english, true, "en"), SlowerPlaythrough());
+    ASSERT_EQ(wrapped.exitCode, 0) << wrapped.stderrText;
+    ASSERT_FALSE(wrapped.All("messagebox").empty()) << "the English game did not reach its end";
+    std::vector<std::string> off = shots(english, true, "off");
+    off.push_back("--text-wrap");
+    off.push_back("off");
+    RunResult unwrapped = english.Run(off, SlowerPlaythrough());
+    ASSERT_EQ(unwrapped.exitCode, 0) << unwrapped.stderrText;
+
+    // The panel's right margin (from the x where the lines begin, 44, less than
+    // the 20 of the panel's border) holds no text in any scene: it looks as in
+    // the original game. Without wrapping, the text runs across it.
+    int crossed = 0;
+    for (long ms : scenes) {
+        const fs::path zh = game.Path("zh" + std::to_string(ms) + ".png");
+        const fs::path en = english.Path("en" + std::to_string(ms) + ".png");
+        EXPECT_EQ(Region(en, 597, 340, 640, 470), Region(zh, 597, 340, 640, 470))
+            << "a line crosses the panel's edge at " << ms << " ms";
+        crossed += Region(english.Path("off" + std::to_string(ms) + ".png"), 597, 340, 640, 470) !=
+                   Region(zh, 597, 340, 640, 470);
+    }
+    EXPECT_GE(crossed, 3) << "the English lines do not need wrapping";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/scitext/scitext_main.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -76,6 +77,7 @@ struct Options {
 struct Game {
     fs::path folder;
     std::string archiveName;
+    std::string iniName;  // the .ini's file name
     int codepage = 936;
     // Which code page was chosen and why: said once the run has done its
     // work, so a failure stays the one line that names it.
@@ -106,6 +108,7 @@ std::optional<Game> OpenGame(const std::string& arg, int codepage, std::ostream&
     Game game;
     game.folder = where->baseDirectory;
     game.archiveName = first;
+    game.iniName = fs::path(where->iniPath).filename().string();
     if (first.empty() || fs::path(first).is_absolute() || first.find("..") != std::string::npos) {
         err << "scitext: " << where->iniPath
             << ": the first line must name the script archive inside the game folder\n";
@@ -236,6 +239,32 @@ int Export(const std::vector<std::string>& names, const Options& options, std::o
     return 0;
 }
 
+// Lines wider than their bitmaps: the written game's .ini asks the engine to
+// wrap them (the original program reads only its first line), unless it
+// already says how to.
+bool AskForWordWrap(const fs::path& ini, std::ostream& err) {
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(ini.string(), error);
+    if (!bytes) {
+        err << "scitext: " << error << "\n";
+        return false;
+    }
+    std::string text(bytes->begin(), bytes->end());
+    std::string lower = text;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("text-wrap") != std::string::npos) return true;
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    if (!text.empty() && text.back() != '\n') text += eol;
+    text += "[vomarin]" + eol + "text-wrap = word" + eol;
+    if (!WriteFileBytes(ini.string(), std::vector<uint8_t>(text.begin(), text.end()), error)) {
+        err << "scitext: " << error << "\n";
+        return false;
+    }
+    err << "scitext: lines wider than their bitmaps: " << ini.filename().string()
+        << " asks for text-wrap = word in its [vomarin] section\n";
+    return true;
+}
+
 int Import(const std::vector<std::string>& names, const Options& options,
            const std::string& executablePath, std::ostream& err) {
     if (names.size() != 3) {
@@ -286,6 +315,7 @@ int Import(const std::vector<std::string>& names, const Options& options,
         err << "scitext: " << error << "\n";
         return 1;
     }
+    if (result.counts.tooWide && !AskForWordWrap(fs::path(names[2]) / game->iniName, err)) return 1;
     err << summary << "; the game was written to " << names[2] << "\n";
     return 0;
 }
