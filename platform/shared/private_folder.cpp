@@ -1,5 +1,18 @@
 #include "platform/shared/private_folder.h"
 
+#ifdef _WIN32
+// Windows keeps no Unix sockets of ours: the single-instance marker and the
+// debugger's socket are not offered there, so no folder is taken for one.
+bool IsPrivateFolder(const std::string&, std::string& why) {
+    why = "Windows has no private socket folder of ours";
+    return false;
+}
+
+std::string PrivateRuntimeFolder(std::string& why) {
+    why = "Windows has no private socket folder of ours";
+    return {};
+}
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,3 +61,4 @@ std::string PrivateRuntimeFolder(std::string& why) {
     }
     return folder;
 }
+#endif
