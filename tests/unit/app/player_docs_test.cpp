@@ -42,4 +42,23 @@ TEST(PlayerDocs, EveryPreferenceKeyIsListed) {
     }
 }
 
+// The translator's options and the .ini's [vomarin] keys are in --help, README
+// and the man page.
+TEST(PlayerDocs, TheTranslationOptionsAreListed) {
+    const std::string help = UsageText(), readme = ReadSource("README.md"),
+                      man = ReadSource("man/vomarin.1");
+    struct Row {
+        const char* option;  // as --help and README write it
+        const char* man;     // as the man page writes it
+    };
+    for (const Row& r :
+         {Row{"--translation", "\\-\\-translation"}, Row{"--text-wrap", "\\-\\-text\\-wrap"}}) {
+        EXPECT_NE(help.find(r.option), std::string::npos) << r.option;
+        EXPECT_NE(readme.find("| `" + std::string(r.option)), std::string::npos) << r.option;
+        EXPECT_NE(man.find(r.man), std::string::npos) << r.option;
+    }
+    for (const char* key : {"translation = ", "text-wrap = ", "[vomarin]"})
+        EXPECT_NE(readme.find(key), std::string::npos) << key;
+}
+
 }  // namespace
