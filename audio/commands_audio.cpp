@@ -18,26 +18,26 @@ int32_t ScaledVolume(int32_t v) {
 
 CommandResult SetVolumeOf(Machine& m, int line) {
     SetLineVolume(m, line, ScaledVolume(m.NextValue()));
-    return Advance(4);
+    return kContinue;
 }
 
 CommandResult GetVolumeOf(Machine& m, int line) {
     Operand result = m.NextOperand();
     if (!m.StoreNumber(result, int32_t(LineVolume(m, line) / 2)))
         return m.Fail(ErrorCode::VariableSpec);
-    return Advance(4);
+    return kContinue;
 }
 
 CommandResult SetMuteOf(Machine& m, int line) {
     SetLineMute(m, line, m.NextValue() != 0);
-    return Advance(4);
+    return kContinue;
 }
 
 CommandResult GetMuteOf(Machine& m, int line) {
     Operand result = m.NextOperand();
     if (!m.StoreNumber(result, LineMute(m, line) != 0 ? 1 : 0))
         return m.Fail(ErrorCode::VariableSpec);
-    return Advance(4);
+    return kContinue;
 }
 
 }  // namespace
@@ -49,20 +49,20 @@ CommandResult PlaySoundClip(Machine& m) {
     int32_t entry = m.NextValue();
     int32_t plays = m.NextValue();
     LoadAndStartChannel(m, uint32_t(channel), uint32_t(slot), uint16_t(entry), uint16_t(plays));
-    return AdvanceYield(16);
+    return kYield;
 }
 
 // 0x0811: silent at once, stopped within two fade ticks.
 CommandResult StopSoundClip(Machine& m) {
     StopChannelMuted(m, uint32_t(m.NextValue()));
-    return AdvanceYield(4);
+    return kYield;
 }
 
 CommandResult SetSoundPan(Machine& m) {
     int32_t channel = m.NextValue();
     int32_t pan = m.NextValue();
     SetChannelPan(m, uint32_t(channel), pan);
-    return Advance(8);
+    return kContinue;
 }
 
 // Scripts give 0..10000 (full); the channel holds the attenuation.
@@ -71,38 +71,38 @@ CommandResult SetSoundVolume(Machine& m) {
     int32_t volume = m.NextValue();
     SetChannelVolume(m, uint32_t(channel),
                      int32_t(std::max<int64_t>(int64_t(volume) - 10000, INT32_MIN)));
-    return Advance(8);
+    return kContinue;
 }
 
 CommandResult GetSoundPlaying(Machine& m) {
     int32_t channel = m.NextValue();
     Operand result = m.NextOperand();
     m.StoreNumber(result, ChannelStatus(m, uint32_t(channel)) != 0 ? 1 : 0);
-    return Advance(8);
+    return kContinue;
 }
 
 CommandResult FadeOutSound(Machine& m) {
     FadeOutChannel(m, uint32_t(m.NextValue()), 400);
-    return AdvanceYield(4);
+    return kYield;
 }
 
 CommandResult PlayCdTrack(Machine& m) {
     int32_t track = m.NextValue();
     int32_t repeat = m.NextValue();
     if (CdAudio* cd = Cd(m)) cd->PlayTrack(uint8_t(track), uint16_t(repeat));
-    return Advance(8);
+    return kContinue;
 }
 
 CommandResult StopCdAudio(Machine& m) {
     if (CdAudio* cd = Cd(m)) cd->StopTrack();
-    return Advance(0);
+    return kContinue;
 }
 
 CommandResult GetCdPlaying(Machine& m) {
     Operand result = m.NextOperand();
     CdAudio* cd = Cd(m);
     m.StoreNumber(result, cd && cd->IsTrackPlaying() ? 1 : 0);
-    return Advance(4);
+    return kContinue;
 }
 
 CommandResult SetMasterVolume(Machine& m) {

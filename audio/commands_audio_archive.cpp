@@ -7,11 +7,10 @@ CommandResult OpenAudioArchive(Machine& m) {
     int32_t slot = m.NextValue();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
-    uint32_t advance = uint32_t(name.size()) + 9;
     if (!OpenSoundArchive(m, uint8_t(slot), name)) {
         m.StoreNumber(result, 1);
         return m.Fail(ErrorCode::File);
     }
     m.StoreNumber(result, 0);
-    return Advance(advance);
+    return kContinue;
 }

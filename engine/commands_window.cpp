@@ -11,7 +11,7 @@
 namespace {
 
 // Inline strings are cut at 1023 bytes into a cleared 1024-byte buffer; the
-// advance still covers the whole string.
+// command still goes on past the whole string.
 void CopyLimited(std::array<char, 1024>& buffer, std::string_view text) {
     buffer.fill(0);
     std::memcpy(buffer.data(), text.data(), std::min<size_t>(text.size(), 1023));
@@ -19,10 +19,6 @@ void CopyLimited(std::array<char, 1024>& buffer, std::string_view text) {
 
 std::string_view View(const std::array<char, 1024>& buffer) {
     return std::string_view(buffer.data(), strnlen(buffer.data(), 1023));
-}
-
-uint32_t InlineAdvance(std::string_view s) {
-    return uint32_t(s.size()) + 1;
 }
 
 MainWindow* TheWindow(Machine& m) {
@@ -62,7 +58,7 @@ int32_t AskBoxResult(int id) {
 CommandResult SetWindowTitle(Machine& m) {
     std::string_view title = m.NextInlineString();
     if (MainWindow* w = TheWindow(m)) w->SetTitle(title.substr(0, 1023));
-    return Advance(InlineAdvance(title));
+    return kContinue;
 }
 
 // 0x0501 SetWindowTitleVar
@@ -70,7 +66,7 @@ CommandResult SetWindowTitleVar(Machine& m) {
     StringVariable* s = m.StringVar(m.NextOperand());
     if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
     if (MainWindow* w = TheWindow(m)) w->SetTitle(s->View());
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0504 RecreateWindow: a new window of this client size; the program goes on.
@@ -78,7 +74,7 @@ CommandResult RecreateWindow(Machine& m) {
     int32_t width = m.NextValue();
     int32_t height = m.NextValue();
     if (MainWindow* w = TheWindow(m)) w->Create(uint16_t(width), uint16_t(height));
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0508 MoveWindowTo
@@ -86,7 +82,7 @@ CommandResult MoveWindowTo(Machine& m) {
     int32_t x = m.NextValue();
     int32_t y = m.NextValue();
     if (MainWindow* w = TheWindow(m)) w->MoveTo(x, y);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x050C GetScreenMetrics: SM_CXSCREEN, SM_CYSCREEN.
@@ -95,14 +91,14 @@ CommandResult GetScreenMetrics(Machine& m) {
     Screen* s = m.platform.screen;
     StoreIgnoringFailure(m, w, s ? s->DesktopWidth() : 0);
     StoreIgnoringFailure(m, h, s ? s->DesktopHeight() : 0);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x050E GetColorDepth
 CommandResult GetColorDepth(Machine& m) {
     Operand bits = m.NextOperand();
     StoreIgnoringFailure(m, bits, m.platform.screen ? m.platform.screen->DesktopDepth() : 0);
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x050F GetScreenResolution: the same desktop size as GetScreenMetrics.
@@ -116,7 +112,7 @@ CommandResult ChangeColorDepth(Machine& m) {
     Operand result = m.NextOperand();
     bool ok = m.platform.screen && m.platform.screen->SetVirtualDepth(bits);
     StoreIgnoringFailure(m, result, ok ? 0 : 1);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0511 ChangeScreenResolution
@@ -126,7 +122,7 @@ CommandResult ChangeScreenResolution(Machine& m) {
     Operand result = m.NextOperand();
     bool ok = m.platform.screen && m.platform.screen->SetVirtualResolution(width, height);
     StoreIgnoringFailure(m, result, ok ? 0 : 1);
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0512 OpenSystem
@@ -141,7 +137,7 @@ CommandResult OpenSystem(Machine& m) {
     bool ok = SystemOpen(m, false, uint16_t(width), uint16_t(height), uint8_t(archives),
                          uint8_t(slots), label->View());
     StoreIgnoringFailure(m, result, ok ? 0 : 1);
-    return Advance(24);
+    return kContinue;
 }
 
 // 0x0520 PointInRect: signed 32-bit comparisons.
@@ -152,21 +148,21 @@ CommandResult PointInRect(Machine& m) {
     int64_t width = m.NextValue(), height = m.NextValue();
     bool inside = left <= x && x < left + width && top <= y && y < top + height;
     StoreIgnoringFailure(m, result, inside ? 1 : 0);
-    return Advance(28);
+    return kContinue;
 }
 
 // 0x0580 SetMessageCaption
 CommandResult SetMessageCaption(Machine& m) {
     std::string_view caption = m.NextInlineString();
     CopyLimited(App(m).messageCaption, caption);
-    return Advance(InlineAdvance(caption));
+    return kContinue;
 }
 
 // 0x0582 SetMessageText
 CommandResult SetMessageText(Machine& m) {
     std::string_view text = m.NextInlineString();
     CopyLimited(App(m).messageText, text);
-    return Advance(InlineAdvance(text));
+    return kContinue;
 }
 
 // A box of the game's own also speaks on the terminal: which task and script
@@ -196,7 +192,7 @@ CommandResult AskMessageBox(Machine& m) {
                        AskBoxFlags(icon, buttons, defaultButton), m.platform.codepage);
     StoreIgnoringFailure(m, result, AskBoxResult(id));
     app.messageText[0] = 0;
-    return Advance(16);
+    return kContinue;
 }
 
 // 0x0585 ShowMessageBox: both buffers set, an OK box; the text stays.
@@ -208,7 +204,7 @@ CommandResult ShowMessageBox(Machine& m) {
     CopyLimited(app.messageText, text);
     SayScriptBox(m, "shows", View(app.messageCaption), View(app.messageText));
     m.ShowBox(View(app.messageCaption), View(app.messageText), win32::MB_OK, m.platform.codepage);
-    return Advance(InlineAdvance(caption) + InlineAdvance(text));
+    return kContinue;
 }
 
 // 0x05A0 ChangeCursor: 0 arrow, -1 hourglass, anything else no change.
@@ -219,5 +215,5 @@ CommandResult ChangeCursor(Machine& m) {
         // The backend's window records the change (the headless one in its event log).
         w->Handle()->SetCursor(shape == 0 ? CursorShape::Arrow : CursorShape::Wait);
     }
-    return Advance(4);
+    return kContinue;
 }

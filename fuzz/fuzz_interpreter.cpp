@@ -110,7 +110,7 @@ CommandResult Guarded(Machine& m, uint8_t low) {
     const uint32_t cost = Cost(opcode);
     if (budget.stopped || budget.commandsLeft < cost || TooLarge(m, opcode)) {
         budget.stopped = true;
-        return kYieldBit;
+        return kRerun;  // the task stays at the command it did not run
     }
     budget.commandsLeft -= cost;
     return installed[G] ? installed[G](m, low) : kCommandError;

@@ -23,14 +23,14 @@ uint32_t ColorOf(uint8_t red, uint8_t green, uint8_t blue) {
 // 0x0300: slots 1..count are composited; the whole picture is recomposed.
 CommandResult SetLayers(Machine& m) {
     SetLayerCount(m, m.NextByte());
-    return AdvanceYield(4);
+    return kYield;
 }
 
 CommandResult ShowLayer(Machine& m) {
     uint8_t slot = m.NextByte();
     uint8_t visible = m.NextByte();
     SetLayerVisible(m, slot, visible != 0 ? 1 : 0);
-    return AdvanceYield(8);
+    return kYield;
 }
 
 CommandResult GetBitmapSize(Machine& m) {
@@ -40,20 +40,20 @@ CommandResult GetBitmapSize(Machine& m) {
     if (!m.StoreNumber(width, GetSlotLogicalWidth(m, slot))) return m.Fail(ErrorCode::VariableSpec);
     if (!m.StoreNumber(height, GetSlotLogicalHeight(m, slot))) {
         m.ReportError(ErrorCode::VariableSpec);
-        return Advance(12);
+        return kContinue;
     }
-    return Advance(12);
+    return kContinue;
 }
 
 CommandResult SetViewArea(Machine& m) {
     uint16_t x = m.NextHalf(), y = m.NextHalf(), w = m.NextHalf(), h = m.NextHalf();
     SetViewRect(m, x, y, w, h);
-    return Advance(16);
+    return kContinue;
 }
 
 CommandResult ResetViewArea(Machine& m) {
     SetViewRect(m, 0, 0, 0, 0);
-    return Advance(0);
+    return kContinue;
 }
 
 CommandResult CreateBitmap(Machine& m) {
@@ -65,30 +65,30 @@ CommandResult CreateBitmap(Machine& m) {
     // with the error of a bitmap that cannot be created.
     if (!CreateSlotBitmap(m, slot, w, h, withMask) && m.memory.Refused())
         return m.Fail(ErrorCode::BufferMissing);
-    return Advance(16);
+    return kContinue;
 }
 
 CommandResult FreeBitmap(Machine& m) {
     FreeSlotBitmap(m, m.NextByte());
-    return Advance(4);
+    return kContinue;
 }
 
 CommandResult EnableColorKey(Machine& m) {
     uint8_t slot = m.NextByte();
     SetColorKeyEnabled(m, slot, m.NextByte() != 0 ? 1 : 0);
-    return Advance(8);
+    return kContinue;
 }
 
 // Pixel byte order (blue, green, red), unlike the replacement colours.
 CommandResult SetKeyColor(Machine& m) {
     uint8_t slot = m.NextByte(), b0 = m.NextByte(), b1 = m.NextByte(), b2 = m.NextByte();
     SetColorKey(m, slot, b0, b1, b2);
-    return Advance(16);
+    return kContinue;
 }
 
 CommandResult SetPresentPath(Machine& m) {
     SelectPresentPath(m, m.NextByte() != 0);
-    return AdvanceYield(4);
+    return kYield;
 }
 
 CommandResult FillBitmap(Machine& m) {
@@ -96,7 +96,7 @@ CommandResult FillBitmap(Machine& m) {
             mask = m.NextByte();
     FillSlotRect(m, slot, 0, 0, GetSlotLogicalWidth(m, slot), GetSlotLogicalHeight(m, slot),
                  ColorOf(r, g, b), mask);
-    return Advance(20);
+    return kContinue;
 }
 
 CommandResult FillBitmapRect(Machine& m) {
@@ -105,7 +105,7 @@ CommandResult FillBitmapRect(Machine& m) {
     uint16_t w = m.NextHalf(), h = m.NextHalf();
     uint8_t r = m.NextByte(), g = m.NextByte(), b = m.NextByte(), mask = m.NextByte();
     FillSlotRect(m, slot, x, y, w, h, ColorOf(r, g, b), mask);
-    return Advance(36);
+    return kContinue;
 }
 
 struct SlotRect {
@@ -130,19 +130,19 @@ SlotRect ReadSlotRect(Machine& m) {
 CommandResult DrawBitmapRect(Machine& m) {
     SlotRect r = ReadSlotRect(m);
     DrawSlotRect(m, r.dst, r.src, r.dx, r.dy, r.sx, r.sy, r.w, r.h);
-    return Advance(32);
+    return kContinue;
 }
 
 CommandResult CopyBitmapRect(Machine& m) {
     SlotRect r = ReadSlotRect(m);
     CopySlotRect(m, r.dst, r.src, r.dx, r.dy, r.sx, r.sy, r.w, r.h);
-    return Advance(32);
+    return kContinue;
 }
 
 CommandResult EnableColorReplace(Machine& m) {
     uint8_t slot = m.NextByte();
     SetReplaceEnabled(m, slot, m.NextByte() != 0 ? 1 : 0);
-    return Advance(8);
+    return kContinue;
 }
 
 // Red, green, blue: stored reversed into pixel byte order.
@@ -152,20 +152,20 @@ CommandResult SetReplaceColors(Machine& m) {
     uint8_t tr = m.NextByte(), tg = m.NextByte(), tb = m.NextByte();
     SetReplaceFromColor(m, slot, fr, fg, fb);
     SetReplaceToColor(m, slot, tr, tg, tb);
-    return Advance(28);
+    return kContinue;
 }
 
 CommandResult SetBitmapOpacity(Machine& m) {
     uint8_t slot = m.NextByte();
     SetOpacityLevel(m, slot, m.NextValue());
-    return Advance(8);
+    return kContinue;
 }
 
 CommandResult CopyBitmap(Machine& m) {
     uint8_t dst = m.NextByte(), src = m.NextByte();
     CopySlotRect(m, dst, src, 0, 0, 0, 0, GetSlotLogicalWidth(m, dst),
                  GetSlotLogicalHeight(m, dst));
-    return Advance(8);
+    return kContinue;
 }
 
 // The task waits in state 7 also when no wipe started: it then waits for the
@@ -176,7 +176,7 @@ CommandResult StartWipe(Machine& m) {
     uint16_t w = m.NextHalf(), h = m.NextHalf();
     BeginBitmapWipe(m, pattern, dst, src, x, y, sx, sy, w, h);
     m.Current().state = kTransition;
-    return AdvanceYield(36);
+    return kYield;
 }
 
 CommandResult StartColorWipe(Machine& m) {
@@ -186,33 +186,33 @@ CommandResult StartColorWipe(Machine& m) {
     uint8_t r = m.NextByte(), g = m.NextByte(), b = m.NextByte(), mask = m.NextByte();
     BeginColorWipe(m, pattern, slot, x, y, w, h, r, g, b, mask);
     m.Current().state = kTransition;
-    return AdvanceYield(40);
+    return kYield;
 }
 
 CommandResult SetWipeSpeed(Machine& m) {
     uint8_t slot = m.NextByte();
     uint16_t ms = m.NextHalf();
     ::SetWipeSpeed(m, slot, ms);
-    return Advance(8);
+    return kContinue;
 }
 
 CommandResult SetBitmapOrigin(Machine& m) {
     uint8_t slot = m.NextByte();
     int16_t x = Position(m), y = Position(m);
     SetSlotSourceOrigin(m, slot, x, y);
-    return Advance(12);
+    return kContinue;
 }
 
 CommandResult SetLayerViewSize(Machine& m) {
     uint8_t slot = m.NextByte();
     uint16_t w = m.NextHalf(), h = m.NextHalf();
     SetSlotViewSize(m, slot, w, h);
-    return Advance(12);
+    return kContinue;
 }
 
 CommandResult SetBitmapArea(Machine& m) {
     uint8_t slot = m.NextByte();
     uint16_t w = m.NextHalf(), h = m.NextHalf();
     SetSlotLogicalSize(m, slot, w, h);
-    return Advance(12);
+    return kContinue;
 }

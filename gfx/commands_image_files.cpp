@@ -19,7 +19,6 @@ CommandResult OpenImageArchive(Machine& m) {
     uint8_t slot = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
-    const uint32_t advance = uint32_t(name.size()) + 9;
     GfxState& g = Gfx(m);
     if (slot >= g.imageArchives.size()) return FailWith(m, result, ErrorCode::File);
     Archive& archive = g.imageArchives[slot];
@@ -29,7 +28,7 @@ CommandResult OpenImageArchive(Machine& m) {
         return FailWith(m, result, ErrorCode::File);
     archive.SetName(name);
     m.StoreNumber(result, 0);
-    return Advance(advance);
+    return kContinue;
 }
 
 // 0x0702: loads an image entry into a bitmap slot.
@@ -40,7 +39,7 @@ CommandResult LoadImage(Machine& m) {
     Operand result = m.NextOperand();
     if (!LoadSlotBitmap(m, slot, archive, entry)) return FailWith(m, result, ErrorCode::File);
     m.StoreNumber(result, 0);
-    return AdvanceYield(16);
+    return kYield;
 }
 
 // 0x0703: a blank bitmap; a slot outside the table is refused like a failed creation.
@@ -53,5 +52,5 @@ CommandResult CreateImage(Machine& m) {
     if (!CreateSlotBitmap(m, slot, width, height, withMask))
         return FailWith(m, result, ErrorCode::BufferMissing);
     m.StoreNumber(result, 0);
-    return Advance(20);
+    return kContinue;
 }

@@ -8,11 +8,6 @@
 
 namespace {
 
-// Advance of a command with two operands and an inline name.
-CommandResult AdvanceWithName(std::string_view name) {
-    return Advance(uint32_t(name.size()) + 9);
-}
-
 // Result variables take 0 for success and 1 for failure; a result operand
 // that names no variable is ignored, as the original ignored the failed store.
 void StoreResult(Machine& m, Operand result, bool ok) {
@@ -33,11 +28,11 @@ CommandResult OpenScriptArchive(Machine& m) {
     uint8_t slot = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
-    if (m.operandOverrun) return Advance(0);  // the interpreter refuses the command
+    if (m.operandOverrun) return kContinue;  // the interpreter refuses the command
     bool ok = OpenDataArchive(m, slot, name);
     StoreResult(m, result, ok);
     if (!ok) return m.Fail(ErrorCode::File);
-    return AdvanceWithName(name);
+    return kContinue;
 }
 
 // 0x0712 LoadDataBlock: an archive entry replaces a block. Loading into the
@@ -49,27 +44,27 @@ CommandResult LoadDataBlock(Machine& m) {
     uint8_t archive = m.NextByte();
     uint16_t entry = m.NextHalf();
     Operand result = m.NextOperand();
-    if (m.operandOverrun) return Advance(0);
+    if (m.operandOverrun) return kContinue;
     bool ok = LoadBlock(m, uint8_t(block), archive, entry);
     StoreResult(m, result, ok);
     if (!ok) return m.Fail(ErrorCode::File);
-    if (block == int32_t(m.Current().block)) {
+    if (block == int32_t(m.Current().block))
         RestartTask(m, 0);
-        return Advance(0);
-    }
-    return Advance(16);
+    else
+        m.Current().offset = m.PastOperands();
+    return kContinue;
 }
 
 // 0x0713 CreateWorkBlock: a zero-filled block of `size` bytes.
 CommandResult CreateWorkBlock(Machine& m) {
     uint8_t block = m.NextByte();
     uint32_t size = uint32_t(m.NextValue());
-    if (m.operandOverrun) return Advance(0);
+    if (m.operandOverrun) return kContinue;
     CreateEmptyBlock(m, block, size);
     // A block the game's memory budget refuses would fail at its first use
     // as a block without data; the game stops here instead, naming the budget.
     if (m.memory.Refused()) return m.Fail(ErrorCode::BufferMissing);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0714 ChainScript: another script replaces the running task's block and
@@ -79,12 +74,12 @@ CommandResult ChainScript(Machine& m) {
     uint16_t entry = m.NextHalf();
     uint32_t offset = uint32_t(m.NextValue());
     Operand result = m.NextOperand();
-    if (m.operandOverrun) return Advance(0);
+    if (m.operandOverrun) return kContinue;
     bool ok = LoadBlock(m, m.Current().block, archive, entry);
     StoreResult(m, result, ok);
     if (!ok) return m.Fail(ErrorCode::File);
     RestartTask(m, offset);
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0718 ReadBlockFile: the whole file becomes the block; result 1 is the
@@ -93,11 +88,11 @@ CommandResult ReadBlockFile(Machine& m) {
     uint8_t block = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
-    if (m.operandOverrun) return Advance(0);
+    if (m.operandOverrun) return kContinue;
     StoreResult(m, result, LoadBlockFromFile(m, block, name));
     if (m.memory.Refused())
         m.Say("the file " + std::string(name) + " was not read: " + m.memory.RefusalLine());
-    return AdvanceWithName(name);
+    return kContinue;
 }
 
 // 0x0719 WriteBlockFile: the block's bytes become the file. A failed save
@@ -106,7 +101,7 @@ CommandResult WriteBlockFile(Machine& m) {
     uint8_t block = m.NextByte();
     Operand result = m.NextOperand();
     std::string_view name = m.NextInlineString();
-    if (m.operandOverrun) return Advance(0);
+    if (m.operandOverrun) return kContinue;
     bool ok = SaveBlockToFile(m, block, name);
     StoreResult(m, result, ok);
     if (!ok) {
@@ -117,7 +112,7 @@ CommandResult WriteBlockFile(Machine& m) {
         m.ShowBox(texts::kErrorCaption, texts::kSaveFailedText, win32::MB_ICONWARNING,
                   texts::kEngineCodepage);
     }
-    return AdvanceWithName(name);
+    return kContinue;
 }
 
 // 0x071A CopyBlockRange: bytes from one block to another. A range outside
@@ -128,7 +123,7 @@ CommandResult CopyBlockRange(Machine& m) {
     uint8_t src = m.NextByte();
     uint32_t srcOffset = uint32_t(m.NextValue());
     uint32_t length = uint32_t(m.NextValue());
-    if (m.operandOverrun) return Advance(0);
+    if (m.operandOverrun) return kContinue;
     CopyBlockBytes(m, dst, dstOffset, src, srcOffset, length);
-    return Advance(20);
+    return kContinue;
 }

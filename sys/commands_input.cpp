@@ -8,7 +8,7 @@ CommandResult SetEventTrap(Machine& m) {
     t.trapOffset = target;
     t.trapDepth = t.depth;
     t.trapCause = 0;
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0601 ClearEventTrap
@@ -16,14 +16,14 @@ CommandResult ClearEventTrap(Machine& m) {
     TaskRecord& t = m.Current();
     t.trapBlock = 255;
     t.trapOffset = -1;
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0602 GetFrameEvents: the whole word of this frame's input.
 CommandResult GetFrameEvents(Machine& m) {
     if (!m.StoreNumber(m.NextOperand(), int32_t(m.frameEvents)))
         return m.Fail(ErrorCode::VariableSpec);
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0603 SetMouse: moves the pointer to a client point.
@@ -31,7 +31,7 @@ CommandResult SetMouse(Machine& m) {
     int32_t x = m.NextValue();
     int32_t y = m.NextValue();
     m.SetMousePosition(x, y);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0604 GetMouse: -1, -1 before the window exists.
@@ -41,18 +41,18 @@ CommandResult GetMouse(Machine& m) {
     m.MousePosition(mx, my);
     if (!m.StoreNumber(x, mx)) return m.Fail(ErrorCode::VariableSpec);
     if (!m.StoreNumber(y, my)) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0605 SetEventMask: which FrameEvents bits fire the trap.
 CommandResult SetEventMask(Machine& m) {
     m.Current().trapMask = m.NextHalf();
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0606 GetTrapCause
 CommandResult GetTrapCause(Machine& m) {
     if (!m.StoreNumber(m.NextOperand(), m.Current().trapCause))
         return m.Fail(ErrorCode::VariableSpec);
-    return Advance(4);
+    return kContinue;
 }

@@ -129,7 +129,7 @@ CommandResult SelectRegistryKey(Machine& m) {
         s.keyPath = std::move(path);
     else
         s.keyPath.clear();
-    return Advance(uint32_t(subkey.size()) + 1);
+    return kContinue;
 }
 
 // 0x0910: a failed read leaves the target as it was.
@@ -137,7 +137,7 @@ CommandResult ReadRegistryDefault(Machine& m) {
     Operand target = m.NextOperand();
     if (auto size = ReadRegistryValue(m, std::nullopt, kStringValue))
         PutText(m, target, TextRead(Sys(m), *size));
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0911
@@ -146,7 +146,7 @@ CommandResult ReadRegistryString(Machine& m) {
     Operand target = m.NextOperand();
     if (auto size = ReadRegistryValue(m, name, kStringValue))
         PutText(m, target, TextRead(Sys(m), *size));
-    return Advance(uint32_t(name.size()) + 5);
+    return kContinue;
 }
 
 // 0x0912: 0 when the read fails. The number is stored as an Operand, as the
@@ -161,7 +161,7 @@ CommandResult ReadRegistryNumber(Machine& m) {
                     uint32_t(b[3]) << 24);
     }
     m.StoreNumber(target, n);
-    return Advance(uint32_t(name.size()) + 5);
+    return kContinue;
 }
 
 // 0x0913: copies no more than the value read holds.
@@ -175,7 +175,7 @@ CommandResult ReadRegistryBinary(Machine& m) {
         if (uint8_t* to = BlockBytes(m, block, offset, size, *read, count))
             std::memcpy(to, Sys(m).valueBuffer.data(), count);
     }
-    return Advance(uint32_t(name.size()) + 13);
+    return kContinue;
 }
 
 // 0x0920: only a string variable can be written; anything else writes nothing.
@@ -188,7 +188,7 @@ CommandResult WriteRegistryDefault(Machine& m) {
         WriteRegistryValue(m, std::nullopt, reinterpret_cast<const uint8_t*>(bytes.data()),
                            kStringValue, uint32_t(bytes.size()));
     }
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0921: the text with its terminator.
@@ -201,7 +201,7 @@ CommandResult WriteRegistryString(Machine& m) {
         WriteRegistryValue(m, name, reinterpret_cast<const uint8_t*>(bytes.data()), kStringValue,
                            uint32_t(bytes.size()));
     }
-    return Advance(uint32_t(name.size()) + 5);
+    return kContinue;
 }
 
 // 0x0922: the number's four bytes, little-endian.
@@ -210,7 +210,7 @@ CommandResult WriteRegistryNumber(Machine& m) {
     uint32_t n = uint32_t(m.NextValue());
     const uint8_t bytes[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
     WriteRegistryValue(m, name, bytes, kNumberValue, 4);
-    return Advance(uint32_t(name.size()) + 5);
+    return kContinue;
 }
 
 // 0x0923: at most 256 bytes, and never more than the block holds from offset.
@@ -222,7 +222,7 @@ CommandResult WriteRegistryBinary(Machine& m) {
     uint32_t count = 0;
     if (const uint8_t* from = BlockBytes(m, block, offset, size, kRegistryValueSize, count))
         WriteRegistryValue(m, name, from, kBinaryValue, count);
-    return Advance(uint32_t(name.size()) + 13);
+    return kContinue;
 }
 
 // 0x0930: deletes a subkey of the selected key (refused while it has subkeys of
@@ -237,7 +237,7 @@ CommandResult DeleteRegistrySubkey(Machine& m) {
         if (store->DeleteKey(path) == win32::ERROR_SUCCESS)
             LogRegistry(m, "registry_delete", s.keyPath, name);
     }
-    return Advance(uint32_t(name.size()) + 1);
+    return kContinue;
 }
 
 // 0x0931: -1 when nothing is selected or the key is missing. The original's
@@ -254,5 +254,5 @@ CommandResult CountRegistrySubkeys(Machine& m) {
         count = tooLong ? -1 : int32_t(names.size());
     }
     m.StoreNumber(target, count);
-    return Advance(4);
+    return kContinue;
 }

@@ -16,7 +16,7 @@ CommandResult StoreThree(Machine& m, int a, int b, int c) {
     ok = m.StoreNumber(second, b) && ok;
     ok = m.StoreNumber(third, c) && ok;
     if (!ok) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(12);
+    return kContinue;
 }
 
 }  // namespace
@@ -26,20 +26,20 @@ CommandResult GetFullScreen(Machine& m) {
     Operand target = m.NextOperand();
     bool full = IsFullScreen(m);
     m.StoreNumber(target, full ? 1 : 0);
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0983: the switch's result is not reported to the script.
 CommandResult ChangeFullScreen(Machine& m) {
     bool full = m.NextValue() != 0;
     SetFullScreen(m, full);
-    return AdvanceYield(4);
+    return kYield;
 }
 
 // 0x0984
 CommandResult CenterWindow(Machine& m) {
     RecenterWindow(m);
-    return AdvanceYield(0);
+    return kYield;
 }
 
 // 0x09B0
@@ -57,7 +57,7 @@ CommandResult GetTime(Machine& m) {
 // 0x09B6: does not end the turn.
 CommandResult StartStopwatch(Machine& m) {
     m.Current().stopwatchStart = m.NowMs();
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x09B7: the milliseconds since the task's StartStopwatch, across the clock's
@@ -67,7 +67,7 @@ CommandResult ReadStopwatch(Machine& m) {
     Operand target = m.NextOperand();
     uint32_t elapsed = m.NowMs() - m.Current().stopwatchStart;
     if (!m.StoreNumber(target, Clamp28(int64_t(elapsed)))) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x09B8: reruns once per frame until ms have passed; the comparison is signed,
@@ -76,5 +76,5 @@ CommandResult WaitStopwatch(Machine& m) {
     int32_t ms = m.NextValue();
     int32_t elapsed = int32_t(m.NowMs() - m.Current().stopwatchStart);
     if (elapsed < ms) return kRerun;
-    return Advance(4);
+    return kContinue;
 }

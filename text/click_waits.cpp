@@ -101,7 +101,7 @@ CommandResult WaitClickCursor(Machine& m) {
     }
     r.revealFlags &= kClickCompletes;
     m.Current().state = kAnimatedClickWait;
-    return AdvanceYield(48);
+    return kYield;
 }
 
 // The mark's fields are the ones WaitClickCursor stored for the task.

@@ -160,7 +160,7 @@ CommandResult SetChoiceColors(Machine& m, int set) {
     c.textColors[size_t(set)] = colors[0];
     c.backColors[size_t(set)] = colors[1];
     c.shadowColors[size_t(set)] = colors[2];
-    return Advance(36);
+    return kContinue;
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ CommandResult BeginHotspotMenu(Machine& m) {
     h.definedMask = 0;
     h.current = 255;
     h.toggleMask = 0;
-    return AdvanceYield(8);
+    return kYield;
 }
 
 // 0x0401 DefineHotspot: the pictures come plain, plain hover, marked, marked
@@ -199,13 +199,13 @@ CommandResult DefineHotspot(Machine& m) {
         h.definedMask |= uint16_t(1u << index);
         h.items[index] = it;
     }
-    return AdvanceYield(56);
+    return kYield;
 }
 
 // 0x0402 SetHotspotToggles
 CommandResult SetHotspotToggles(Machine& m) {
     Hotspots(m).toggleMask = m.NextHalf();
-    return AdvanceYield(4);
+    return kYield;
 }
 
 // 0x040F RunHotspotMenu
@@ -218,7 +218,7 @@ CommandResult RunHotspotMenu(Machine& m) {
     h.toggleVariable = toggle;
     DrawHotspots(m, h);
     m.Current().state = kHotspotWait;
-    return AdvanceYield(8);
+    return kYield;
 }
 
 // The menu's lines go to the text hook once, as the player is asked to choose.
@@ -246,7 +246,7 @@ CommandResult BeginChoiceMenu(Machine& m) {
     c.definedMask = 0;
     c.current = 255;
     c.maxRight = c.maxBottom = 0;
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0481 AddChoice: the line is drawn at once in the normal colours.
@@ -299,7 +299,7 @@ CommandResult AddChoice(Machine& m) {
     item.bottom = uint16_t(r.penY + GetFontBoxHeight(m, c.fontSlot));
     c.maxRight = std::max(c.maxRight, item.right);
     c.maxBottom = std::max(c.maxBottom, item.bottom);
-    return Advance(16);
+    return kContinue;
 }
 
 // 0x0483 GetChoiceExtent
@@ -308,7 +308,7 @@ CommandResult GetChoiceExtent(Machine& m) {
     Operand right = m.NextOperand(), bottom = m.NextOperand();
     if (!m.StoreNumber(right, c.maxRight)) return m.Fail(ErrorCode::VariableSpec);
     if (!m.StoreNumber(bottom, c.maxBottom)) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0484 SetChoiceNormalColors
@@ -334,7 +334,7 @@ CommandResult RunChoiceMenu(Machine& m) {
     c.resultVariable = result;
     ReportMenu(m, c);
     m.Current().state = kChoiceWait;
-    return AdvanceYield(4);
+    return kYield;
 }
 
 // 0x04A0 RunMenuPair
@@ -351,15 +351,14 @@ CommandResult RunMenuPair(Machine& m) {
     if (c.definedMask) ReportMenu(m, c);
     DrawHotspots(m, h);
     m.Current().state = kMenuPairWait;
-    return AdvanceYield(12);
+    return kYield;
 }
 
 // 0x04A1 ReleaseMenuPairWait: ends another task's menu pair with a result.
 CommandResult ReleaseMenuPairWait(Machine& m) {
     uint32_t task = uint32_t(m.NextValue()) & 0xFFFF;
     int32_t result = m.NextValue();
-    if (task >= uint32_t(kTaskCount) || m.tasks[task].state != kMenuPairWait)
-        return AdvanceYield(8);
+    if (task >= uint32_t(kTaskCount) || m.tasks[task].state != kMenuPairWait) return kYield;
     // The assignments are the target task's: its task variables, its menus.
     uint8_t saved = m.currentIndex;
     uint32_t savedBit = m.currentBit;
@@ -370,7 +369,7 @@ CommandResult ReleaseMenuPairWait(Machine& m) {
     m.tasks[task].state = kRunning;
     m.currentIndex = saved;
     m.currentBit = savedBit;
-    return Advance(8);
+    return kContinue;
 }
 
 void HotspotWait(Machine& m) {

@@ -21,12 +21,6 @@ Bitmap* Settings(Machine& m, uint8_t slot) {
     return Gfx(m).SlotBitmap(slot);
 }
 
-// The error is reported; the command still moves on by its own length.
-CommandResult FailAdvance(Machine& m, ErrorCode code, uint32_t n) {
-    m.ReportError(code);
-    return Advance(n);
-}
-
 }  // namespace
 
 // 0x0200 ShowText: the text is inline when its first byte is 0x20-0xEA,
@@ -35,12 +29,10 @@ CommandResult ShowText(Machine& m) {
     uint8_t slot = m.NextByte();
     uint8_t font = m.NextByte();
     std::string text;
-    uint32_t length = 4;
     if (m.operandPointer && m.operandPointer < m.operandEnd && *m.operandPointer >= 0x20 &&
         *m.operandPointer <= 0xEA) {
         std::string_view s = m.NextInlineString();
         text.assign(s);
-        length = uint32_t(s.size()) + 1;
     } else {
         Operand op = m.NextOperand();
         switch (KindOf(op)) {
@@ -59,9 +51,9 @@ CommandResult ShowText(Machine& m) {
                 return m.Fail(ErrorCode::Parameter);
         }
     }
-    if (m.operandOverrun) return Advance(8 + length);
+    if (m.operandOverrun) return kContinue;
     bool revealing = ShowMessage(m, slot, font, text);
-    return revealing ? AdvanceYield(8 + length) : Advance(8 + length);
+    return revealing ? kYield : kContinue;
 }
 
 // 0x0201 SetMessagePen
@@ -72,7 +64,7 @@ CommandResult SetMessagePen(Machine& m) {
     r.penX = x;
     r.penY = y;
     SetTextCursor(m, slot, x, y);
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0202 MoveMessagePen: relative to the bitmap's cursor, not to the old pen.
@@ -83,13 +75,13 @@ CommandResult MoveMessagePen(Machine& m) {
     r.penX = uint16_t(GetTextCursorX(m, slot) + dx);
     r.penY = uint16_t(GetTextCursorY(m, slot) + dy);
     SetTextCursor(m, slot, r.penX, r.penY);
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0203 StartNewLine
 CommandResult StartNewLine(Machine& m) {
     NewMessageLine(m, m.NextByte());
-    return Advance(4);
+    return kContinue;
 }
 
 namespace {
@@ -97,7 +89,7 @@ CommandResult SetColor(Machine& m, uint32_t Bitmap::*field) {
     uint8_t slot = m.NextByte();
     uint8_t c0 = m.NextByte(), c1 = m.NextByte(), c2 = m.NextByte();
     if (Bitmap* b = Settings(m, slot)) b->*field = PackColor(c0, c1, c2);
-    return Advance(16);
+    return kContinue;
 }
 }  // namespace
 
@@ -119,7 +111,7 @@ CommandResult SetMessageTextStyle(Machine& m) {
     uint8_t slot = m.NextByte();
     uint8_t style = m.NextByte();
     if (Bitmap* b = Settings(m, slot)) b->textStyle = style & 3;
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0208 SetFontAttributes: a zero leaves its attribute as it is, so the
@@ -133,19 +125,19 @@ CommandResult SetFontAttributes(Machine& m) {
     if (italic) SetFontItalic(m, font, italic == 1 ? 1 : 0);
     if (underline) SetFontUnderline(m, font, underline == 1 ? 1 : 0);
     if (strikeOut) SetFontStrikeOut(m, font, strikeOut == 1 ? 1 : 0);
-    return Advance(28);
+    return kContinue;
 }
 
 // 0x0209 SetRevealSpeed
 CommandResult SetRevealSpeed(Machine& m) {
     CurrentMessage(m).revealSpeed = m.NextValue();
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x020A SetClickCompletes: also clears CompleteNow.
 CommandResult SetClickCompletes(Machine& m) {
     CurrentMessage(m).revealFlags = m.NextValue() != 0 ? kClickCompletes : 0;
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x020B StartCursorClickWait
@@ -176,7 +168,7 @@ CommandResult StartCursorClickWait(Machine& m) {
         }
     }
     m.operandPointer = p + bytes;
-    if (m.operandOverrun) return Advance(20 + bytes);
+    if (m.operandOverrun) return kContinue;
     r.windowSlot = windowSlot;
     r.fontSlot = fontSlot;
     r.backingSlot = backingSlot;
@@ -192,13 +184,13 @@ CommandResult StartCursorClickWait(Machine& m) {
     DrawMessageText(m, windowSlot, fontSlot, std::string_view(r.cursorGlyphs[0].data()));
     r.markWidth = uint16_t(GetTextCursorX(m, windowSlot) - r.markX);
     r.markHeight = uint16_t(GetFontBoxHeight(m, fontSlot));
-    return AdvanceYield(20 + bytes);
+    return kYield;
 }
 
 // 0x020C SetSkipMode
 CommandResult SetSkipMode(Machine& m) {
     Text(m).skipMode = m.NextValue() != 0 ? 1 : 0;
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x020D SetTaskRevealSpeed
@@ -206,18 +198,18 @@ CommandResult SetTaskRevealSpeed(Machine& m) {
     int32_t task = m.NextValue();
     int32_t speed = m.NextValue();
     if (task < 0 || task >= kTaskCount || speed < 0 || speed > 255)
-        return FailAdvance(m, ErrorCode::Parameter, 8);
+        return m.Fail(ErrorCode::Parameter);
     m.tasks[size_t(task)].message.revealSpeed = speed;
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x020E SetFontFaceFromString: the variable's "_" become spaces too.
 CommandResult SetFontFaceFromString(Machine& m) {
     uint8_t font = m.NextByte();
     StringVariable* s = m.StringVar(m.NextOperand());
-    if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 8);
+    if (!s) return m.Fail(ErrorCode::VariableSpec);
     SetFontFace(m, font, s->text.data());
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x020F SetShadowOffset
@@ -228,20 +220,20 @@ CommandResult SetShadowOffset(Machine& m) {
         b->shadowDx = dx;
         b->shadowDy = dy;
     }
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0210 HomeMessageCursor: the pen stays where it was.
 CommandResult HomeMessageCursor(Machine& m) {
     HomeTextCursor(m, m.NextByte());
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0213 SetMessageLineStep
 CommandResult SetMessageLineStep(Machine& m) {
     uint8_t slot = m.NextByte();
     SetLineStep(m, slot, m.NextHalf());
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0218 SetGlyphTint: given in the reverse order of the colour commands.
@@ -249,7 +241,7 @@ CommandResult SetGlyphTint(Machine& m) {
     uint8_t slot = m.NextByte();
     uint16_t t2 = m.NextHalf(), t1 = m.NextHalf(), t0 = m.NextHalf();
     if (Bitmap* b = Settings(m, slot)) b->glyphTint = {t0, t1, t2};
-    return Advance(16);
+    return kContinue;
 }
 
 // 0x0219 EnableGlyphTint
@@ -257,25 +249,24 @@ CommandResult EnableGlyphTint(Machine& m) {
     uint8_t slot = m.NextByte();
     uint8_t on = m.NextValue() != 0 ? 1 : 0;
     if (Bitmap* b = Settings(m, slot)) b->glyphFlag = on;
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0220 GetFaceCount
 CommandResult GetFaceCount(Machine& m) {
     Operand var = m.NextOperand();
-    if (!m.StoreNumber(var, int32_t(FaceCount(m) & 0xFFFF)))
-        return FailAdvance(m, ErrorCode::VariableSpec, 4);
-    return Advance(4);
+    if (!m.StoreNumber(var, int32_t(FaceCount(m) & 0xFFFF))) return m.Fail(ErrorCode::VariableSpec);
+    return kContinue;
 }
 
 // 0x0221 CopyFaceName: a face beyond the list gives an empty name.
 CommandResult CopyFaceName(Machine& m) {
     uint32_t index = uint32_t(m.NextValue());
     StringVariable* s = m.StringVar(m.NextOperand());
-    if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 8);
+    if (!s) return m.Fail(ErrorCode::VariableSpec);
     const char* name = GetFaceName(m, index);
     s->Set(name ? std::string_view(name, strnlen(name, 64)) : std::string_view{});
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0222 UseListedFace
@@ -283,13 +274,13 @@ CommandResult UseListedFace(Machine& m) {
     uint8_t font = m.NextByte();
     uint32_t index = uint32_t(m.NextValue());
     SelectListedFace(m, font, index);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0223 CreateFontNow
 CommandResult CreateFontNow(Machine& m) {
     RealizeFont(m, m.NextByte());
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0230 RequestTextInput: the task waits even when the box could not open.
@@ -299,16 +290,16 @@ CommandResult RequestTextInput(Machine& m) {
     Operand var = m.NextOperand();
     uint16_t maxLength = m.NextHalf();
     StringVariable* s = m.StringVar(var);
-    if (!s) return FailAdvance(m, ErrorCode::VariableSpec, 24);
+    if (!s) return m.Fail(ErrorCode::VariableSpec);
     CurrentMessage(m).inputVariable = uint8_t(VariableIndex(var));
     CurrentMessage(m).inputCommandOffset = m.commandOffset;
     OpenInputBox(m, slot, font, x, y, maxLength, s->View());
     m.Current().state = kInputBoxWait;
-    return AdvanceYield(24);
+    return kYield;
 }
 
 // 0x0231 FinishTextInput
 CommandResult FinishTextInput(Machine& m) {
     CloseInputBox(m);
-    return Advance(0);
+    return kContinue;
 }

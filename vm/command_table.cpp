@@ -32,7 +32,36 @@ const CommandInfo kCommands[] = {
 };
 #undef COMMAND
 
+// Every row that sets its own place has a fixed size, so its handler knows
+// where the next command starts (Machine::PastOperands).
+#define COMMAND(op, name, home, flags, description, operandNames, ...)                         \
+    static_assert(!SetsOwnPlace(CommandFlow::flags) || RowSize({__VA_ARGS__}) != kReadAdvance, \
+                  #name " sets its own place but has inline texts");
+#include "vm/commands.def"
+#undef COMMAND
+
+constexpr RowTable BuildSizes() {
+    RowTable table{};
+#define COMMAND(op, name, home, flags, description, operandNames, ...) \
+    table[(op) >> 8][(op)&0xFF] = RowSize({__VA_ARGS__});
+#include "vm/commands.def"
+#undef COMMAND
+    return table;
+}
+
+constexpr RowTable BuildAdvances() {
+    RowTable table{};
+#define COMMAND(op, name, home, flags, description, operandNames, ...) \
+    table[(op) >> 8][(op)&0xFF] = RowAdvance(CommandFlow::flags, {__VA_ARGS__});
+#include "vm/commands.def"
+#undef COMMAND
+    return table;
+}
+
 }  // namespace
+
+constinit const RowTable kRowSizes = BuildSizes();
+constinit const RowTable kRowAdvances = BuildAdvances();
 
 std::span<const CommandInfo> AllCommands() {
     return kCommands;

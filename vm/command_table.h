@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -65,6 +67,38 @@ constexpr bool SetsOwnPlace(CommandFlow flow) {
            flow == CommandFlow::REPEATS || flow == CommandFlow::LOADS ||
            flow == CommandFlow::CHAINS;
 }
+
+// The size of a row whose operands' lengths follow from their bytes (STR,
+// TEXT, MARK): such a row advances by the operand bytes its handler read.
+inline constexpr uint16_t kReadAdvance = 0xFFFF;
+
+// The bytes of a row's operands, or kReadAdvance.
+constexpr uint16_t RowSize(std::initializer_list<OperandLayout> operands) {
+    uint16_t size = 0;
+    for (OperandLayout kind : operands) {
+        switch (StoredAs(kind)) {
+            case OperandLayout::STR:
+            case OperandLayout::TEXT:
+            case OperandLayout::MARK:
+                return kReadAdvance;
+            default:
+                size += 4;
+                break;
+        }
+    }
+    return size;
+}
+
+// How far a row's task goes on when its command succeeds: 0 for a flow that
+// sets its own place, else its size.
+constexpr uint16_t RowAdvance(CommandFlow flow, std::initializer_list<OperandLayout> operands) {
+    return SetsOwnPlace(flow) ? 0 : RowSize(operands);
+}
+
+// RowSize and RowAdvance of every row by group and low byte; 0 where no row is.
+using RowTable = std::array<std::array<uint16_t, 256>, 10>;
+extern const RowTable kRowSizes;
+extern const RowTable kRowAdvances;
 
 struct CommandInfo {
     uint16_t opcode;

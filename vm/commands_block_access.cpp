@@ -68,7 +68,7 @@ CommandResult ReadBlock(Machine& m, uint32_t size) {
         default:
             break;
     }
-    return Advance(12);
+    return kContinue;
 }
 
 CommandResult WriteBlock(Machine& m, uint32_t size) {
@@ -100,7 +100,7 @@ CommandResult WriteBlock(Machine& m, uint32_t size) {
         default:
             break;
     }
-    return Advance(12);
+    return kContinue;
 }
 
 }  // namespace
@@ -112,9 +112,9 @@ CommandResult ReadTableEntry(Machine& m) {
     Operand dst = m.NextOperand();
     int32_t index = m.NextValue();
     const uint8_t* entry = TableEntry(m, base, index);
-    if (entry == nullptr) return Advance(0);
+    if (entry == nullptr) return kContinue;
     if (!m.StoreOperand(dst, Operand(LoadLittle(entry, 4)))) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0161 WriteTableEntry
@@ -123,9 +123,9 @@ CommandResult WriteTableEntry(Machine& m) {
     int32_t n = m.NextValue();
     int32_t index = m.NextValue();
     uint8_t* entry = TableEntry(m, base, index);
-    if (entry == nullptr) return Advance(0);
+    if (entry == nullptr) return kContinue;
     StoreLittle(entry, uint32_t(n), 4);
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0162-0x0167

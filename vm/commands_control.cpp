@@ -35,9 +35,8 @@ CommandResult JumpIfCompare(Machine& m, int wanted) {
     int32_t target = m.NextValue();
     int c = m.CompareOperands(a, b);
     bool jump = wanted < 0 ? c != 0 : c == wanted;
-    if (!jump) return Advance(12);
-    m.Current().offset = uint32_t(target);
-    return Advance(0);
+    m.Current().offset = jump ? uint32_t(target) : m.PastOperands();
+    return kContinue;
 }
 
 }  // namespace
@@ -45,13 +44,13 @@ CommandResult JumpIfCompare(Machine& m, int wanted) {
 // 0x0000 EndAllTasks: the frame ends and RunFrame finds no task left.
 CommandResult EndAllTasks(Machine& m) {
     m.activeMask = 0;
-    return AdvanceYield(0);
+    return kYield;
 }
 
 // 0x0001 EndTask
 CommandResult EndTask(Machine& m) {
     m.activeMask &= ~m.currentBit;
-    return AdvanceYield(0);
+    return kYield;
 }
 
 // 0x0002 Wait: only the low 16 bits count, so a wait never outlasts 65.5 s.
@@ -60,43 +59,43 @@ CommandResult Wait(Machine& m) {
     TaskRecord& t = m.Current();
     t.state = kTimedWait;
     t.waitTime = m.NowMs() + ms;
-    return AdvanceYield(4);
+    return kYield;
 }
 
 // 0x0004 CheckVersion
 CommandResult CheckVersion(Machine& m) {
     uint32_t version = uint32_t(m.NextValue());
     if ((version & 0xFFFF) != kSciVersion) return m.Fail(ErrorCode::SciVersion);
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0005 Yield
 CommandResult Yield(Machine&) {
-    return AdvanceYield(0);
+    return kYield;
 }
 
 // 0x0010 Jump: the target is checked when the next command is fetched.
 CommandResult Jump(Machine& m) {
     m.Current().offset = uint32_t(m.NextValue());
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0012 JumpRandom: jumps with probability percent/99.
 CommandResult JumpRandom(Machine& m) {
     int32_t percent = m.NextValue();
     int32_t target = m.NextValue();
-    if (int32_t(NextRandom(m, 99)) >= percent) return Advance(8);
-    m.Current().offset = uint32_t(target);
-    return Advance(0);
+    bool jump = int32_t(NextRandom(m, 99)) < percent;
+    m.Current().offset = jump ? uint32_t(target) : m.PastOperands();
+    return kContinue;
 }
 
 // 0x0020 Call
 CommandResult Call(Machine& m) {
     int32_t target = m.NextValue();
     TaskRecord& t = m.Current();
-    if (!PushFrame(m, t, t.offset + 4)) return Advance(0);
+    if (!PushFrame(m, t, m.PastOperands())) return kContinue;
     t.offset = uint32_t(target);
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0022 CallTable: the entries are 4 bytes wide but 2 bytes apart, as the
@@ -113,9 +112,9 @@ CommandResult CallTable(Machine& m) {
     if (!RangeInside(at, 4, block->Size())) return m.Fail(ErrorCode::Parameter);
     uint32_t target = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 |
                       uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
-    PushFrame(m, t, t.offset + 8);
+    PushFrame(m, t, m.PastOperands());
     t.offset = target;
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x002F Return: takes the top frame, whichever command pushed it.
@@ -125,7 +124,7 @@ CommandResult Return(Machine& m) {
     --t.depth;
     t.block = t.savedBlock[t.depth];
     t.offset = t.savedOffset[t.depth];
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0030 LoopStart: counts are 16 bits; 0 (and 65536) would never end.
@@ -135,8 +134,8 @@ CommandResult LoopStart(Machine& m) {
     if (t.depth >= kStackDepth) return m.Fail(ErrorCode::StackOverflow);
     if ((count & 0xFFFF) == 0) return m.Fail(ErrorCode::Parameter);
     t.loopCount[t.depth] = uint16_t(count);
-    PushFrame(m, t, t.offset + 4);
-    return Advance(4);
+    PushFrame(m, t, m.PastOperands());
+    return kContinue;
 }
 
 // 0x0031 LoopEnd
@@ -148,9 +147,9 @@ CommandResult LoopEnd(Machine& m) {
         t.block = t.savedBlock[top];
         t.offset = t.savedOffset[top];
     } else {
-        t.depth = top;
+        t.depth = top;  // on past the command, which has no operands
     }
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0040 StartTaskAt: task 255 takes the lowest free index, block 255 the
@@ -171,7 +170,7 @@ CommandResult StartTaskAt(Machine& m) {
     if (block == 255) block = m.Current().block;
     if (m.BlockData(block) == nullptr) return m.Fail(ErrorCode::BufferMissing);
     StartTask(m, index, block, offset);
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0041 SetTaskPosition: the task keeps its state and trap; a waiting task
@@ -186,9 +185,9 @@ CommandResult SetTaskPosition(Machine& m) {
     t.offset = uint32_t(offset);
     t.depth = 0;
     if (block != 255) t.block = block;
-    // On the current task the advance below is added to the new offset; scripts
-    // that move themselves account for it.
-    return Advance(12);
+    // On the current task the row's advance is added to the new offset;
+    // scripts that move themselves account for it.
+    return kContinue;
 }
 
 // 0x0042 WaitTaskEnd: polls once per turn.
@@ -196,14 +195,14 @@ CommandResult WaitTaskEnd(Machine& m) {
     uint8_t index = m.NextByte();
     bool waiting = index == 255 ? (m.activeMask & ~m.currentBit) != 0
                                 : index < kTaskCount && (m.activeMask & (1u << index)) != 0;
-    return waiting ? kRerun : Advance(4);
+    return waiting ? kRerun : kContinue;
 }
 
 // 0x0043 EndOtherTask: no yield, even when the task ends itself.
 CommandResult EndOtherTask(Machine& m) {
     uint8_t index = m.NextByte();
     if (index < kTaskCount) m.activeMask &= ~(1u << index);
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0050 JumpBlock
@@ -214,7 +213,7 @@ CommandResult JumpBlock(Machine& m) {
     t.block = block;
     if (m.BlockData(block) == nullptr) return m.Fail(ErrorCode::BufferMissing);
     t.offset = uint32_t(offset);
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0051 CallBlock
@@ -222,11 +221,11 @@ CommandResult CallBlock(Machine& m) {
     uint8_t block = m.NextByte();
     int32_t offset = m.NextValue();
     TaskRecord& t = m.Current();
-    if (!PushFrame(m, t, t.offset + 8)) return Advance(0);
+    if (!PushFrame(m, t, m.PastOperands())) return kContinue;
     t.block = block;
     t.offset = uint32_t(offset);
     if (m.BlockData(block) == nullptr) return m.Fail(ErrorCode::BufferMissing);
-    return Advance(0);
+    return kContinue;
 }
 
 // 0x0080-0x0083: conditional jumps on CompareOperands.
@@ -248,7 +247,7 @@ CommandResult ShowValueBox(Machine& m) {
     std::string_view caption = m.NextInlineString();
     Operand value = m.NextOperand();
     if (m.operandOverrun)
-        return Advance(0);  // a cut command shows no box; the interpreter refuses it
+        return kContinue;  // a cut command shows no box; the interpreter refuses it
     std::string text;
     if (StringVariable* s = m.StringVar(value))
         text = std::string(s->View());
@@ -258,5 +257,5 @@ CommandResult ShowValueBox(Machine& m) {
           m.DescribeBlock(m.Current().block) + " at offset " + std::to_string(m.commandOffset) +
           "): \"" + std::string(caption) + "\": " + text);
     m.ShowBox(caption, text, win32::MB_OK, m.platform.codepage);
-    return Advance(uint32_t(caption.size()) + 1 + 4);
+    return kContinue;
 }

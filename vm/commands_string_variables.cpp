@@ -24,7 +24,7 @@ CommandResult SetClockText(Machine& m, Format format) {
     int32_t style = m.NextValue();
     if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
     format(*s, style == 0, m.LocalNow());
-    return Advance(8);
+    return kContinue;
 }
 
 }  // namespace
@@ -34,12 +34,11 @@ CommandResult SetClockText(Machine& m, Format format) {
 CommandResult AssignText(Machine& m) {
     Operand dst = m.NextOperand();
     std::string_view s = m.NextInlineString();
-    uint32_t advance = 4 + uint32_t(s.size()) + 1;
     if (int32_t* v = m.NumberVariable(dst))
         *v = Atoi(s);
     else if (StringVariable* str = m.StringVar(dst))
         str->Set(s);
-    return Advance(advance);
+    return kContinue;
 }
 
 // 0x0121 AddText: numbers add only the low 16 bits of the text's value, so the
@@ -47,7 +46,6 @@ CommandResult AssignText(Machine& m) {
 CommandResult AddText(Machine& m) {
     Operand dst = m.NextOperand();
     std::string_view s = m.NextInlineString();
-    uint32_t advance = 4 + uint32_t(s.size()) + 1;
     if (int32_t* v = m.NumberVariable(dst)) {
         uint32_t add = uint32_t(Atoi(s.substr(0, kStringLimit))) & 0xFFFF;
         *v = Clamp28(int64_t(*v) + add);
@@ -56,7 +54,7 @@ CommandResult AddText(Machine& m) {
     } else {
         return m.Fail(ErrorCode::VariableSpec);
     }
-    return Advance(advance);
+    return kContinue;
 }
 
 // 0x0122 MidText: bytewise, so a cut may split a two-byte character.
@@ -72,7 +70,7 @@ CommandResult MidText(Machine& m) {
         s->Set({});
     else
         s->Set(text.substr(start, length));
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0123 CompareText
@@ -83,7 +81,7 @@ CommandResult CompareText(Machine& m) {
     StringVariable* str = m.StringVar(op);
     if (str == nullptr || !m.StoreNumber(dst, CompareTexts(str->View(), s)))
         return m.Fail(ErrorCode::VariableSpec);
-    return Advance(8 + uint32_t(s.size()) + 1);
+    return kContinue;
 }
 
 // 0x0124 TextLength
@@ -93,7 +91,7 @@ CommandResult TextLength(Machine& m) {
     StringVariable* str = m.StringVar(op);
     if (str == nullptr || !m.StoreNumber(dst, int32_t(str->View().size() & 0xFFFF)))
         return m.Fail(ErrorCode::VariableSpec);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0125 GetDateText
@@ -126,7 +124,7 @@ CommandResult RightText(Machine& m) {
     if (s == nullptr) return m.Fail(ErrorCode::VariableSpec);
     std::string_view text = s->View();
     if (n < text.size()) s->Set(text.substr(text.size() - n));
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0129 ExpandTextVar: dst is cleared first, so expanding a variable into
@@ -138,5 +136,5 @@ CommandResult ExpandTextVar(Machine& m) {
     dst->Set({});
     std::string expanded = m.ExpandText(src->View());
     dst->Set(expanded);
-    return Advance(8);
+    return kContinue;
 }

@@ -24,9 +24,9 @@ bool AddOperand(Machine& m, Operand dst, Operand src) {
 }
 
 // Stores a computed number; ErrorCode 4 when dst is not a variable.
-CommandResult StoreOrFail(Machine& m, Operand dst, int32_t n, uint32_t advance) {
+CommandResult StoreOrFail(Machine& m, Operand dst, int32_t n) {
     if (!m.StoreNumber(dst, n)) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(advance);
+    return kContinue;
 }
 
 // The bit operations share one store: bits 28-30 cannot be kept, and a result
@@ -41,7 +41,7 @@ CommandResult BitOperation(Machine& m, Op op) {
     int32_t r = int32_t(op(uint32_t(*var), n));
     if (r >= 0x10000000) r &= 0x0FFFFFFF;
     m.StoreNumber(v, r);
-    return Advance(8);
+    return kContinue;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ CommandResult Assign(Machine& m) {
     Operand dst = m.NextOperand();
     Operand src = m.NextOperand();
     if (!m.StoreOperand(dst, src)) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0101 AssignSum: both steps run, so a script with two faults sees two boxes.
@@ -61,7 +61,7 @@ CommandResult AssignSum(Machine& m) {
     Operand b = m.NextOperand();
     if (!m.StoreOperand(dst, a)) m.ReportError(ErrorCode::VariableSpec);
     if (!AddOperand(m, dst, b)) m.ReportError(ErrorCode::VariableSpec);
-    return Advance(m.errorFlag != 0 ? 0 : 12);
+    return kContinue;
 }
 
 // 0x0102 AssignDifference
@@ -69,7 +69,7 @@ CommandResult AssignDifference(Machine& m) {
     Operand dst = m.NextOperand();
     int32_t a = m.NextValue();
     int32_t b = m.NextValue();
-    return StoreOrFail(m, dst, Clamp28(int64_t(a) - b), 12);
+    return StoreOrFail(m, dst, Clamp28(int64_t(a) - b));
 }
 
 // 0x0103 MultiplyBy: the product wraps in 32 bits before the clamp, as it always did.
@@ -77,7 +77,7 @@ CommandResult MultiplyBy(Machine& m) {
     Operand dst = m.NextOperand();
     int32_t f = m.NextValue();
     int32_t product = int32_t(uint32_t(m.ReadValue(dst)) * uint32_t(f));
-    return StoreOrFail(m, dst, Clamp28(product), 8);
+    return StoreOrFail(m, dst, Clamp28(product));
 }
 
 // 0x0104 DivideBy: by 0 gives 0; the quotient is taken in 64 bits so that
@@ -86,7 +86,7 @@ CommandResult DivideBy(Machine& m) {
     Operand dst = m.NextOperand();
     int32_t d = m.NextValue();
     int32_t n = d == 0 ? 0 : Clamp28(int64_t(m.ReadValue(dst)) / d);
-    return StoreOrFail(m, dst, n, 8);
+    return StoreOrFail(m, dst, n);
 }
 
 // 0x0105 ModuloBy: the remainder has the sign of dst.
@@ -94,7 +94,7 @@ CommandResult ModuloBy(Machine& m) {
     Operand dst = m.NextOperand();
     int32_t d = m.NextValue();
     int32_t n = d == 0 ? 0 : Clamp28(int64_t(m.ReadValue(dst)) % d);
-    return StoreOrFail(m, dst, n, 8);
+    return StoreOrFail(m, dst, n);
 }
 
 // 0x0106 AddTo
@@ -102,27 +102,27 @@ CommandResult AddTo(Machine& m) {
     Operand dst = m.NextOperand();
     Operand src = m.NextOperand();
     if (!AddOperand(m, dst, src)) return m.Fail(ErrorCode::VariableSpec);
-    return Advance(8);
+    return kContinue;
 }
 
 // 0x0107 SubtractFrom
 CommandResult SubtractFrom(Machine& m) {
     Operand dst = m.NextOperand();
     int32_t d = m.NextValue();
-    return StoreOrFail(m, dst, Clamp28(int64_t(m.ReadValue(dst)) - d), 8);
+    return StoreOrFail(m, dst, Clamp28(int64_t(m.ReadValue(dst)) - d));
 }
 
 // 0x0110 AssignRandom
 CommandResult AssignRandom(Machine& m) {
     Operand dst = m.NextOperand();
     uint32_t n = uint32_t(m.NextValue());
-    return StoreOrFail(m, dst, int32_t(NextRandom(m, n)), 8);
+    return StoreOrFail(m, dst, int32_t(NextRandom(m, n)));
 }
 
 // 0x0111 GetSciVersion
 CommandResult GetSciVersion(Machine& m) {
     Operand dst = m.NextOperand();
-    return StoreOrFail(m, dst, kSciVersion, 4);
+    return StoreOrFail(m, dst, kSciVersion);
 }
 
 // 0x0140-0x0146: bit operations on a global or task variable.
@@ -158,7 +158,7 @@ CommandResult TestBit(Machine& m) {
     int32_t* var = m.NumberVariable(v);
     if (var == nullptr) return m.Fail(ErrorCode::VariableSpec);
     m.StoreNumber(dst, (uint32_t(*var) >> (n & 31)) & 1);
-    return Advance(12);
+    return kContinue;
 }
 
 // 0x0170 PushValue
@@ -169,7 +169,7 @@ CommandResult PushValue(Machine& m) {
     int32_t* var = m.NumberVariable(v);
     if (var == nullptr) return m.Fail(ErrorCode::VariableSpec);
     t.valueStack[t.valueCount++] = *var;
-    return Advance(4);
+    return kContinue;
 }
 
 // 0x0171 PopValue: an operand that is no number variable takes nothing off.
@@ -178,8 +178,8 @@ CommandResult PopValue(Machine& m) {
     TaskRecord& t = m.Current();
     if (t.valueCount == 0) return m.Fail(ErrorCode::StackUnderflow);
     if (t.valueCount > kValueStackSize) t.valueCount = kValueStackSize;
-    if (m.NumberVariable(v) == nullptr) return Advance(4);
+    if (m.NumberVariable(v) == nullptr) return kContinue;
     --t.valueCount;
     m.StoreNumber(v, t.valueStack[t.valueCount]);
-    return Advance(4);
+    return kContinue;
 }

@@ -1,5 +1,6 @@
 #include <new>
 
+#include "vm/command_table.h"
 #include "vm/command_trace.h"
 #include "vm/machine.h"
 
@@ -23,18 +24,29 @@ bool FetchOpcode(Machine& m, TaskRecord& task) {
     m.currentOpcode = uint16_t(address[0] | address[1] << 8);
     m.commandFetched = true;
     task.offset += 2;
-    m.operandPointer = address + 2;
-    m.operandEnd = data + block->Size();
-    m.operandOverrun = false;
+    m.BeginOperands(address + 2, data + block->Size());
     m.memory.ClearRefusal();
     return true;
 }
 
-CommandResult Dispatch(Machine& m, uint16_t opcode) {
+static_assert(std::tuple_size_v<decltype(Machine::groups)> == std::tuple_size_v<RowTable>);
+
+// Runs the command `opcode` whose operands the reader points at. `advance`
+// becomes its row's advance from the command table (0 where no row is):
+// looked up before the handler runs, so the lookup hides behind the call.
+CommandResult Dispatch(Machine& m, uint16_t opcode, uint16_t& advance) {
     uint8_t group = uint8_t(opcode >> 8);
     if (group >= m.groups.size()) return kCommandError;
+    advance = kRowAdvances[group][opcode & 0xFF];
     GroupDispatcher dispatch = m.groups[group];
     return dispatch ? dispatch(m, uint8_t(opcode)) : kCommandError;
+}
+
+// How far a command that succeeded moves its task on: its row's advance, or
+// for a row of inline texts the bytes it read from `start`. (Only the pointers
+// are compared, so this holds after the command replaced its own block.)
+uint32_t AdvanceOf(const Machine& m, uint16_t advance, const uint8_t* start) {
+    return advance == kReadAdvance ? uint32_t(m.operandPointer - start) & 0x7FFF : advance;
 }
 
 // A debugger's look before the task's next command: true when it stops here.
@@ -75,7 +87,7 @@ bool ShouldStop(Machine& m, const TaskRecord& task) {
 
 }  // namespace
 
-CommandResult Interpret(Machine& m) {
+void Interpret(Machine& m) {
     TaskRecord& task = m.Current();
     DebugStops& debug = m.debugStops;
     // Asked once a turn: the hot loop below stays free of the virtual call.
@@ -93,40 +105,62 @@ CommandResult Interpret(Machine& m) {
         if (debug.armed) [[unlikely]] {
             if (!debug.resuming && ShouldStop(m, task)) {
                 debug.turnCommands = count;
-                return 0;
+                return;
             }
             debug.resuming = false;
         }
-        if (!FetchOpcode(m, task)) return 0;
+        if (!FetchOpcode(m, task)) return;
+        // Kept here, so the dispatch below need not read it back after the
+        // trace: the opcode picks the handler and the row's advance.
+        const uint16_t opcode = m.currentOpcode;
         m.ranCommand = true;
         if (tracing) [[unlikely]]
             m.platform.diagnostics->Trace(DescribeCurrentCommand(m));
-        CommandResult result = 0;
+        const uint8_t* start = m.operandPointer;
+        uint16_t advance = 0;
+        CommandResult result = kContinue;
         try {
-            result = Dispatch(m, m.currentOpcode);
+            result = Dispatch(m, opcode, advance);
         } catch (const std::bad_alloc&) {
             // Memory the system refused within the game's budget: the
             // command fails as an allocation that fails, never the process.
             m.memory.RefuseSystem();
             m.ReportError(ErrorCode::BufferMissing);
-            return 0;
+            return;
         }
         if (++count == 0) {
             // 65536 commands without a yield: the script hogs the machine.
             m.ReportError(ErrorCode::TaskHogging);
-            result = 0;
         } else if (result == kCommandError) {
             m.ReportError(ErrorCode::Command);
-            result = 0;
         } else if (m.operandOverrun && m.errorFlag == 0) {
             // The command's operands ran past the end of its block.
             m.ReportError(ErrorCode::NullCommandPointer);
         }
-        if (m.errorFlag != 0) return result;
-        if (result == kRerun)
+        if (m.errorFlag != 0) return;
+        if (result == kRerun) {
             task.offset -= 2;
-        else
-            task.offset += result & 0x7FFF;
-        if (result & kYieldBit) return result;
+            return;
+        }
+        task.offset += AdvanceOf(m, advance, start);
+        if (result == kYield) return;
     }
+}
+
+CommandStep StepCommand(Machine& m, uint16_t opcode) {
+    const uint8_t* start = m.operandPointer;
+    m.currentOpcode = opcode;
+    uint16_t advance = 0;
+    CommandResult result = Dispatch(m, opcode, advance);
+    switch (result) {
+        case kContinue:
+            return Advance(AdvanceOf(m, advance, start));
+        case kYield:
+            return AdvanceYield(AdvanceOf(m, advance, start));
+        case kRerun:
+            return kRerunStep;
+        case kCommandError:
+            break;
+    }
+    return kErrorStep;
 }

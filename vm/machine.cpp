@@ -201,9 +201,15 @@ std::string Machine::ScriptErrorLine(ErrorCode code) {
     return line;
 }
 
+uint32_t Machine::PastOperands() {
+    size_t group = currentOpcode >> 8;
+    uint16_t size = group < kRowSizes.size() ? kRowSizes[group][currentOpcode & 0xFF] : 0;
+    return Current().offset + size;
+}
+
 CommandResult Machine::Fail(ErrorCode code) {
     ReportError(code);
-    return Advance(0);
+    return kContinue;
 }
 
 uint8_t* Machine::BlockData(uint8_t slot) {

@@ -84,6 +84,17 @@ struct Machine {
     const uint8_t* operandEnd = nullptr;      // end of the current block's data
     bool operandOverrun = false;              // a command read past its block
 
+    // Points the operand reader at a command's operands, `end` the end of its block.
+    void BeginOperands(const uint8_t* start, const uint8_t* end) {
+        operandPointer = start;
+        operandEnd = end;
+        operandOverrun = false;
+    }
+    // Where the current task goes on past the current command, for a command
+    // that sets its own place (its row has a fixed size): while it runs, the
+    // task's offset is just past its opcode.
+    uint32_t PastOperands();
+
     // Variables.
     std::array<int32_t, kGlobalCount> globals{};
     std::array<StringVariable, kStringCount> strings{};
@@ -164,7 +175,8 @@ struct Machine {
     std::string ExpandText(std::string_view source);
 
     // ---- Errors ----
-    // ReportError(code), then advance 0: the usual way a command fails.
+    // ReportError(code), then kContinue: the usual way a command fails (the
+    // reported error stops the task before it goes anywhere).
     CommandResult Fail(ErrorCode code);
     void ReportError(ErrorCode code);
     // The English line of a script error: task, command name and opcode, block, offset, meaning.
@@ -213,7 +225,11 @@ void TakeFrameEvents(Machine& m);
 // False when the machine stopped or no task is left.
 bool RunTurns(Machine& m);
 // Interpreter (vm/interpreter.cpp).
-CommandResult Interpret(Machine& m);
+void Interpret(Machine& m);
+// Runs the command `opcode` on the operands the reader points at and returns
+// the step the interpreter takes for it (the handler's result with its row's
+// advance), leaving the task's offset to the caller; for tests and tools.
+CommandStep StepCommand(Machine& m, uint16_t opcode);
 // The timed wait (state 1), in vm/scheduler.cpp.
 void TimedWait(Machine& m);
 // NextRandom(n): the engine's linear congruential generator.

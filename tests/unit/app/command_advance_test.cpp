@@ -1,6 +1,8 @@
 // Every row of the command table, run once with harmless operands: every row
-// reads exactly the bytes its operand kinds add up to, and a row that does not
-// set its own place (or one whose jump was not taken) advances by that size.
+// reads exactly the bytes its operand kinds add up to, and the interpreter's
+// step for it, whose advance comes from the table, goes on by that size; a row
+// that sets its own place is left at 0, and its handler goes on past its
+// operands itself when it does not jump.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -90,11 +92,13 @@ Script HarmlessCommand(const CommandInfo& row, Flavour flavour) {
 }
 
 struct Outcome {
-    CommandResult result = 0;
+    CommandStep result = 0;
     uint32_t read = 0;    // operand bytes the command consumed
     bool failed = false;  // it reported an error
     bool moved = false;   // it set the task's block or offset itself
-    uint8_t depth = 0;    // the task's frames afterwards (one before)
+    uint8_t block = 0;    // the task's place afterwards (block 0, offset 2 before)
+    uint32_t offset = 0;
+    uint8_t depth = 0;  // the task's frames afterwards (one before)
     uint32_t activeMask = 0;
 };
 
@@ -135,14 +139,14 @@ Outcome RunAlone(const Script& script, const fs::path& game) {
     const uint8_t* start = m.BlockData(0);
     task.offset = 2;
     m.currentOpcode = uint16_t(start[0] | start[1] << 8);
-    m.operandPointer = start + 2;
-    m.operandEnd = start + m.Block(0)->Size();
-    m.operandOverrun = false;
+    m.BeginOperands(start + 2, start + m.Block(0)->Size());
     Outcome o;
-    o.result = m.groups[m.currentOpcode >> 8](m, uint8_t(m.currentOpcode));
+    o.result = StepCommand(m, m.currentOpcode);
     o.read = uint32_t(m.operandPointer - (start + 2));
-    o.failed = o.result == kCommandError || m.errorFlag == 2;
+    o.failed = o.result == kErrorStep || m.errorFlag == 2;
     o.moved = task.offset != 2 || task.block != 0;
+    o.block = task.block;
+    o.offset = task.offset;
     o.depth = task.depth;
     o.activeMask = m.activeMask;
     return o;
@@ -182,11 +186,11 @@ TEST_F(CommandAdvance, EveryFixedRowAdvancesByItsByteSize) {
         Outcome o;
         for (Flavour flavour : {Flavour::Numbers, Flavour::Texts}) {
             o = RunAlone(HarmlessCommand(row, flavour), game_);
-            if (!o.failed && o.result != kRerun) break;
+            if (!o.failed && o.result != kRerunStep) break;
         }
         // Failing or not, a command reads all of its row's operands.
         EXPECT_EQ(o.read, size);
-        if (o.failed || o.result == kRerun) {
+        if (o.failed || o.result == kRerunStep) {
             EXPECT_TRUE(kNeedsMoreThanOperands.contains(row.name))
                 << "harmless operands must not fail";
             continue;
@@ -200,10 +204,10 @@ TEST_F(CommandAdvance, EveryFixedRowAdvancesByItsByteSize) {
             EXPECT_TRUE(!o.moved || row.flow == CommandFlow::MOVES_TASK)
                 << "a row that moves its task sets its own place";
             ++checked;
-        } else if (!o.moved) {
+        } else {
+            EXPECT_EQ(advance, 0u) << "the handler sets the place, not the table";
             // A jump not taken goes on past its operands like any other row.
-            EXPECT_EQ(advance, size);
-            ++checked;
+            if (o.block == 0 && o.offset == 2 + size) ++checked;
         }
     }
     EXPECT_GT(checked, 150);
@@ -219,9 +223,9 @@ TEST_F(CommandAdvance, EveryRowDoesWhatItsFlowSays) {
         Outcome o;
         for (Flavour flavour : {Flavour::Numbers, Flavour::Texts}) {
             o = RunAlone(HarmlessCommand(row, flavour), game_);
-            if (!o.failed && o.result != kRerun) break;
+            if (!o.failed && o.result != kRerunStep) break;
         }
-        if (o.failed || o.result == kRerun) continue;
+        if (o.failed || o.result == kRerunStep) continue;
         seen.insert(row.flow);
         switch (row.flow) {
             case CommandFlow::ENDS:

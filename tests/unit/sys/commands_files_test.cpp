@@ -12,6 +12,7 @@
 
 #include "platform/win32_ids.h"
 #include "tests/support/test_machine.h"
+#include "vm/command_table.h"
 #include "vm/engine_texts.h"
 
 namespace {
@@ -21,8 +22,9 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr Operand kResult = GlobalOperand(5);
 
-// The handlers run as the interpreter runs them: task 0 is the current task,
-// the operand reader points at the operand bytes of the command.
+// The commands run as the interpreter runs them: task 0 is the current task,
+// the operand reader points at the operand bytes of the command, and group
+// 7's dispatcher adds the row's advance to the handler's result.
 class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,12 +42,14 @@ protected:
     void TearDown() override { fs::remove_all(game_); }
 
     Machine& M() { return *t_.m; }
-    CommandResult Run(CommandResult (*handler)(Machine&), const Script& operands) {
+    CommandStep Run(std::string_view name, const Script& operands) {
+        const CommandInfo* row = FindCommand(name);
+        EXPECT_NE(row, nullptr) << name;
+        if (!row) return kErrorStep;
         operands_ = operands.bytes;
-        M().operandPointer = operands_.data();
-        M().operandEnd = operands_.data() + operands_.size();
-        M().operandOverrun = false;
-        return handler(M());
+        M().BeginOperands(operands_.data(), operands_.data() + operands_.size());
+        EXPECT_EQ(M().groups[7], DispatchFiles);
+        return StepCommand(M(), row->opcode);
     }
     void Put(uint8_t slot, const Bytes& bytes) {
         auto b = std::make_unique<PackedBlock>();
@@ -70,7 +74,7 @@ protected:
         Bytes file{12, 0, 0, 0, 15, 0, 0, 0, uint8_t(15 + packed.size()), 0, 0, 0, 'o', 'n', 'e'};
         file.insert(file.end(), packed.begin(), packed.end());
         WriteFile("data.arc", file);
-        ASSERT_EQ(Run(OpenScriptArchive, Script().Word(2).Word(kResult).Str("data.arc")),
+        ASSERT_EQ(Run("OpenScriptArchive", Script().Word(2).Word(kResult).Str("data.arc")),
                   Advance(17));
         ASSERT_EQ(M().errorFlag, 0);
     }
@@ -90,7 +94,7 @@ protected:
 TEST_F(FileCommandsTest, OpenScriptArchiveAdvancesPastItsName) {
     WriteFile("scripts.ar", {4, 0, 0, 0});
     // A name of length 10 makes the command advance 19 bytes.
-    EXPECT_EQ(Run(OpenScriptArchive, Script().Word(1).Word(kResult).Str("scripts.ar")),
+    EXPECT_EQ(Run("OpenScriptArchive", Script().Word(1).Word(kResult).Str("scripts.ar")),
               Advance(19));
     EXPECT_EQ(M().globals[5], 0);
     EXPECT_TRUE(M().dataArchives[1].IsOpen());
@@ -98,7 +102,7 @@ TEST_F(FileCommandsTest, OpenScriptArchiveAdvancesPastItsName) {
 }
 
 TEST_F(FileCommandsTest, OpenScriptArchiveFailureIsAFileError) {
-    Run(OpenScriptArchive, Script().Word(1).Word(kResult).Str("missing.arc"));
+    Run("OpenScriptArchive", Script().Word(1).Word(kResult).Str("missing.arc"));
     ExpectFileError("missing archive");
 }
 
@@ -106,10 +110,11 @@ TEST_F(FileCommandsTest, LoadDataBlockIntoAnotherBlock) {
     WriteDataArchive();
     M().Current().block = 0;
     M().Current().offset = 40;
-    EXPECT_EQ(Run(LoadDataBlock, Script().Word(3).Word(2).Word(1).Word(kResult)), Advance(16));
+    // The row sets its own place: on past its 16 operand bytes.
+    EXPECT_EQ(Run("LoadDataBlock", Script().Word(3).Word(2).Word(1).Word(kResult)), Advance(0));
     EXPECT_EQ(In(3), (Bytes{0xAA, 0xAA, 0xAA, 0xBB}));
     EXPECT_EQ(M().globals[5], 0);
-    EXPECT_EQ(M().Current().offset, 40u);
+    EXPECT_EQ(M().Current().offset, 56u);
 }
 
 TEST_F(FileCommandsTest, LoadDataBlockIntoTheRunningBlockRestartsIt) {
@@ -118,7 +123,7 @@ TEST_F(FileCommandsTest, LoadDataBlockIntoTheRunningBlockRestartsIt) {
     M().Current().block = 4;
     M().Current().offset = 40;
     M().Current().depth = 3;
-    EXPECT_EQ(Run(LoadDataBlock, Script().Word(4).Word(2).Word(0).Word(kResult)), Advance(0));
+    EXPECT_EQ(Run("LoadDataBlock", Script().Word(4).Word(2).Word(0).Word(kResult)), Advance(0));
     EXPECT_EQ(In(4), (Bytes{'o', 'n', 'e'}));
     EXPECT_EQ(M().Current().offset, 0u);
     EXPECT_EQ(M().Current().depth, 0);
@@ -129,16 +134,16 @@ TEST_F(FileCommandsTest, LoadDataBlock256LoadsSlot0WithoutRestarting) {
     M().Current().block = 0;
     M().Current().offset = 40;
     M().Current().depth = 2;
-    EXPECT_EQ(Run(LoadDataBlock, Script().Word(256).Word(2).Word(0).Word(kResult)), Advance(16));
+    EXPECT_EQ(Run("LoadDataBlock", Script().Word(256).Word(2).Word(0).Word(kResult)), Advance(0));
     EXPECT_EQ(In(0), (Bytes{'o', 'n', 'e'}));
-    EXPECT_EQ(M().Current().offset, 40u);
+    EXPECT_EQ(M().Current().offset, 56u);
     EXPECT_EQ(M().Current().depth, 2);
 }
 
 TEST_F(FileCommandsTest, LoadDataBlockFailureIsAFileError) {
     WriteDataArchive();
     Put(3, {9});
-    Run(LoadDataBlock, Script().Word(3).Word(2).Word(7).Word(kResult));
+    Run("LoadDataBlock", Script().Word(3).Word(2).Word(7).Word(kResult));
     ExpectFileError("missing entry");
     EXPECT_EQ(M().Block(3), nullptr);
 }
@@ -149,7 +154,7 @@ TEST_F(FileCommandsTest, ChainScriptContinuesAtTheOffsetOfTheNewScript) {
     M().Current().block = 6;
     M().Current().offset = 90;
     M().Current().depth = 5;
-    EXPECT_EQ(Run(ChainScript, Script().Word(2).Word(1).Word(2).Word(kResult)), Advance(0));
+    EXPECT_EQ(Run("ChainScript", Script().Word(2).Word(1).Word(2).Word(kResult)), Advance(0));
     EXPECT_EQ(In(6), (Bytes{0xAA, 0xAA, 0xAA, 0xBB}));
     EXPECT_EQ(M().Current().offset, 2u);
     EXPECT_EQ(M().Current().depth, 0);
@@ -159,24 +164,24 @@ TEST_F(FileCommandsTest, ChainScriptContinuesAtTheOffsetOfTheNewScript) {
 TEST_F(FileCommandsTest, ChainScriptFailureIsAFileError) {
     Put(6, {1, 2, 3});
     M().Current().block = 6;
-    Run(ChainScript, Script().Word(3).Word(0).Word(0).Word(kResult));  // archive 3 is closed
+    Run("ChainScript", Script().Word(3).Word(0).Word(0).Word(kResult));  // archive 3 is closed
     ExpectFileError("closed archive");
 }
 
 TEST_F(FileCommandsTest, CreateWorkBlock) {
     Put(2, {5});
-    EXPECT_EQ(Run(CreateWorkBlock, Script().Word(2).Word(0)), Advance(8));
+    EXPECT_EQ(Run("CreateWorkBlock", Script().Word(2).Word(0)), Advance(8));
     EXPECT_EQ(In(2), Bytes{5});  // size 0 changes nothing
-    EXPECT_EQ(Run(CreateWorkBlock, Script().Word(2).Word(16)), Advance(8));
+    EXPECT_EQ(Run("CreateWorkBlock", Script().Word(2).Word(16)), Advance(8));
     EXPECT_EQ(In(2), Bytes(16, 0));
-    EXPECT_EQ(Run(CreateWorkBlock, Script().Word(kBlockSlotCount).Word(16)), Advance(8));
+    EXPECT_EQ(Run("CreateWorkBlock", Script().Word(kBlockSlotCount).Word(16)), Advance(8));
 }
 
 TEST_F(FileCommandsTest, SaveReadBackGivesTheSameBytes) {
     Put(1, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3});
-    EXPECT_EQ(Run(WriteBlockFile, Script().Word(1).Word(kResult).Str("save01.dat")), Advance(19));
+    EXPECT_EQ(Run("WriteBlockFile", Script().Word(1).Word(kResult).Str("save01.dat")), Advance(19));
     EXPECT_EQ(M().globals[5], 0);
-    EXPECT_EQ(Run(ReadBlockFile, Script().Word(7).Word(kResult).Str("save01.dat")), Advance(19));
+    EXPECT_EQ(Run("ReadBlockFile", Script().Word(7).Word(kResult).Str("save01.dat")), Advance(19));
     EXPECT_EQ(M().globals[5], 0);
     EXPECT_EQ(In(7), In(1));
     EXPECT_TRUE(t_.boxes.shown.empty());
@@ -187,7 +192,7 @@ TEST_F(FileCommandsTest, ReadBlockFileFailureOnlySetsTheResult) {
     for (const char* name : {"empty.dat", "missing.dat", "../x.dat"}) {
         Put(7, {8, 8});
         M().globals[5] = 77;
-        EXPECT_EQ(Run(ReadBlockFile, Script().Word(7).Word(kResult).Str(name)),
+        EXPECT_EQ(Run("ReadBlockFile", Script().Word(7).Word(kResult).Str(name)),
                   Advance(uint32_t(std::string(name).size()) + 9))
             << name;
         EXPECT_EQ(M().globals[5], 1) << name;
@@ -213,7 +218,7 @@ TEST_F(FileCommandsTest, FailedSaveWarnsAndKeepsThePreviousSave) {
         t_.boxes.shown.clear();
         if (r.failWrite) t_.host.failWriteName = "save.dat";
         M().globals[5] = 77;
-        EXPECT_EQ(Run(WriteBlockFile, Script().Word(r.block).Word(kResult).Str("save.dat")),
+        EXPECT_EQ(Run("WriteBlockFile", Script().Word(r.block).Word(kResult).Str("save.dat")),
                   Advance(17))
             << r.name;
         EXPECT_EQ(M().globals[5], 1) << r.name;
@@ -243,7 +248,7 @@ TEST_F(FileCommandsTest, CopyBlockRange) {
     for (const Row& r : rows) {
         Put(1, Bytes(4, 0));
         Put(2, {10, 11, 12, 13});
-        EXPECT_EQ(Run(CopyBlockRange,
+        EXPECT_EQ(Run("CopyBlockRange",
                       Script().Word(1).Word(r.dstOffset).Word(2).Word(r.srcOffset).Word(r.length)),
                   Advance(20))
             << r.name;
@@ -256,11 +261,11 @@ TEST_F(FileCommandsTest, CommandsCutShortDoNothing) {
     Put(1, {2});
     Script s;
     s.Word(1).Word(kResult).Bytes({'s', 'a', 'v', 'e', '.', 'd', 'a', 't'});  // no NUL
-    Run(WriteBlockFile, s);
+    Run("WriteBlockFile", s);
     EXPECT_TRUE(M().operandOverrun);
     EXPECT_EQ(ReadFile("save.dat"), Bytes{1});
     EXPECT_EQ(M().globals[5], 77);
-    Run(LoadDataBlock, Script().Word(1).Word(0));
+    Run("LoadDataBlock", Script().Word(1).Word(0));
     EXPECT_EQ(In(1), Bytes{2});
 }
 

@@ -55,14 +55,12 @@ protected:
 
     // Runs one command as the interpreter would: the operand pointer after the
     // opcode, the end of its block, the group's dispatcher.
-    CommandResult Exec(const Script& s) {
+    CommandStep Exec(const Script& s) {
         code = s.bytes;
-        m.operandPointer = code.data() + 2;
-        m.operandEnd = code.data() + code.size();
-        m.operandOverrun = false;
+        m.BeginOperands(code.data() + 2, code.data() + code.size());
         uint16_t op = uint16_t(code[0] | code[1] << 8);
         EXPECT_EQ(m.groups[op >> 8], DispatchRegistry);
-        return m.groups[op >> 8](m, uint8_t(op));
+        return StepCommand(m, op);
     }
     void Select(std::string_view subkey) { Exec(Script().Op(0x0901).Str(subkey)); }
 
@@ -97,7 +95,7 @@ TEST_F(RegistryCommands, EachCommandAdvancesPastItsOperandsAndOnlyTheDisplayOnes
     struct Row {
         const char* what;
         Script script;
-        CommandResult result;
+        CommandStep result;
     };
     const Operand g0 = GlobalOperand(0), s0 = StringOperand(0);
     const Row rows[] = {
@@ -120,7 +118,7 @@ TEST_F(RegistryCommands, EachCommandAdvancesPastItsOperandsAndOnlyTheDisplayOnes
         {"StartStopwatch", Script().Op(0x09B6), 0},
         {"ReadStopwatch", Script().Op(0x09B7).Word(g0), 4},
         {"WaitStopwatch", Script().Op(0x09B8).Word(-1), 4},
-        {"not a group-9 command", Script().Op(0x09FF), kCommandError},
+        {"not a group-9 command", Script().Op(0x09FF), kErrorStep},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(Exec(r.script), r.result) << r.what;
@@ -486,7 +484,7 @@ TEST_F(RegistryCommands, TheStopwatchCountsAcrossTheClockWrap) {
         EXPECT_EQ(m.globals[0], elapsed) << start << " -> " << now;
         // Waiting for the elapsed time is done; one millisecond more is not.
         EXPECT_EQ(Exec(Script().Op(0x09B8).Word(elapsed)), 4) << start;
-        EXPECT_EQ(Exec(Script().Op(0x09B8).Word(elapsed + 1)), kRerun) << start;
+        EXPECT_EQ(Exec(Script().Op(0x09B8).Word(elapsed + 1)), kRerunStep) << start;
     }
     // A stopwatch left running for days stops at the top of the immediate range.
     tm.clock.now = 0;

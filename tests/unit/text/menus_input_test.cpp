@@ -11,13 +11,11 @@ namespace {
 class CommandTest : public TextTest {
 protected:
     // Runs one command of the current task and returns its result.
-    CommandResult Run(const Script& s) {
+    CommandStep Run(const Script& s) {
         bytes = s.bytes;
-        m.operandPointer = bytes.data() + 2;
-        m.operandEnd = bytes.data() + bytes.size();
-        m.operandOverrun = false;
+        m.BeginOperands(bytes.data() + 2, bytes.data() + bytes.size());
         uint16_t op = uint16_t(bytes[0] | bytes[1] << 8);
-        return m.groups[op >> 8](m, uint8_t(op));
+        return StepCommand(m, op);
     }
     std::vector<uint8_t> bytes;
 };
@@ -45,7 +43,7 @@ TEST_F(CommandTest, AdvancesOfVariableLengthCommands) {
     struct Row {
         const char* what;
         Script script;
-        CommandResult result;
+        CommandStep result;
     };
     std::vector<Row> rows;
     rows.push_back(
