@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows programs into build-win/ with Debian's MinGW-w64, so far
-# the engine's floors and the code-page tables made from the system's
-# conversion (codepage_probe.exe, codepage_dump.exe, run under Wine by
-# tests/windows/codepages.sh). It installs what it needs (scripts/install-deps.sh
+# Builds the Windows programs into build-win/ with Debian's MinGW-w64:
+# vomarin.exe, the tools (sciasm.exe, sciarc.exe, scitext.exe, sciimg.exe,
+# scisnd.exe) and the code-page probes run under Wine by tests/windows/. It installs what it needs (scripts/install-deps.sh
 # --windows), fetches Debian's sources of the libraries at the native build's
 # versions and cross-compiles them once into VOMARIN_WINDOWS_CACHE (by default
 # ~/.cache/vomarin-windows). Exit code 4: the toolchain could not be installed.
@@ -22,7 +21,5 @@ scripts/web/fetch-sources.sh "$cache/sources" \
 scripts/windows/build-deps.sh "$cache/sources" "$cache/deps"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DVOMARIN_WINDOWS_DEPS="$cache/deps" -DCMAKE_BUILD_TYPE=Release >/dev/null
-# What builds for Windows so far: the engine's floors and the code-page probes.
-cmake --build build-win -j"$(nproc)" --target vomarin_vm vomarin_gfx vomarin_text vomarin_audio \
-  vomarin_sys codepage_probe codepage_dump
+cmake --build build-win -j"$(nproc)"
 echo "build-windows: built $root/build-win/"

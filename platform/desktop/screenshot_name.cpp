@@ -1,25 +1,7 @@
 #include "platform/desktop/screenshot_name.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-
-std::string ScreenshotFolder() {
-    std::string base;
-    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && pictures[0] == '/') {
-        base = pictures;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            if (struct passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-        }
-        base = std::string(home && home[0] ? home : ".") + "/Pictures";
-    }
-    if (base.back() != '/') base += '/';
-    return base + "Vomarin/";
-}
 
 std::string ScreenshotPath(const std::string& folder, const std::string& game, const LocalTime& t,
                            const std::function<bool(const std::string&)>& exists) {

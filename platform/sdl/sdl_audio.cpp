@@ -1,17 +1,21 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#ifdef __linux__
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
+#ifdef __linux__
 // ALSA's own complaints ("ALSA lib confmisc.c:... cannot find card '0'") go to
 // the terminal before SDL gives up on a machine without a sound card; the
 // player is better served by the one line below that says what happens.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // Sets ALSA's error handler in the library SDL is about to load (the same
 // loaded copy), once. Without ALSA there is nothing to quiet.
@@ -19,12 +23,14 @@ void SilenceAlsaWarnings() {
     static bool done = false;
     if (done) return;
     done = true;
+#ifdef __linux__
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
     auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (set) set(&QuietAlsa);
+#endif
     // The library stays loaded for the process, so the handler stays set.
 }
 

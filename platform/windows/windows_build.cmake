@@ -31,12 +31,18 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 # platform/shared's files that speak POSIX; platform/windows has their counterparts.
 set(VOMARIN_WINDOWS_POSIX_ONLY confined_files.cpp readable_file_posix.cpp executable_path_posix.cpp
-    system_clock.cpp stop_signals.cpp temp_files_cleanup.cpp)
-set(VOMARIN_DESKTOP OFF CACHE BOOL "" FORCE)
+    system_clock.cpp stop_signals.cpp temp_files_cleanup.cpp game_data_folder.cpp save_folder.cpp
+    private_folder.cpp input_bytes.cpp output_file.cpp player_files.cpp settings_file.cpp
+    debug_channels.cpp screenshot_folder.cpp sdl_instance.cpp)
 
 # fontconfig answered from the native build's font catalog, as in the web build.
-add_library(vomarin_windows_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp)
+add_library(vomarin_windows_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp
+  ${VOMARIN_ROOT}/platform/windows/fontconfig/font_catalog_path_windows.cpp
+  ${VOMARIN_ROOT}/platform/windows/wide_text.cpp)
 target_include_directories(vomarin_windows_fontconfig PUBLIC ${VOMARIN_ROOT}/platform/web/fontconfig/include
                                                       PRIVATE ${VOMARIN_ROOT})
 target_link_libraries(vomarin_windows_fontconfig PRIVATE PkgConfig::FREETYPE)
 add_library(PkgConfig::FONTCONFIG ALIAS vomarin_windows_fontconfig)
+# What the C library's checked string functions call (_FORTIFY_SOURCE in the
+# libraries' flags).
+link_libraries(ssp)

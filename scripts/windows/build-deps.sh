@@ -93,7 +93,8 @@ if ! built opus; then
   mark opus
 fi
 if ! built libsndfile; then
-  cmake_dep libsndfile "$src/libsndfile" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF \
+  # FLAC__NO_DLL: FLAC is linked in, not imported from a DLL.
+  cmake_dep libsndfile "$src/libsndfile" -DCMAKE_C_FLAGS=-DFLAC__NO_DLL -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF \
     -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DENABLE_PACKAGE_CONFIG=ON \
     -DINSTALL_PKGCONFIG_MODULE=ON -DBUILD_REGTEST=OFF  -DCMAKE_DISABLE_FIND_PACKAGE_Speex=ON -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON
   mark libsndfile

@@ -1,14 +1,13 @@
 #include "tools/lib/game_copy.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
-#include "platform/shared/confined_files.h"
+#include "platform/shared/host_files.h"
 #include "platform/shared/output_file.h"
 
 namespace fs = std::filesystem;
@@ -17,23 +16,22 @@ namespace {
 
 // In pieces, so a game's large archives never sit whole in memory.
 bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
-    UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    std::unique_ptr<ReadableFile> in = OpenFileForReading(from.string());
     if (!in) {
-        error = "cannot read " + from.string() + ": " + std::strerror(errno);
+        error = "cannot read " + from.string() + ": it is not a regular file that can be read";
         return false;
     }
     OutputFile out;
     if (!out.Open(to.string(), error)) return false;
     uint8_t chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(in.Get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot read " + from.string() + ": " + std::strerror(errno);
+    for (uint64_t at = 0; at < in->Size();) {
+        size_t n = size_t(std::min<uint64_t>(sizeof chunk, in->Size() - at));
+        if (!in->ReadAt(at, std::span(chunk, n))) {
+            error = "cannot read " + from.string() + ": " + std::strerror(EIO);
             return false;  // `out` is abandoned: the earlier copy stays
         }
-        if (n == 0) break;
-        out.Write(std::span(chunk, size_t(n)));
+        out.Write(std::span(chunk, n));
+        at += n;
     }
     return out.Commit(error);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -163,14 +164,18 @@ std::string WriteCsv(const std::vector<PoEntry>& entries) {
 // "2024-05-01 12:00+0000": when the archive was written, so the same game
 // always exports the same file.
 std::string FileDate(const fs::path& file) {
+    namespace chrono = std::chrono;
     std::error_code ec;
     auto written = fs::last_write_time(file, ec);
-    std::time_t t =
-        ec ? 0 : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-    std::tm utc{};
-    gmtime_r(&t, &utc);
+    auto when = ec ? chrono::sys_seconds{}
+                   : chrono::floor<chrono::seconds>(chrono::file_clock::to_sys(written));
+    auto day = chrono::floor<chrono::days>(when);
+    chrono::year_month_day date{day};
+    chrono::hh_mm_ss time{when - day};
     char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M+0000", &utc);
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d+0000", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                  int(time.minutes().count()));
     return buf;
 }
 

@@ -1,12 +1,16 @@
 // The font catalog beside the program (tables/fonts.catalog), written by the
 // build from the native build's fontconfig (scripts/build-windows.sh), so the
-// runner picks the faces the native engine picks.
-#include "platform/shared/posix_host.h"
+// program picks the faces the native engine picks.
+#include <windows.h>
+
 #include "platform/web/fontconfig/font_catalog_path.h"
+#include "platform/windows/wide_text.h"
 
 std::string FontCatalogPath() {
-    std::string exe = PosixHost().ExecutablePath();
-    size_t slash = exe.rfind('/');
+    wchar_t buffer[32768];
+    DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
+    std::string exe = n > 0 && n < 32768 ? Utf8Of(std::wstring_view(buffer, n)) : std::string();
+    size_t slash = exe.find_last_of("/\\");
     return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) +
            "/tables/fonts.catalog";
 }
