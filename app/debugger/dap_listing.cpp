@@ -19,6 +19,13 @@ uint64_t Hash(std::span<const uint8_t> bytes) {
 
 Listing MakeListing(std::span<const uint8_t> block, int codepage) {
     Listing out;
+    if (block.size() > kLargestListedBlock) {
+        // Pictures and sounds loaded as blocks are no code to step through;
+        // their listing would be several times their size.
+        out.text = "; " + std::to_string(block.size()) +
+                   " bytes: larger than a script block, not listed\n";
+        return out;
+    }
     DisassembleOptions options;
     options.codepage = codepage;
     options.offsets = true;

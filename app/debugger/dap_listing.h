@@ -28,6 +28,9 @@ struct Listing {
     int IndexOf(uint32_t offset) const;
 };
 
+// Blocks larger than this get a one-line listing that says so.
+constexpr size_t kLargestListedBlock = size_t(4) << 20;
+
 Listing MakeListing(std::span<const uint8_t> block, int codepage);
 
 class BlockListings {

@@ -3,7 +3,11 @@
 // with the machine's active tasks as threads (thread id = task index + 1).
 // It sets the machine's DebugStops, holds the frame while the machine is
 // stopped (the clock held, the window repainted, the sound paused), and sends
-// message boxes and script errors to the client as output.
+// message boxes, script errors and logpoints to the client as output. The
+// interpreter stops at every breakpoint's place; the session weighs the
+// breakpoint's condition, hit count and log message there and lets the game
+// go on at once when it is not to stop. A port or socket serves one client
+// after another; each request goes through the table kRoutes.
 #include <map>
 #include <memory>
 #include <optional>
