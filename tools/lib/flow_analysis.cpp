@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "tools/lib/command_decoder.h"
 
@@ -21,6 +22,21 @@ std::string At(uint32_t offset) {
 
 using SlotEntries = std::map<uint32_t, std::set<uint32_t>>;
 
+// What the trace knows at a program point: the block its task runs in and
+// which entry each block holds there. A block missing from `holds` may hold
+// any entry the scripts load into it anywhere (the archive-wide fallback).
+struct BlockState {
+    uint32_t running = 0;
+    std::map<uint32_t, uint32_t> holds;
+    bool operator<(const BlockState& o) const {
+        return std::tie(running, holds) < std::tie(o.running, o.holds);
+    }
+};
+
+// A point reached in more states than this is traced once more knowing only
+// its own block: loops that load a different entry each round still end.
+constexpr size_t kStatesPerPoint = 8;
+
 class Tracer {
 public:
     Tracer(std::span<const std::vector<uint8_t>> blocks, const SlotEntries& slots)
@@ -32,12 +48,12 @@ public:
     }
 
     void Run() {
-        if (!blocks_.empty()) Push(0, 0);
+        if (!blocks_.empty()) Push(0, 0, BlockState{0, {{0, 0}}});
         for (;;) {
             while (!work_.empty()) {
-                auto [entry, offset] = work_.back();
+                Work w = std::move(work_.back());
                 work_.pop_back();
-                Visit(entry, offset);
+                Visit(w.entry, w.offset, std::move(w.state));
             }
             if (tables_.empty()) break;
             // Tables of unknown length are read only once everything else is
@@ -55,15 +71,22 @@ private:
     struct PendingTable {
         uint32_t entry, base, command;
         std::string_view name;  // the command's, for the warnings
+        BlockState state;
+    };
+    struct Work {
+        uint32_t entry, offset;
+        BlockState state;
     };
 
+    // Each warning once, however many paths reach its command.
     void Warn(uint32_t entry, uint32_t offset, std::string text) {
+        if (!warned_.insert({entry, offset, text}).second) return;
         flow_.warnings.push_back({entry, offset, std::move(text)});
     }
 
-    void Push(uint32_t entry, uint32_t offset) {
+    void Push(uint32_t entry, uint32_t offset, BlockState state) {
         targets_[entry].insert(offset);
-        work_.push_back({entry, offset});
+        work_.push_back({entry, offset, std::move(state)});
     }
 
     // The block the entry runs in, when the scripts load it into exactly one.
@@ -91,48 +114,75 @@ private:
         for (uint32_t i = from + 1; i < from + length; ++i) c[i] = rest;
     }
 
-    void Visit(uint32_t entry, uint32_t offset) {
+    // A command traced in one state: the commands reached in a state not seen
+    // at this point before are followed again, so a block holding entry 2 on
+    // one path and entry 3 on another resolves each.
+    void Visit(uint32_t entry, uint32_t offset, BlockState state) {
         const std::vector<uint8_t>& block = blocks_[entry];
         if (offset >= block.size()) return;
-        if (claims_[entry][offset] == Claim::CommandStart) return;
-        if (claims_[entry][offset] != Claim::Free) {
-            Warn(entry, offset,
-                 "code reached at " + At(offset) +
-                     " lies inside a command or table reached before: kept as a number");
-            return;
+        std::set<BlockState>& seen = seen_[{entry, offset}];
+        if (seen.count(state)) return;
+        if (seen.size() >= kStatesPerPoint) {
+            state.holds = {{state.running, entry}};
+            if (seen.count(state)) return;
+        }
+        seen.insert(state);
+        if (claims_[entry][offset] != Claim::CommandStart) {
+            if (claims_[entry][offset] != Claim::Free) {
+                Warn(entry, offset,
+                     "code reached at " + At(offset) +
+                         " lies inside a command or table reached before: kept as a number");
+                return;
+            }
+            std::optional<DecodedCommand> command = DecodeCommand(block, offset);
+            if (!command) {
+                Warn(entry, offset,
+                     "code reached at " + At(offset) + " is not a command: written as data");
+                return;
+            }
+            if (!Free(entry, offset, command->length)) {
+                Warn(entry, offset,
+                     "the command at " + At(offset) +
+                         " overlaps code reached before: written as data");
+                return;
+            }
+            Claim(entry, offset, command->length, Claim::CommandStart, Claim::CommandByte);
+            flow_.entries[entry].commands[offset] = command->length;
         }
         std::optional<DecodedCommand> command = DecodeCommand(block, offset);
-        if (!command) {
-            Warn(entry, offset,
-                 "code reached at " + At(offset) + " is not a command: written as data");
-            return;
-        }
-        if (!Free(entry, offset, command->length)) {
-            Warn(entry, offset,
-                 "the command at " + At(offset) + " overlaps code reached before: written as data");
-            return;
-        }
-        Claim(entry, offset, command->length, Claim::CommandStart, Claim::CommandByte);
-        flow_.entries[entry].commands[offset] = command->length;
-        if (Follow(entry, *command)) Push(entry, offset + command->length);
+        if (!command) return;
+        if (Follow(entry, *command, state)) Push(entry, offset + command->length, std::move(state));
     }
 
-    // Records a field holding an offset of `target`'s entry and traces it.
+    // Records a field holding an offset of `target`'s entry and traces it in
+    // `to`. A field whose target is one entry on one path and another on
+    // another cannot be written as one label: it stays a number.
     void Reference(uint32_t entry, const DecodedCommand& command, uint32_t field,
-                   uint32_t targetEntry, uint32_t target) {
+                   uint32_t targetEntry, uint32_t target, BlockState to) {
+        const std::string what = std::string(command.info->name) + " at " + At(command.offset);
         if (target > blocks_[targetEntry].size()) {
             Warn(entry, command.offset,
-                 std::string(command.info->name) + " at " + At(command.offset) + ": offset " +
-                     std::to_string(target) + " lies beyond the end of entry " +
+                 what + ": offset " + std::to_string(target) + " lies beyond the end of entry " +
                      std::to_string(targetEntry) + ": kept as a number");
             return;
         }
-        flow_.entries[entry].references[field] = {targetEntry, target};
-        Push(targetEntry, target);
+        auto& references = flow_.entries[entry].references;
+        if (!conflicts_.count({entry, field})) {
+            auto [it, added] = references.try_emplace(field, CodeReference{targetEntry, target});
+            if (!added && it->second.entry != targetEntry) {
+                Warn(entry, command.offset,
+                     what + ": the offset names code of entry " + std::to_string(it->second.entry) +
+                         " on one path and of entry " + std::to_string(targetEntry) +
+                         " on another: kept as a number");
+                references.erase(it);
+                conflicts_.insert({entry, field});
+            }
+        }
+        Push(targetEntry, target, std::move(to));
     }
 
     // A target in the running block, at operand `i`.
-    void Local(uint32_t entry, const DecodedCommand& command, size_t i) {
+    void Local(uint32_t entry, const DecodedCommand& command, size_t i, const BlockState& state) {
         const DecodedPiece& p = command.pieces[i];
         if (!IsImmediate(p.word) || int32_t(p.word) < 0) {
             Warn(entry, command.offset,
@@ -140,12 +190,14 @@ private:
                      FormatWord(p.word, false) + " is not a number: not followed");
             return;
         }
-        Reference(entry, command, p.at, entry, p.word);
+        Reference(entry, command, p.at, entry, p.word, state);
     }
 
-    // The entry that block `slot` holds when `entry`'s code refers to it.
-    std::optional<uint32_t> Resolve(uint32_t entry, uint32_t slot) const {
-        if (SlotOf(entry) == slot) return entry;
+    // The entry that block `slot` holds where `entry`'s code in `state` refers to it.
+    std::optional<uint32_t> Resolve(uint32_t entry, uint32_t slot, const BlockState& state) const {
+        auto held = state.holds.find(slot);
+        if (held != state.holds.end()) return held->second;
+        if (slot == state.running) return entry;
         auto it = slots_.find(slot);
         if (it != slots_.end() && it->second.size() == 1) return *it->second.begin();
         return std::nullopt;
@@ -162,7 +214,7 @@ private:
 
     // A target in another block: block number at operand `bi`, offset at `oi`.
     void Cross(uint32_t entry, const DecodedCommand& command, size_t bi, size_t oi,
-               bool blockFfIsThis, bool sixteenBits) {
+               bool blockFfIsThis, bool sixteenBits, const BlockState& state) {
         const std::string what =
             std::string(command.info->name) + " at " + At(command.offset) + ": ";
         uint32_t block = command.pieces[bi].word;
@@ -182,18 +234,23 @@ private:
         }
         uint32_t slot = block & 0xFF;
         std::optional<uint32_t> target;
-        if (blockFfIsThis && slot == 255)
+        BlockState to = state;
+        if (blockFfIsThis && slot == 255) {
             target = entry;
-        else
-            target = Resolve(entry, slot);
+        } else {
+            target = Resolve(entry, slot, state);
+            to.running = slot;
+        }
         if (!target) {
             Warn(entry, command.offset, what + SlotProblem(slot) + ": offset kept as a number");
             return;
         }
-        Reference(entry, command, command.pieces[oi].at, *target, offset);
+        to.holds[to.running] = *target;
+        Reference(entry, command, command.pieces[oi].at, *target, offset, std::move(to));
     }
 
-    void TableField(uint32_t entry, uint32_t field, uint32_t command, std::string_view name) {
+    void TableField(uint32_t entry, uint32_t field, uint32_t command, std::string_view name,
+                    const BlockState& state) {
         const std::vector<uint8_t>& block = blocks_[entry];
         const std::string what = std::string(name) + " at " + At(command) + ": ";
         if (uint64_t(field) + 4 > block.size()) {
@@ -217,7 +274,7 @@ private:
             return;
         }
         flow_.entries[entry].references[field] = {entry, target};
-        Push(entry, target);
+        Push(entry, target, state);
     }
 
     // A table read with an index the trace cannot know: its entries run on
@@ -233,7 +290,7 @@ private:
             if (target >= block.size()) break;
             if (claims_[t.entry][target] != Claim::CommandStart && !DecodeCommand(block, target))
                 break;
-            TableField(t.entry, field, t.command, t.name);
+            TableField(t.entry, field, t.command, t.name, t.state);
         }
         if (field == t.base)
             Warn(t.entry, t.command,
@@ -252,7 +309,7 @@ private:
     }
 
     // A TABLE operand at `i`, indexed by the operand before it.
-    void Table(uint32_t entry, const DecodedCommand& command, size_t i) {
+    void Table(uint32_t entry, const DecodedCommand& command, size_t i, const BlockState& state) {
         const std::string_view name = command.info->name;
         const DecodedPiece& table = command.pieces[i];
         uint32_t base = table.word & 0xFFFF;
@@ -267,17 +324,17 @@ private:
         uint32_t index = i > 0 ? command.pieces[i - 1].word : 0;
         if (i > 0 && IsImmediate(index)) {
             uint32_t field = (2 * index + base) & 0xFFFF;
-            TableField(entry, field, command.offset, name);
+            TableField(entry, field, command.offset, name, state);
         } else {
-            tables_.push_back({entry, base, command.offset, name});
+            tables_.push_back({entry, base, command.offset, name, state});
         }
     }
 
     // A LOADS or CHAINS row: the `archive` and `entry` operands name the
     // script; a LOADS row loads it into its BLOCK, a CHAINS row over the
     // running block, going on at its AT operand. Whether the next command is reached.
-    bool LoadScript(uint32_t entry, const DecodedCommand& command, int blockOperand,
-                    int atOperand) {
+    bool LoadScript(uint32_t entry, const DecodedCommand& command, int blockOperand, int atOperand,
+                    BlockState& state) {
         const std::string_view name = command.info->name;
         const auto& p = command.pieces;
         const bool chain = command.info->flow == CommandFlow::CHAINS;
@@ -288,27 +345,33 @@ private:
         uint32_t archive = named ? p[size_t(archiveOperand)].word : 0;
         uint32_t number = named ? p[size_t(numberOperand)].word : 0;
         uint32_t block = chain || !named ? 0 : p[size_t(blockOperand)].word;
-        std::optional<uint32_t> own = SlotOf(entry);
+        const uint32_t own = state.running;
         const bool known = named && IsImmediate(archive) && IsImmediate(number) &&
                            IsImmediate(block) && archive == 0 && number < blocks_.size();
         if (!known) {
-            if (chain || (own && IsImmediate(block) && block == *own))
+            if (chain || (IsImmediate(block) && block == own))
                 Warn(entry, command.offset,
                      std::string(name) + " at " + At(command.offset) +
                          ": the script it runs is not an entry of this archive given by "
                          "number: not followed");
+            // What the block holds now is not known here.
+            if (!chain && IsImmediate(block)) state.holds.erase(block);
             return !chain;
         }
         if (chain) {
             for (const auto& [slot, entries] : slots_)
                 if (entries.count(entry)) Load(slot, number);
+            Load(own, number);
+            BlockState to = state;
+            to.holds[own] = number;
             const DecodedPiece& at = p[size_t(atOperand)];
-            Reference(entry, command, at.at, number, at.word);
+            Reference(entry, command, at.at, number, at.word, std::move(to));
             return false;
         }
         Load(block, number);
-        if (own && block == *own) {
-            Push(number, 0);
+        state.holds[block] = number;
+        if (block == own) {
+            Push(number, 0, state);
             return false;
         }
         return true;
@@ -316,17 +379,17 @@ private:
 
     // Handles one command's references, read from its operand kinds and its
     // flow; whether the next command is reached.
-    bool Follow(uint32_t entry, const DecodedCommand& command) {
+    bool Follow(uint32_t entry, const DecodedCommand& command, BlockState& state) {
         const CommandInfo& info = *command.info;
         const auto& p = command.pieces;
         int block = -1, at = -1;
         for (size_t i = 0; i < info.operands.size() && i < p.size(); ++i) {
             switch (info.operands[i]) {
                 case OperandLayout::CODE:
-                    Local(entry, command, i);
+                    Local(entry, command, i, state);
                     break;
                 case OperandLayout::TABLE:
-                    Table(entry, command, i);
+                    Table(entry, command, i, state);
                     break;
                 case OperandLayout::BLOCK:
                     block = int(i);
@@ -338,13 +401,19 @@ private:
                     break;
             }
         }
+        // A block given a file's bytes or a work area holds no entry of the archive.
+        if (info.name == "ReadBlockFile" || info.name == "CreateWorkBlock") {
+            int slot = OperandIndex(info, "block");
+            if (slot >= 0 && size_t(slot) < p.size() && IsImmediate(p[size_t(slot)].word))
+                state.holds.erase(p[size_t(slot)].word);
+        }
         switch (info.flow) {
             case CommandFlow::LOADS:
             case CommandFlow::CHAINS:
-                return LoadScript(entry, command, block, at);
+                return LoadScript(entry, command, block, at, state);
             case CommandFlow::STARTS_TASK:
                 if (block >= 0 && at >= 0)
-                    Cross(entry, command, size_t(block), size_t(at), true, true);
+                    Cross(entry, command, size_t(block), size_t(at), true, true, state);
                 break;
             case CommandFlow::MOVES_TASK:
                 if (block < 0 || at < 0) break;
@@ -354,14 +423,14 @@ private:
                     Warn(entry, command.offset,
                          std::string(info.name) + " at " + At(command.offset) +
                              ": block 255 keeps the moved task's block, taken to be this entry");
-                    Local(entry, command, size_t(at));
+                    Local(entry, command, size_t(at), state);
                 } else {
-                    Cross(entry, command, size_t(block), size_t(at), false, false);
+                    Cross(entry, command, size_t(block), size_t(at), false, false, state);
                 }
                 break;
             default:
                 if (block >= 0 && at >= 0)
-                    Cross(entry, command, size_t(block), size_t(at), false, false);
+                    Cross(entry, command, size_t(block), size_t(at), false, false, state);
                 break;
         }
         return ReachesNext(info.flow);
@@ -372,9 +441,12 @@ private:
     ArchiveFlow flow_;
     std::vector<std::vector<enum Claim>> claims_;
     std::vector<std::set<uint32_t>> targets_;
-    std::vector<std::pair<uint32_t, uint32_t>> work_;
+    std::vector<Work> work_;
     std::vector<PendingTable> tables_;
     SlotEntries loads_;
+    std::map<std::pair<uint32_t, uint32_t>, std::set<BlockState>> seen_;  // by (entry, offset)
+    std::set<std::pair<uint32_t, uint32_t>> conflicts_;  // (entry, field) of two targets
+    std::set<std::tuple<uint32_t, uint32_t, std::string>> warned_;
 };
 
 }  // namespace

@@ -40,7 +40,11 @@ struct ArchiveFlow {
 // `blocks` are the archive's entries as the engine loads them (unpacked).
 // The trace starts at entry 0's offset 0 (the first script, in block 0) and
 // follows every jump, call, loop, table, task start and move, event trap,
-// cross-block jump and call, and script chain. A block number is resolved to
-// the entry the scripts load into that block when only one can be; otherwise
-// the reference is a warning.
+// cross-block jump and call, and script chain. It follows what each block
+// holds along the way (LoadDataBlock, ReadBlockFile, CreateWorkBlock,
+// ChainScript, JumpBlock, CallBlock, StartTaskAt), so a block number resolves
+// to the entry the block holds at that command; where that is not known on
+// the path, to the one entry the scripts ever load into the block. A field
+// that names code of one entry on one path and of another on another, or a
+// block that may hold several, is a warning naming them.
 ArchiveFlow AnalyseFlow(std::span<const std::vector<uint8_t>> blocks);
