@@ -301,7 +301,9 @@ std::string SaveFolder(const Options& options, const GameLocation& game, GameFol
 void RecordGame(GameFolder& gameFolder, const GameLocation& game, const std::string& title) {
     if (!gameFolder.Made() || gameFolder.Identity().id.empty()) return;
     const std::string& folder = gameFolder.Path();
-    if (!EnsureDataFolder(folder)) return;
+    // Only in a folder of the user's own (the data folder's rule).
+    std::string why;
+    if (!EnsureDataFolder(folder) || !TrustPlayerFolder(folder, why)) return;
     GameRecord r = ReadGameRecord(folder);
     r.id = gameFolder.Identity().id;
     std::error_code ec;

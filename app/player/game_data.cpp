@@ -6,6 +6,7 @@
 
 #include "engine/snapshot.h"
 #include "platform/shared/host_files.h"
+#include "platform/shared/player_files.h"
 
 namespace fs = std::filesystem;
 
@@ -115,18 +116,18 @@ bool ParseGameRecord(const std::string& text, GameRecord& out) {
 
 GameRecord ReadGameRecord(const std::string& folder) {
     GameRecord r;
-    std::unique_ptr<ReadableFile> f = OpenFileForReading(folder + kGameRecordFile);
-    // A record is a few lines; anything larger is not one.
-    if (!f || f->Size() > 64 * 1024) return r;
-    std::string text(size_t(f->Size()), '\0');
-    if (!f->ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()))) return r;
-    ParseGameRecord(text, r);
+    // A player file as every other (platform/shared/player_files.h); a record
+    // is a few lines, anything larger is not one.
+    std::string text, why;
+    if (ReadPlayerText(folder + kGameRecordFile, 64 * 1024, text, why) == PlayerRead::Read)
+        ParseGameRecord(text, r);
     return r;
 }
 
 bool WriteGameRecord(const std::string& folder, const GameRecord& r) {
     const std::string text = FormatGameRecord(r);
-    return WriteFileReplacing(
-        folder + kGameRecordFile,
-        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    std::string why;
+    return ReplacePlayerFile(folder + kGameRecordFile,
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                             why);
 }

@@ -3,16 +3,17 @@
 // move of the last release's folder (only this game's files, never a
 // replacement), and the record the list of games played before reads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/game_identity.h"
 #include "app/player/game_data.h"
 #include "engine/snapshot.h"
 #include "platform/shared/posix_host.h"
-#include "app/game_identity.h"
 #include "tests/support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +188,18 @@ TEST_F(OldFolderMove, ALinkInTheOldPlaceIsLeftAlone) {
     DataFolderMove move = MoveOldDataFolder(old_, new_, "demo", 1);
     EXPECT_TRUE(move.moved.empty());
     EXPECT_TRUE(fs::exists(elsewhere / "seen.txt"));
+}
+
+// The record is a player file: a FIFO in its place is neither waited on nor replaced.
+TEST(GameRecord, AFifoInItsPlaceIsRefused) {
+    const fs::path dir = FreshDir("record_fifo");
+    const fs::path file = dir / kGameRecordFile;
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_TRUE(ReadGameRecord(dir.string() + "/").id.empty());
+    EXPECT_FALSE(WriteGameRecord(dir.string() + "/", GameRecord{"demo-1", "/g/demo.ini", "", 1}));
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(GameRecord, ReadsBackWhatItWrites) {
