@@ -43,7 +43,7 @@ const CommandInfo kCommands[] = {
 constexpr RowTable BuildSizes() {
     RowTable table{};
 #define COMMAND(op, name, home, flags, description, operandNames, ...) \
-    table[(op) >> 8][(op)&0xFF] = RowSize({__VA_ARGS__});
+    table[op] = RowSize({__VA_ARGS__});
 #include "vm/commands.def"
 #undef COMMAND
     return table;
@@ -52,7 +52,7 @@ constexpr RowTable BuildSizes() {
 constexpr RowTable BuildAdvances() {
     RowTable table{};
 #define COMMAND(op, name, home, flags, description, operandNames, ...) \
-    table[(op) >> 8][(op)&0xFF] = RowAdvance(CommandFlow::flags, {__VA_ARGS__});
+    table[op] = RowAdvance(CommandFlow::flags, {__VA_ARGS__});
 #include "vm/commands.def"
 #undef COMMAND
     return table;

@@ -95,8 +95,11 @@ constexpr uint16_t RowAdvance(CommandFlow flow, std::initializer_list<OperandLay
     return SetsOwnPlace(flow) ? 0 : RowSize(operands);
 }
 
-// RowSize and RowAdvance of every row by group and low byte; 0 where no row is.
-using RowTable = std::array<std::array<uint16_t, 256>, 10>;
+// RowSize and RowAdvance of every row by opcode, for the ten groups (opcodes
+// below 0x0A00); 0 where no row is. One flat table, so the interpreter's
+// lookup is a single load.
+inline constexpr size_t kGroupCount = 10;
+using RowTable = std::array<uint16_t, kGroupCount * 256>;
 extern const RowTable kRowSizes;
 extern const RowTable kRowAdvances;
 

@@ -6,30 +6,33 @@
 
 namespace {
 
-// Points the operand reader at the command at the task's offset. False (and
-// ErrorCode 19) when the task's block is empty or the command does not fit in
-// it. The block is looked up again for every command: the command before may
-// have moved the task to another block or replaced the block in its slot.
-bool FetchOpcode(Machine& m, TaskRecord& task) {
+// Points the operand reader at the command at the task's offset and returns
+// its opcode. -1 (and ErrorCode 19) when the task's block is empty or the
+// command does not fit in it. The block is looked up again for every command:
+// the command before may have moved the task to another block or replaced the
+// block in its slot. The opcode comes back in a register, so the dispatch
+// does not wait for it to be read back from the machine.
+int32_t FetchOpcode(Machine& m, TaskRecord& task) {
     m.commandOffset = task.offset;
-    m.commandFetched = false;
     DataBlock* block = m.Block(task.block);
     const uint8_t* data = block ? block->Data() : nullptr;
     if (data == nullptr || !RangeInside(task.offset, 2, block->Size())) {
+        m.commandFetched = false;
         m.ReportError(ErrorCode::NullCommandPointer);
-        return false;
+        return -1;
     }
     const uint8_t* address = data + task.offset;
+    const uint16_t opcode = uint16_t(address[0] | address[1] << 8);
     m.previousOpcode = m.currentOpcode;
-    m.currentOpcode = uint16_t(address[0] | address[1] << 8);
+    m.currentOpcode = opcode;
     m.commandFetched = true;
     task.offset += 2;
     m.BeginOperands(address + 2, data + block->Size());
     m.memory.ClearRefusal();
-    return true;
+    return opcode;
 }
 
-static_assert(std::tuple_size_v<decltype(Machine::groups)> == std::tuple_size_v<RowTable>);
+static_assert(std::tuple_size_v<decltype(Machine::groups)> == kGroupCount);
 
 // Runs the command `opcode` whose operands the reader points at. `advance`
 // becomes its row's advance from the command table (0 where no row is):
@@ -37,7 +40,7 @@ static_assert(std::tuple_size_v<decltype(Machine::groups)> == std::tuple_size_v<
 CommandResult Dispatch(Machine& m, uint16_t opcode, uint16_t& advance) {
     uint8_t group = uint8_t(opcode >> 8);
     if (group >= m.groups.size()) return kCommandError;
-    advance = kRowAdvances[group][opcode & 0xFF];
+    advance = kRowAdvances[opcode];  // below 0x0A00 with the group
     GroupDispatcher dispatch = m.groups[group];
     return dispatch ? dispatch(m, uint8_t(opcode)) : kCommandError;
 }
@@ -109,10 +112,9 @@ void Interpret(Machine& m) {
             }
             debug.resuming = false;
         }
-        if (!FetchOpcode(m, task)) return;
-        // Kept here, so the dispatch below need not read it back after the
-        // trace: the opcode picks the handler and the row's advance.
-        const uint16_t opcode = m.currentOpcode;
+        const int32_t fetched = FetchOpcode(m, task);
+        if (fetched < 0) return;
+        const uint16_t opcode = uint16_t(fetched);
         m.ranCommand = true;
         if (tracing) [[unlikely]]
             m.platform.diagnostics->Trace(DescribeCurrentCommand(m));

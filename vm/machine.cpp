@@ -202,8 +202,7 @@ std::string Machine::ScriptErrorLine(ErrorCode code) {
 }
 
 uint32_t Machine::PastOperands() {
-    size_t group = currentOpcode >> 8;
-    uint16_t size = group < kRowSizes.size() ? kRowSizes[group][currentOpcode & 0xFF] : 0;
+    uint16_t size = currentOpcode < kRowSizes.size() ? kRowSizes[currentOpcode] : 0;
     return Current().offset + size;
 }
 
