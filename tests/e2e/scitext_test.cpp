@@ -766,4 +766,72 @@ TEST(Scitext, LongEnglishWrapsInsideThePanel) {
     EXPECT_GE(crossed, 3) << "the English lines do not need wrapping";
 }
 
+// Every text is measured where it is drawn: a message line from its pen, a
+// choice from its own x in the menu's bitmap, the input box's default from the
+// box's x, texts put into string variables where the subroutine they are
+// passed to draws them; a \n breaks no line.
+TEST(Scitext, MeasuresEveryTextWhereItIsDrawn) {
+    GameFolder game("scitext_measure");
+    CopyDemoGame(game);
+    if (HasFatalFailure()) return;
+    const std::string pot = game.Path("t.pot").string();
+    ASSERT_EQ(Scitext("export " + ShellQuote(game.Dir().string()) + " " + ShellQuote(pot)), 0);
+    struct Case {
+        const char* id;
+        const char* where;  // how it is drawn, for the failure message
+        int fits;           // pixels from where it is drawn to the bitmap's edge
+    };
+    const Case cases[] = {
+        {"春天的傍晚，公园里飘着淡淡的花香。", "a message line, in the say subroutine", 640 - 44},
+        {"#S00", "a speaker's name, in the say subroutine", 640 - 44},
+        {"音乐音量 加大", "a settings choice at x 200", 640 - 200},
+        {"去湖边看月亮", "a story choice at x 80", 640 - 80},
+        {"林风", "the input box's default at x 44", 640 - 44},
+        {"设  置", "a message at its pen (260)", 640 - 260},
+    };
+    const std::string wide(100, 'W');
+    std::string po = Translate(ReadAll(pot), [&](const std::string& id, int) {
+        for (const Case& c : cases)
+            if (id == c.id) return id == "#S00" ? "#S00 " + wide : wide;
+        if (id == "终") return std::string("Two\\nlines");
+        return std::string();
+    });
+    std::ofstream(game.Path("wide.po"), std::ios::binary) << po;
+    std::string err;
+    ASSERT_EQ(Scitext("import " + ShellQuote(game.Dir().string()) + " " +
+                          ShellQuote(game.Path("wide.po").string()) + " " +
+                          ShellQuote(game.Path("out").string()),
+                      &err),
+              0)
+        << err;
+    // Each report names the entry's PO line.
+    std::map<std::string, int> lineOf;
+    {
+        std::istringstream lines(po);
+        int number = 0, start = 0;
+        std::string line;
+        while (std::getline(lines, line)) {
+            ++number;
+            if (line.empty()) start = number + 1;
+            if (line.rfind("msgid \"", 0) == 0) lineOf[line.substr(7, line.size() - 8)] = start;
+        }
+    }
+    for (const Case& c : cases) {
+        const std::string report = "wide.po:" + std::to_string(lineOf[c.id]) + ": entry0:0x";
+        size_t at = err.find(report);
+        ASSERT_NE(at, std::string::npos) << c.where << "\n" << err;
+        const std::string line = err.substr(at, err.find('\n', at) - at);
+        EXPECT_NE(line.find("pixels wide; " + std::to_string(c.fits) + " fit from the pen"),
+                  std::string::npos)
+            << c.where << "\n"
+            << line;
+    }
+    EXPECT_NE(err.find("wide.po:" + std::to_string(lineOf["终"]) + ": entry0:0x"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("breaks no line where the engine draws a text"), std::string::npos) << err;
+    EXPECT_NE(err.find("7 translated"), std::string::npos) << err;
+    EXPECT_NE(err.find(" 6 too wide"), std::string::npos) << err;
+}
+
 }  // namespace

@@ -14,10 +14,12 @@ bool IsNumber(uint32_t word) {
 
 }  // namespace
 
-TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const ArchiveFlow& flow) {
+TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const ArchiveFlow& flow)
+    : blocks_(blocks), flow_(flow) {
     std::map<uint32_t, int> widths, pens;
     std::array<FontSlot, 10> fonts;
-    std::map<uint32_t, std::string> texts;  // the last inline text put into each variable
+    std::map<uint32_t, std::string> texts;           // the last inline text put into each variable
+    std::optional<uint32_t> choiceSlot, choiceFont;  // the choice menu being built
     for (uint32_t e = 0; e < flow.entries.size() && e < blocks.size(); ++e) {
         for (const auto& [offset, length] : flow.entries[e].commands) {
             std::optional<DecodedCommand> c = DecodeCommand(blocks[e], offset);
@@ -48,14 +50,30 @@ TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const Archi
                     fonts[slot].faceName.fill('\0');
                     face.copy(fonts[slot].faceName.data(), fonts[slot].faceName.size() - 1);
                 }
+            } else if (name == "BeginChoiceMenu" && known(0) && known(1)) {
+                choiceSlot = word(0) & 0xFF;
+                choiceFont = word(1) & 0xFF;
             } else if (name == "ShowText" && known(0) && known(1)) {
                 uint32_t bitmap = word(0) & 0xFF, slot = word(1) & 0xFF;
                 if (!widths.count(bitmap) || slot >= fonts.size()) continue;
                 TextPlace place{widths[bitmap] - pens[bitmap], FontRequestOf(fonts[slot]), slot};
+                drawn_[{e, offset}] = {2, place};
                 if (c->pieces[2].isString)
                     inlinePlaces_[{e, offset}] = place;
                 else
                     variablePlaces_.try_emplace(c->pieces[2].word, place);
+            } else if (name == "AddChoice" && known(1) && choiceSlot && widths.count(*choiceSlot) &&
+                       *choiceFont < fonts.size()) {
+                // A choice line is drawn at its own x in the menu's bitmap.
+                drawn_[{e, offset}] = {3,
+                                       TextPlace{widths[*choiceSlot] - int(word(1) & 0xFFFF),
+                                                 FontRequestOf(fonts[*choiceFont]), *choiceFont}};
+            } else if (name == "RequestTextInput" && known(0) && known(1) && known(2)) {
+                // The input box shows its default text from its x.
+                uint32_t bitmap = word(0) & 0xFF, slot = word(1) & 0xFF;
+                if (!widths.count(bitmap) || slot >= fonts.size()) continue;
+                drawn_[{e, offset}] = {4, TextPlace{widths[bitmap] - int(word(2) & 0xFFFF),
+                                                    FontRequestOf(fonts[slot]), slot}};
             }
         }
     }
@@ -67,23 +85,50 @@ std::optional<TextPlace> TextPlaces::PlaceOf(const PlayerText& text) const {
         if (it != inlinePlaces_.end()) return it->second;
         return std::nullopt;
     }
-    if (text.commandName != "AssignText") return std::nullopt;
+    if (text.commandName != "AssignText" && text.commandName != "AddText") return std::nullopt;
+    if (std::optional<TextPlace> drawn = DrawnFrom(text.entry, text.command + 1, text.variable, 0))
+        return drawn;
     auto it = variablePlaces_.find(text.variable);
     if (it != variablePlaces_.end()) return it->second;
+    return std::nullopt;
+}
+
+// Where the text put into `variable` is drawn next, from the command at or
+// after `from` on: the commands (and those of a subroutine they call) up to
+// the first that draws the variable, puts another text into it or leaves the
+// straight line.
+std::optional<TextPlace> TextPlaces::DrawnFrom(uint32_t entry, uint32_t from, uint32_t variable,
+                                               int depth) const {
+    if (entry >= flow_.entries.size() || entry >= blocks_.size() || depth > 2) return std::nullopt;
+    const auto& commands = flow_.entries[entry].commands;
+    auto it = commands.lower_bound(from);
+    for (int n = 0; it != commands.end() && n < 64; ++it, ++n) {
+        std::optional<DecodedCommand> c = DecodeCommand(blocks_[entry], it->first);
+        if (!c) return std::nullopt;
+        const std::string_view name = c->info->name;
+        auto drawn = drawn_.find({entry, it->first});
+        if (drawn != drawn_.end() && drawn->second.first < c->pieces.size() &&
+            !c->pieces[drawn->second.first].isString &&
+            c->pieces[drawn->second.first].word == variable)
+            return drawn->second.second;
+        if (name == "AssignText" && !c->pieces[0].isString && c->pieces[0].word == variable)
+            return std::nullopt;
+        if (name == "Call" && !c->pieces.empty() && IsNumber(c->pieces[0].word)) {
+            if (std::optional<TextPlace> p =
+                    DrawnFrom(entry, c->pieces[0].word, variable, depth + 1))
+                return p;
+            continue;
+        }
+        if (name == "Jump" || name == "Return" || name == "EndTask" || name == "EndAllTasks" ||
+            name == "JumpBlock" || name == "ChainScript")
+            return std::nullopt;
+    }
     return std::nullopt;
 }
 
 std::optional<int> WidestLine(Fonts& fonts, const FontRequest& font, const std::string& bytes) {
     std::unique_ptr<RealizedFont> realized = fonts.Realize(font);
     if (!realized) return std::nullopt;
-    int widest = 0;
-    size_t start = 0;
-    while (start <= bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        int w = realized->TextExtent(bytes.substr(start, end - start));
-        if (w > widest) widest = w;
-        start = end + 1;
-    }
-    return widest;
+    // The engine draws a text as one line: a '\n' breaks nothing.
+    return realized->TextExtent(bytes);
 }

@@ -137,6 +137,10 @@ private:
             Report(e.line, where,
                    "is " + std::to_string(coded.bytes.size()) +
                        " bytes long; a string variable holds " + std::to_string(kStringLimit));
+        if (e.str.find('\n') != std::string::npos && e.id.find('\n') == std::string::npos)
+            Report(e.line, where,
+                   "holds a \\n, which breaks no line where the engine draws a text: the line "
+                   "goes on after it");
         Measure(e, targets, coded.bytes);
         for (size_t t : targets) CheckGlyphs(e.line, texts_[t], coded.bytes);
         for (size_t t : targets) {
