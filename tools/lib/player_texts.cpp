@@ -1,6 +1,5 @@
 #include "tools/lib/player_texts.h"
 
-#include <initializer_list>
 #include <string_view>
 
 #include "tools/lib/command_decoder.h"
@@ -28,10 +27,25 @@ constexpr TextOperand kNameOperands[] = {
     {"WriteRegistryDefault", 0},
 };
 
-bool EndsStraightLine(std::string_view name) {
-    for (std::string_view n : {"Jump", "Return", "EndTask", "EndAllTasks", "Call", "JumpBlock",
-                               "CallBlock", "ChainScript", "CallTable", "StartTaskAt"})
-        if (name == n) return true;
+// A command after which the next one does not follow it straight: the task
+// leaves for good, or other code runs first (a call, a task it starts). A
+// branch, a loop's end or a load into another block keeps to the line.
+bool EndsStraightLine(CommandFlow flow) {
+    switch (flow) {
+        case CommandFlow::ENDS:
+        case CommandFlow::JUMPS:
+        case CommandFlow::RETURNS:
+        case CommandFlow::CALLS:
+        case CommandFlow::CHAINS:
+        case CommandFlow::STARTS_TASK:
+            return true;
+        case CommandFlow::NEXT:
+        case CommandFlow::BRANCHES:
+        case CommandFlow::REPEATS:
+        case CommandFlow::LOADS:
+        case CommandFlow::MOVES_TASK:
+            return false;
+    }
     return false;
 }
 
@@ -50,7 +64,7 @@ bool UsedAsName(std::span<const uint8_t> block, const EntryFlow& flow, uint32_t 
                 return true;
         for (const DecodedPiece& piece : c->pieces)
             if (!piece.isString && piece.word == variable) return false;
-        if (EndsStraightLine(c->info->name)) return false;
+        if (EndsStraightLine(c->info->flow)) return false;
     }
     return false;
 }
