@@ -30,3 +30,11 @@ fi
 if [ "${VOMARIN_SKIP_WEB:-0}" != 1 ]; then
   tests/web/run.sh
 fi
+
+# The Windows build: cross-compiled with MinGW-w64 (its libraries from Debian's
+# sources, built once into a cache), its runs under Wine compared byte for byte
+# with the native engine's (skipped, saying so, without a toolchain).
+# VOMARIN_SKIP_WINDOWS=1 leaves it out.
+if [ "${VOMARIN_SKIP_WINDOWS:-0}" != 1 ]; then
+  tests/windows/run.sh build
+fi

@@ -9,7 +9,7 @@ ConsoleDiagnostics::~ConsoleDiagnostics() {
 }
 
 bool ConsoleDiagnostics::OpenLog(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         error = "cannot create the log file " + path;
         return false;

@@ -17,6 +17,7 @@
 #include "platform/shared/posix_host.h"
 #include "platform/shared/program_version.h"
 #include "platform/shared/settings_file.h"
+#include "platform/shared/standard_streams.h"
 #include "script/game_location.h"
 #include "tools/lib/file_bytes.h"
 
@@ -32,6 +33,7 @@ int ListTracks(const Options& options, const GameLocation& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseStandardStreamsAsBytes();
     ConsoleDiagnostics diagnostics;
     auto fail = [&diagnostics](const std::string& error) {
         diagnostics.SayUtf8(error);

@@ -48,7 +48,7 @@ bool OutputFile(const char* option, const std::string& path, std::string& error)
         return false;
     }
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
-        error = std::string(option) + " " + path + ": the folder " + parent.string() +
+        error = std::string(option) + " " + path + ": the folder " + parent.generic_string() +
                 " does not exist";
         return false;
     }

@@ -104,7 +104,7 @@ std::vector<std::string> OutputFolders(const Options& options) {
         std::filesystem::path named = std::filesystem::absolute(file, ec);
         std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
         for (const std::filesystem::path& p : {named, target}) {
-            std::string folder = p.parent_path().string();
+            std::string folder = p.parent_path().generic_string();
             if (!p.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
                 folders.push_back(folder);
         }
@@ -126,15 +126,16 @@ std::string GameFileCaseless(const GameLocation& game, const std::string& name) 
     namespace fs = std::filesystem;
     fs::path exact = fs::path(game.baseDirectory) / name;
     std::error_code ec;
-    if (fs::exists(exact, ec) || name.find('/') != std::string::npos) return exact.string();
+    if (fs::exists(exact, ec) || name.find('/') != std::string::npos) return exact.generic_string();
     auto lower = [](std::string t) {
         for (char& c : t)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         return t;
     };
     for (const fs::directory_entry& e : fs::directory_iterator(game.baseDirectory, ec))
-        if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
-    return exact.string();
+        if (lower(e.path().filename().generic_string()) == lower(name))
+            return e.path().generic_string();
+    return exact.generic_string();
 }
 
 // --dap-socket's path: a bare name goes into the private socket folder; a
@@ -146,7 +147,7 @@ std::string DebuggerSocketPath(const std::string& wanted, std::string& error) {
         if (folder.empty()) error = "--dap-socket: no private socket folder: " + why;
         return folder.empty() ? "" : folder + "/" + wanted;
     }
-    std::string folder = std::filesystem::path(wanted).parent_path().string();
+    std::string folder = std::filesystem::path(wanted).parent_path().generic_string();
     if (!IsPrivateFolder(folder.empty() ? "." : folder, why)) {
         error = "--dap-socket " + wanted + ": the folder " + folder +
                 " is not private to this user (" + why + ")";
@@ -308,7 +309,7 @@ void RecordGame(GameFolder& gameFolder, const GameLocation& game, const std::str
     r.id = gameFolder.Identity().id;
     std::error_code ec;
     std::filesystem::path ini = std::filesystem::absolute(game.iniPath, ec);
-    r.iniPath = ec ? game.iniPath : ini.lexically_normal().string();
+    r.iniPath = ec ? game.iniPath : ini.lexically_normal().generic_string();
     if (!title.empty()) r.title = title;
     r.lastPlayed = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
@@ -336,7 +337,8 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     RemoveStaleTemporaries(game.baseDirectory);
     for (const std::string& folder : OutputFolders(options)) RemoveStaleTemporaries(folder, 0);
     if (!settingsPath.empty())
-        RemoveStaleTemporaries(std::filesystem::path(settingsPath).parent_path().string(), 0);
+        RemoveStaleTemporaries(std::filesystem::path(settingsPath).parent_path().generic_string(),
+                               0);
     SettingsFileStore settings(settingsPath);
     platform.settings = &settings;
     FreeTypeFonts fonts(

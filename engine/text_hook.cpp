@@ -41,7 +41,7 @@ std::unique_ptr<TextHookWriter> TextHookWriter::Open(const std::string& path, st
     if (path == "-")
         return std::unique_ptr<TextHookWriter>(
             new TextHookWriter(stdout, false, "standard output"));
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         error = "cannot write the text hook file " + path;
         return nullptr;

@@ -10,21 +10,21 @@ namespace fs = std::filesystem;
 namespace {
 
 bool HasIniExtension(const fs::path& p) {
-    std::string ext = p.extension().string();
+    std::string ext = p.extension().generic_string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".ini";
 }
 
 std::string FolderOf(const fs::path& file) {
-    std::string dir = file.parent_path().string();
+    std::string dir = file.parent_path().generic_string();
     if (dir.empty()) dir = ".";
     if (dir.back() != '/') dir += '/';
     return dir;
 }
 
 GameLocation FromIni(const fs::path& ini) {
-    return {FolderOf(ini), ini.string(), ini.stem().string()};
+    return {FolderOf(ini), ini.generic_string(), ini.stem().generic_string()};
 }
 
 }  // namespace
@@ -34,8 +34,8 @@ std::optional<GameLocation> LocateGame(const std::string& executablePath, const 
     if (game.empty()) {
         // A program named `game` reads `game.ini` beside itself.
         fs::path exe(executablePath);
-        fs::path ini = exe.parent_path() / (exe.stem().string() + ".ini");
-        return GameLocation{FolderOf(exe), ini.string(), exe.stem().string()};
+        fs::path ini = exe.parent_path() / (exe.stem().generic_string() + ".ini");
+        return GameLocation{FolderOf(exe), ini.generic_string(), exe.stem().generic_string()};
     }
     std::error_code ec;
     fs::path path(game);
@@ -51,7 +51,7 @@ std::optional<GameLocation> LocateGame(const std::string& executablePath, const 
             "no .ini file in the game folder " + game + ": give the game's folder or its .ini file";
     } else {
         error = "the game folder " + game + " holds several .ini files; name one of them:";
-        for (const fs::path& p : inis) error += "\n  " + p.string();
+        for (const fs::path& p : inis) error += "\n  " + p.generic_string();
     }
     return std::nullopt;
 }

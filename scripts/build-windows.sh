@@ -22,4 +22,33 @@ scripts/windows/build-deps.sh "$cache/sources" "$cache/deps"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DVOMARIN_WINDOWS_DEPS="$cache/deps" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-win -j"$(nproc)"
-echo "build-windows: built $root/build-win/"
+
+# Beside the programs: the face table (fonts/), the font catalog and code-page
+# tables the native build's fontconfig and iconv wrote (tables/), the demo
+# built by the native tools, and the runner that plays a game headless under
+# Wine as build/vomarin --headless does.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target make_web_tables demo
+rm -rf build-win/tables build-win/demo
+mkdir -p build-win/tables
+build/make_web_tables build-win/tables
+mkdir -p build-win/demo
+cp build/demo/demo.ini build/demo/*.arc build-win/demo/
+cp -r build/demo/cd build-win/demo/cd
+cp scripts/windows/vomarin-win.sh build-win/vomarin-win.tmp
+mv build-win/vomarin-win.tmp build-win/vomarin-win
+
+# The players' archive: the programs, the demo, a short README and the
+# licences of what the programs bundle.
+zipdir=build-win/zip/vomarin
+rm -rf build-win/zip
+mkdir -p "$zipdir/licenses"
+cp build-win/*.exe "$zipdir/"
+rm -f "$zipdir"/codepage_*.exe
+cp -r build-win/fonts build-win/tables build-win/demo "$zipdir/"
+cp scripts/windows/README-windows.txt "$zipdir/README.txt"
+for dep in zlib libpng1.6 freetype lz4 libogg libvorbis flac opus libsndfile libsdl2; do
+  [ -f "$cache/sources/$dep/debian/copyright" ] && cp "$cache/sources/$dep/debian/copyright" "$zipdir/licenses/$dep.txt"
+done
+(cd build-win/zip && rm -f ../vomarin-windows-x86_64.zip && zip -qr ../vomarin-windows-x86_64.zip vomarin)
+echo "build-windows: built $root/build-win/ and $root/build-win/vomarin-windows-x86_64.zip"

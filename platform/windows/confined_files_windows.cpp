@@ -8,9 +8,11 @@
 // folder's final path, and the file opened is checked to be below it.
 #include "platform/shared/confined_files.h"
 
+#include <windows.h>
+
+// After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <cwctype>

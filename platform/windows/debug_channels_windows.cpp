@@ -2,12 +2,14 @@
 // or a console, read in bytes), and clients one after another on a loopback
 // port (Winsock). A Unix socket is the other systems' private door; here the
 // port with its token is the way in.
-#include <bcrypt.h>
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+// After windows.h, which they need.
+#include <bcrypt.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstring>
 

@@ -1,9 +1,11 @@
 // The whole of one input the user named, on Windows: "-" is standard input
 // (read as bytes, never as text), any other name the file (a pipe or a device
 // read to its end).
+#include <windows.h>
+
+// After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include "platform/shared/input_bytes.h"
 #include "platform/windows/wide_text.h"

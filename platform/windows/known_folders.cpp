@@ -1,8 +1,10 @@
 #include "platform/windows/known_folders.h"
 
+#include <windows.h>
+
+// After windows.h, which they need.
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <system_error>

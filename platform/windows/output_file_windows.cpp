@@ -4,9 +4,11 @@
 // file is replaced atomically: a temporary beside it, flushed, then put in its
 // place by ReplaceFileW (which keeps the old file's attributes and
 // permissions) or, for a new file, MoveFileExW with write-through.
+#include <windows.h>
+
+// After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <cstring>

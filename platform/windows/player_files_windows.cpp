@@ -3,11 +3,13 @@
 // device or pipe in a file's place is refused, a file is replaced atomically
 // (ReplaceFileW keeps its attributes and permissions), and two engines take
 // turns through a lock on "<file>.lock" (LockFileEx).
+#include <windows.h>
+
+// After windows.h, which they need.
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include <cstring>
 #include <memory>

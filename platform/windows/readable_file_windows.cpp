@@ -1,8 +1,10 @@
 // Game files read in place on Windows: reads at an offset of the file's own
 // handle, so one open file serves every entry (as pread does elsewhere).
+#include <windows.h>
+
+// After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <memory>
 

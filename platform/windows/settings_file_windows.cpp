@@ -3,8 +3,10 @@
 // its attributes and permissions) under the lock of "<file>.lock", a damaged
 // file moved aside as "<file>.corrupt-<time>". Settings live in
 // %APPDATA%/Vomarin/, the files named as on other systems.
-#include <io.h>
 #include <windows.h>
+
+// After windows.h, which they need.
+#include <io.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,4 @@
+#include "platform/shared/standard_streams.h"
+
+// POSIX streams are bytes already.
+void UseStandardStreamsAsBytes() {}

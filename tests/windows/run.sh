@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Windows build's tests, under Wine: the end-to-end games of the test
+# suite run a second time through build-win/vomarin-win, and every run's exit
+# code, standard output and error and every file it left (event log,
+# screenshots, audio captures, settings, saves, snapshots) must be the native
+# run's, byte for byte (tests/support/web_twin.h, which the web player uses
+# too). Skipped, saying so, when the toolchain cannot be installed.
+# Usage: tests/windows/run.sh [NATIVE_BUILD]
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+native=$(cd "${1:-build}" && pwd)
+scripts/build-windows.sh >build-win.log 2>&1
+status=$?
+if [ $status = 4 ]; then
+  echo "windows tests: skipped (the Windows toolchain could not be installed)"
+  exit 0
+fi
+if [ $status != 0 ]; then
+  tail -n 40 build-win.log
+  echo "windows tests: the Windows build FAILED"
+  exit 1
+fi
+runner=$PWD/build-win/vomarin-win
+# Every headless game of the suite but: the desktop and the debugger (not
+# headless runs), runs killed or signalled on purpose, and those that name
+# the system's own devices (/dev/zero, /dev/full: Windows has none).
+tests=(
+  'Graphics\.' 'TextScripts\.' 'InputCommands\.' 'AudioRun\.' 'Audio\.'
+  'Settings\.(ValuesWritten|DateAndTime|TheStopwatch|AWineRegistry|ABrokenWine)' 'SaveFolder\.' 'DemoSettings\.'
+  'Scripts\.' 'SystemCommands\.' 'Startup\.' 'Branches/Demo\.' 'Demo/MenuKeys\.' 'Demo/FastForward\.'
+  'ReadSkip\.' 'AutoMode\.' 'FastForward\.'
+  'Demo/SnapshotRoundTrip\..*/(street_name|street_mid_wipe|lake_settings|lake_loaded)$' 'Files/SnapshotRefused\.'
+  'Outputs\.' 'ScriptProject\.'
+)
+regex=$(IFS='|'; echo "^(${tests[*]})")
+VOMARIN_E2E_WEB=$runner ctest --test-dir "$native" -L e2e -R "$regex" -E 'Outputs\.EveryFailingOutput' \
+  -j"${VOMARIN_WINDOWS_JOBS:-8}" --timeout 600 --output-on-failure
+status=$?
+echo "windows e2e twins: $([ $status = 0 ] && echo passed || echo FAILED)"
+exit $status
