@@ -45,7 +45,10 @@ rm -rf build-win/zip
 mkdir -p "$zipdir/licenses"
 cp build-win/*.exe "$zipdir/"
 rm -f "$zipdir"/codepage_*.exe
+# The native catalog names this machine's fonts: on Windows the program reads
+# the system's own fonts instead.
 cp -r build-win/fonts build-win/tables build-win/demo "$zipdir/"
+rm -f "$zipdir/tables/fonts.catalog"
 cp scripts/windows/README-windows.txt "$zipdir/README.txt"
 for dep in zlib libpng1.6 freetype lz4 libogg libvorbis flac opus libsndfile libsdl2; do
   [ -f "$cache/sources/$dep/debian/copyright" ] && cp "$cache/sources/$dep/debian/copyright" "$zipdir/licenses/$dep.txt"

@@ -41,7 +41,7 @@ add_library(vomarin_windows_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontc
   ${VOMARIN_ROOT}/platform/windows/wide_text.cpp)
 target_include_directories(vomarin_windows_fontconfig PUBLIC ${VOMARIN_ROOT}/platform/web/fontconfig/include
                                                       PRIVATE ${VOMARIN_ROOT})
-target_link_libraries(vomarin_windows_fontconfig PRIVATE PkgConfig::FREETYPE)
+target_link_libraries(vomarin_windows_fontconfig PRIVATE PkgConfig::FREETYPE shell32 ole32)
 add_library(PkgConfig::FONTCONFIG ALIAS vomarin_windows_fontconfig)
 # What the C library's checked string functions call (_FORTIFY_SOURCE in the
 # libraries' flags).

@@ -4,3 +4,7 @@
 std::string FontCatalogPath() {
     return std::string(kWebTablesDir) + "/fonts.catalog";
 }
+
+std::vector<std::string> SystemFontFolders() {
+    return {};
+}

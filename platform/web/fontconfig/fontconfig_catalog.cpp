@@ -72,6 +72,20 @@ int LangIndex(const char* lang) {
     return -1;
 }
 
+// fontconfig's weight for an OpenType weight: its table of named weights
+// (FC_WEIGHT_THIN 0 at 100 ... FC_WEIGHT_EXTRABLACK 215 at 1000), linear between.
+int FontconfigWeight(int ot) {
+    static const int kPoints[][2] = {{0, 0},     {100, 0},   {200, 40},  {300, 50},  {350, 55},
+                                     {380, 75},  {400, 80},  {500, 100}, {600, 180}, {700, 200},
+                                     {800, 205}, {900, 210}, {1000, 215}};
+    for (size_t i = 1; i < std::size(kPoints); ++i) {
+        const int* a = kPoints[i - 1];
+        const int* b = kPoints[i];
+        if (ot <= b[0]) return a[1] + (b[1] - a[1]) * (ot - a[0]) / (b[0] - a[0]);
+    }
+    return 215;
+}
+
 std::unique_ptr<FcConfig> LoadCatalog(const std::string& path) {
     std::ifstream in(path);
     std::string line;
@@ -212,6 +226,17 @@ FcBool FcInit(void) {
 
 FcConfig* FcInitLoadConfigAndFonts(void) {
     std::unique_ptr<FcConfig> config = LoadCatalog(FontCatalogPath());
+    if (!config) {
+        // No catalog: the system's own fonts, read as --font-dir's are, with
+        // fontconfig's mapping of OpenType weights.
+        std::vector<std::string> folders = SystemFontFolders();
+        if (folders.empty()) return nullptr;
+        config = std::make_unique<FcConfig>();
+        for (int ot = 0; ot <= 1000; ++ot) config->weights.push_back(FontconfigWeight(ot));
+        g_config = config.get();
+        for (const std::string& folder : folders)
+            FcConfigAppFontAddDir(config.get(), reinterpret_cast<const FcChar8*>(folder.c_str()));
+    }
     g_config = config.get();
     return config.release();
 }
