@@ -287,8 +287,15 @@ async function start(files) {
   FS.mkdirTree('/persist');
   FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, '/persist');
   await new Promise((resolve) => FS.syncfs(true, () => resolve()));
-  FS.mkdirTree(dir);
-  FS.mkdirTree('/persist/config');
+  // The engine uses its config and data folders (here the game's folder) only
+  // when nobody else may write to them. The page's storage is the browser
+  // origin's own, so these are the user's folders; the page's file system
+  // makes every folder 0777 (and IndexedDB gives back what it stored), so
+  // they are made 0700 here, as the engine makes its own natively.
+  for (const d of [dir, '/persist/config']) {
+    FS.mkdirTree(d);
+    FS.chmod(d, 0o700);
+  }
   // The game's own files; what the game wrote (saves) stays as it was.
   for (const [name, bytes] of files) {
     const p = `${dir}/${name}`;

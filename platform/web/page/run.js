@@ -83,6 +83,10 @@
         FS.symlink(job.program, '/proc/self/exe');
         FS.mkdirTree(job.cwd);
         FS.chdir(job.cwd);
+        // The folders' permission bits as on the host (the page makes them 0777).
+        for (const [p, mode] of job.modes || []) {
+          try { FS.chmod(p, mode); } catch (e) {}
+        }
       }],
     });
     const started = performance.now();

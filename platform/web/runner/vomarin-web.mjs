@@ -110,7 +110,9 @@ function planJob(args) {
   const home = process.env.HOME || os.homedir();
   const configHome = process.env.XDG_CONFIG_HOME || path.join(home, '.config');
   const dataHome = process.env.XDG_DATA_HOME || path.join(home, '.local', 'share');
+  // One that does not exist yet is made by the engine itself (0700, as natively).
   for (const d of [path.join(configHome, 'vomarin'), path.join(dataHome, 'vomarin')]) {
+    if (!statOf(d)?.isDirectory()) continue;
     trees.add(d);
     dirs.add(d);
   }
@@ -125,6 +127,21 @@ function planJob(args) {
       const f = line.split('\t');
       if (f[0] === 'font' && statOf(f[1])?.isFile()) files.add(f[1]);
     }
+  // The permission bits of every folder the page makes, as the host has them:
+  // the engine uses its config and data folders only when nobody else may
+  // write to them, and the page's file system would make every folder 0777.
+  const modes = new Map();
+  const noteFolders = (p) => {
+    for (let d = p; !modes.has(d); d = path.dirname(d)) {
+      const st = statOf(d);
+      if (st && st.isDirectory()) modes.set(d, st.mode & 0o7777);
+      if (d === path.dirname(d)) break;
+    }
+  };
+  for (const f of files) noteFolders(path.dirname(f));
+  for (const d of dirs) noteFolders(d);
+  for (const l of links.keys()) noteFolders(path.dirname(l));
+  noteFolders(cwd);
   let total = 0;
   for (const f of files) total += statOf(f)?.size || 0;
   if (total > kMirrorLimit)
@@ -145,7 +162,8 @@ function planJob(args) {
   const unsetEnv = ['USER', 'LOGNAME', 'PATH', 'PWD', 'LANG', '_'].filter((k) => !(k in env));
   return {
     program: kProgram, cwd, args, env, unsetEnv, livePids,
-    files: [...files], links: [...links], dirs: [...dirs], trees: [...trees], outDirs: [...outDirs],
+    files: [...files], links: [...links], dirs: [...dirs],
+    modes: [...modes], trees: [...trees], outDirs: [...outDirs],
   };
 }
 
@@ -153,7 +171,8 @@ function planJob(args) {
 // the longest names still have room), flushed, renamed over.
 let temporaries = 0;
 function writeAtomic(file, bytes) {
-  fs.mkdirSync(path.dirname(file), { recursive: true });
+  // A folder the engine made in the page it made 0700.
+  fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
   const tmp = path.join(path.dirname(file), `.vomarin-web-${process.pid}-${temporaries++}.tmp`);
   const fd = fs.openSync(tmp, 'w', 0o644);
   try {
