@@ -214,7 +214,7 @@ struct Machine {
 };
 
 // Tasks and the machine's part of a frame (vm/scheduler.cpp); the frame itself
-// (sound update, present, input, turns) is the application's RunFrame.
+// (sound update, present, input, turns) is the engine's RunFrame (engine/frame.h).
 void StartTask(Machine& m, uint8_t index, uint8_t block, uint16_t offset);
 // A new frame: no command ran yet, no events yet.
 void BeginFrame(Machine& m);

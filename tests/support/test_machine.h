@@ -63,7 +63,7 @@ public:
 class Engine;
 
 // A frame of a machine without devices: the input, then the turns (the
-// application's RunFrame adds the sound update and the present).
+// engine's RunFrame adds the sound update and the present).
 bool RunTurnsFrame(Machine& m);
 
 // An engine on the fakes, every command group installed; `m` is its machine.
@@ -82,6 +82,6 @@ struct TestMachine {
     // Runs frames until the machine stops or `maxFrames` have run; returns the frames run.
     int Run(int maxFrames = 1000, uint32_t msPerFrame = 10);
     // What Run runs as one frame: fixtures with a display or sound run the
-    // application's whole frame.
+    // engine's whole frame.
     bool (*frame)(Machine&) = RunTurnsFrame;
 };
