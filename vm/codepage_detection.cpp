@@ -79,7 +79,8 @@ size_t CommandAt(std::span<const uint8_t> b, size_t at, std::vector<std::string>
     if (!info) return 0;
     size_t p = at + 2;
     size_t found = out.size();
-    for (OperandLayout layout : info->operands) {
+    for (OperandLayout kind : info->operands) {
+        const OperandLayout layout = StoredAs(kind);
         bool inlineText =
             layout == OperandLayout::STR ||
             (layout == OperandLayout::TEXT && p < b.size() && b[p] >= 0x20 && b[p] <= 0xEA);

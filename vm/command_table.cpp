@@ -91,7 +91,8 @@ int OperandIndex(const CommandInfo& info, std::string_view name) {
 }
 
 std::string_view LayoutName(OperandLayout layout) {
-    static constexpr std::array<std::string_view, 11> kNames = {
-        "value", "var", "operand", "word", "str", "text", "mark", "code", "block", "at", "table"};
+    static constexpr std::array<std::string_view, 14> kNames = {
+        "value", "var",   "operand", "word",  "str",   "text", "mark",
+        "code",  "block", "at",      "table", "shown", "put",  "name"};
     return kNames[size_t(layout)];
 }

@@ -5,9 +5,10 @@
 #include <span>
 #include <string_view>
 
-// Operand kinds of the command table (vm/commands/README.md). The last four
-// are stored like VALUE (CODE, BLOCK, AT) or WORD (TABLE) and say what the
-// number means, so the tools follow the code without knowing any command.
+// Operand kinds of the command table (vm/commands/README.md). The last seven
+// are stored like one of the first (StoredAs) and say what the operand means,
+// so the tools follow the code and find the player's texts without knowing
+// any command.
 enum class OperandLayout : uint8_t {
     VALUE,
     VAR,
@@ -21,9 +22,15 @@ enum class OperandLayout : uint8_t {
     AT,     // an offset of a command in the block the row's BLOCK operand names
     TABLE,  // a word whose low 16 bits are the offset of a table of code offsets
             // in the running block, indexed by the operand before it
+    SHOWN,  // a STR the player reads
+    PUT,    // a STR put into the variable the operand before names: the player
+            // reads it unless the script next uses that variable as a NAME
+    NAME,   // an OPERAND whose text names something (a font face, the CD's label,
+            // a value in the settings store): never a text the player reads
 };
 
-// How an operand is stored and read: CODE, BLOCK and AT are VALUEs, TABLE a WORD.
+// How an operand is stored and read: CODE, BLOCK and AT are VALUEs, TABLE a
+// WORD, SHOWN and PUT STRs, NAME an OPERAND.
 constexpr OperandLayout StoredAs(OperandLayout kind) {
     switch (kind) {
         case OperandLayout::CODE:
@@ -32,6 +39,11 @@ constexpr OperandLayout StoredAs(OperandLayout kind) {
             return OperandLayout::VALUE;
         case OperandLayout::TABLE:
             return OperandLayout::WORD;
+        case OperandLayout::SHOWN:
+        case OperandLayout::PUT:
+            return OperandLayout::STR;
+        case OperandLayout::NAME:
+            return OperandLayout::OPERAND;
         default:
             return kind;
     }

@@ -76,7 +76,8 @@ std::string DescribeCurrentCommand(Machine& m) {
     const uint8_t* p = m.operandPointer;
     const uint8_t* end = m.operandEnd;
     bool first = true;
-    for (OperandLayout layout : info->operands) {
+    for (OperandLayout kind : info->operands) {
+        const OperandLayout layout = StoredAs(kind);
         line += first ? " " : ", ";
         first = false;
         bool inlineText = layout == OperandLayout::STR ||
@@ -96,8 +97,7 @@ std::string DescribeCurrentCommand(Machine& m) {
         } else if (end - p >= 4) {
             auto op = Operand(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                               uint32_t(p[3]) << 24);
-            line += StoredAs(layout) == OperandLayout::WORD ? Hex(uint32_t(op), 8)
-                                                            : DescribeWord(m, op);
+            line += layout == OperandLayout::WORD ? Hex(uint32_t(op), 8) : DescribeWord(m, op);
             p += 4;
         } else {
             line += "(past the block's end)";

@@ -434,6 +434,7 @@ private:
                 case OperandLayout::BLOCK:
                 case OperandLayout::AT:
                 case OperandLayout::TABLE:
+                case OperandLayout::NAME:
                     if (isString) {
                         Error(line, where(i) + "takes a number, variable or label, not a string");
                         return std::nullopt;
@@ -449,6 +450,8 @@ private:
                     size += 4;
                     break;
                 case OperandLayout::STR:
+                case OperandLayout::SHOWN:
+                case OperandLayout::PUT:
                     if (!isString) {
                         Error(line, where(i) + "must be a quoted string");
                         return std::nullopt;

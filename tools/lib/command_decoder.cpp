@@ -29,9 +29,10 @@ std::optional<DecodedCommand> DecodeCommand(std::span<const uint8_t> b, size_t a
     command.offset = uint32_t(at);
     command.info = info;
     size_t p = at + 2;
-    for (OperandLayout layout : info->operands) {
+    for (OperandLayout kind : info->operands) {
+        const OperandLayout layout = StoredAs(kind);
         DecodedPiece piece;
-        piece.layout = layout;
+        piece.layout = kind;
         piece.at = uint32_t(p);
         bool inlineText = false;
         if (layout == OperandLayout::STR) {

@@ -118,7 +118,9 @@ std::string CommandReferenceMarkdown() {
         "first byte is 0x20-0xEA (else one operand), `mark` two inline characters;\n"
         "and numbers the tools follow as code: `code` an offset in the running\n"
         "block, `block` a block slot and `at` an offset in that block, `table` a\n"
-        "word whose low 16 bits are the offset of a table of code offsets.\n"
+        "word whose low 16 bits are the offset of a table of code offsets; and\n"
+        "texts: `shown` a `str` the player reads, `put` a `str` put into the\n"
+        "variable before it, `name` an `operand` whose text names something.\n"
         "Colours are given as three bytes c0, c1, c2 in pixel byte order: blue,\n"
         "green, red. The assembler (sciasm) takes the command names as written here.\n";
     int group = -1;
@@ -151,7 +153,9 @@ std::string CommandReferenceManPage() {
         "inline characters; and numbers the tools follow as code: \\fBcode\\fR an offset\n"
         "in the running block, \\fBblock\\fR a block slot and \\fBat\\fR an offset in that\n"
         "block, \\fBtable\\fR a word whose low 16 bits are the offset of a table of code\n"
-        "offsets. Colours are three bytes c0, c1, c2 in pixel byte order:\n"
+        "offsets; and texts: \\fBshown\\fR a \\fBstr\\fR the player reads, \\fBput\\fR a\n"
+        "\\fBstr\\fR put into the variable before it, \\fBname\\fR an \\fBoperand\\fR whose\n"
+        "text names something. Colours are three bytes c0, c1, c2 in pixel byte order:\n"
         "blue, green, red. \\fBsciasm\\fR(1) takes the command names as written here.\n";
     int group = -1;
     for (const CommandInfo& c : AllCommands()) {

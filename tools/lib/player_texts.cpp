@@ -6,26 +6,14 @@
 
 namespace {
 
-// Commands whose inline string (at that 0-based operand) a player reads.
-struct TextOperand {
-    std::string_view command;
-    size_t operand;
-};
-constexpr TextOperand kTextOperands[] = {
-    {"ShowText", 2},       {"AssignText", 1},     {"AddText", 1},
-    {"ShowValueBox", 0},   {"SetWindowTitle", 0}, {"SetMessageCaption", 0},
-    {"SetMessageText", 0}, {"ShowMessageBox", 0}, {"ShowMessageBox", 1},
-};
-
-// Operands that scripts fill from a string variable but that name something
-// (a font face, the CD's label, a value in the settings store): a text put
-// there is no text a player reads.
-constexpr TextOperand kNameOperands[] = {
-    {"SetFontFaceFromString", 1},
-    {"OpenSystem", 4},
-    {"WriteRegistryString", 1},
-    {"WriteRegistryDefault", 0},
-};
+// The command table says which operands hold a text a player reads: a TEXT
+// (drawn by the message commands) and a SHOWN string, and a PUT string unless
+// its variable next serves as a NAME (a font face, the CD's label, a value in
+// the settings store), which no player reads.
+bool ReadByPlayer(OperandLayout kind) {
+    return kind == OperandLayout::TEXT || kind == OperandLayout::SHOWN ||
+           kind == OperandLayout::PUT;
+}
 
 // A command after which the next one does not follow it straight: the task
 // leaves for good, or other code runs first (a call, a task it starts). A
@@ -58,9 +46,9 @@ bool UsedAsName(std::span<const uint8_t> block, const EntryFlow& flow, uint32_t 
     for (int n = 0; it != flow.commands.end() && n < 32; ++it, ++n) {
         std::optional<DecodedCommand> c = DecodeCommand(block, it->first);
         if (!c) return false;
-        for (const TextOperand& t : kNameOperands)
-            if (c->info->name == t.command && t.operand < c->pieces.size() &&
-                !c->pieces[t.operand].isString && c->pieces[t.operand].word == variable)
+        for (size_t i = 0; i < c->info->operands.size() && i < c->pieces.size(); ++i)
+            if (c->info->operands[i] == OperandLayout::NAME && !c->pieces[i].isString &&
+                c->pieces[i].word == variable)
                 return true;
         for (const DecodedPiece& piece : c->pieces)
             if (!piece.isString && piece.word == variable) return false;
@@ -78,20 +66,21 @@ std::vector<PlayerText> FindPlayerTexts(std::span<const std::vector<uint8_t>> bl
         for (const auto& [offset, length] : flow.entries[e].commands) {
             std::optional<DecodedCommand> c = DecodeCommand(blocks[e], offset);
             if (!c) continue;
-            for (const TextOperand& t : kTextOperands) {
-                if (c->info->name != t.command || t.operand >= c->pieces.size()) continue;
-                const DecodedPiece& piece = c->pieces[t.operand];
+            const auto& kinds = c->info->operands;
+            for (size_t i = 0; i < kinds.size() && i < c->pieces.size(); ++i) {
+                if (!ReadByPlayer(kinds[i])) continue;
+                const DecodedPiece& piece = c->pieces[i];
                 if (!piece.isString || piece.bytes.empty()) continue;
                 PlayerText text;
                 text.entry = e;
                 text.command = offset;
                 text.field = piece.at;
-                text.operand = int(t.operand) + 1;
+                text.operand = int(i) + 1;
                 text.commandName = std::string(c->info->name);
                 text.bytes = piece.bytes;
-                text.inlineShowText = t.command == "ShowText";
-                if (t.command == "AssignText" || t.command == "AddText") {
-                    text.variable = c->pieces[0].word;
+                text.inlineShowText = kinds[i] == OperandLayout::TEXT;
+                if (kinds[i] == OperandLayout::PUT && i > 0) {
+                    text.variable = c->pieces[i - 1].word;
                     if (UsedAsName(blocks[e], flow.entries[e], offset, text.variable)) continue;
                 }
                 texts.push_back(std::move(text));

@@ -36,6 +36,7 @@ uint32_t LayoutBytes(OperandLayout layout) {
         case OperandLayout::VALUE:
         case OperandLayout::VAR:
         case OperandLayout::OPERAND:
+        case OperandLayout::NAME:
         case OperandLayout::WORD:
         case OperandLayout::CODE:
         case OperandLayout::BLOCK:
@@ -43,6 +44,8 @@ uint32_t LayoutBytes(OperandLayout layout) {
         case OperandLayout::TABLE:
             return 4;
         case OperandLayout::STR:
+        case OperandLayout::SHOWN:
+        case OperandLayout::PUT:
             return 2;  // the one-letter archive name and its NUL
         case OperandLayout::TEXT:
             return 2;  // one inline letter and its NUL
@@ -75,9 +78,12 @@ Script HarmlessCommand(const CommandInfo& row, Flavour flavour) {
                 s.Word(texts ? StringOperand(0) : GlobalOperand(0));
                 break;
             case OperandLayout::OPERAND:
+            case OperandLayout::NAME:
                 s.Word(texts ? StringOperand(1) : GlobalOperand(1));
                 break;
             case OperandLayout::STR:
+            case OperandLayout::SHOWN:
+            case OperandLayout::PUT:
                 s.Str(kArchiveName);
                 break;
             case OperandLayout::TEXT:

@@ -236,11 +236,14 @@ LayoutSample SampleFor(OperandLayout layout) {
         case OperandLayout::VAR:
             return {"g1", 4};
         case OperandLayout::OPERAND:
+        case OperandLayout::NAME:
             return {"t2", 4};
         case OperandLayout::WORD:
         case OperandLayout::TABLE:
             return {"0x10", 4};
         case OperandLayout::STR:
+        case OperandLayout::SHOWN:
+        case OperandLayout::PUT:
             return {"\"abc\"", 4};
         case OperandLayout::TEXT:
             return {"\"Hi\"", 3};

@@ -202,7 +202,8 @@ Bytes RandomBlock(std::mt19937& rng, bool fromTable) {
         const CommandInfo& c = commands[pick(rng)];
         b.push_back(uint8_t(c.opcode));
         b.push_back(uint8_t(c.opcode >> 8));
-        for (OperandLayout layout : c.operands) {
+        for (OperandLayout kind : c.operands) {
+            const OperandLayout layout = StoredAs(kind);
             int n = layout == OperandLayout::STR || layout == OperandLayout::TEXT ? byte(rng) % 6
                     : layout == OperandLayout::MARK ? 2 + byte(rng) % 3
                                                     : 4;
@@ -233,7 +234,8 @@ TEST(Disassembler, RoundTripsRandomBlocks) {
 TEST(Disassembler, RoundTripsEveryCommandOfTheTable) {
     for (const CommandInfo& c : AllCommands()) {
         Bytes block = {uint8_t(c.opcode), uint8_t(c.opcode >> 8)};
-        for (OperandLayout layout : c.operands) {
+        for (OperandLayout kind : c.operands) {
+            const OperandLayout layout = StoredAs(kind);
             if (layout == OperandLayout::STR || layout == OperandLayout::TEXT)
                 block.insert(block.end(), {'o', 'k', 0});
             else if (layout == OperandLayout::MARK)

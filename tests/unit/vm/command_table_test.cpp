@@ -37,8 +37,10 @@ TEST(CommandTable, EveryFlowHasTheOperandsItIsReadFrom) {
         const int table = Count(row, OperandLayout::TABLE);
         EXPECT_LE(code + table + at, 1) << "one target at most";
         EXPECT_LE(block, 1);
-        // A TABLE is indexed by the operand before it.
+        // A TABLE is indexed by the operand before it; a PUT goes into the
+        // variable the operand before names.
         EXPECT_NE(IndexOf(row, OperandLayout::TABLE), 0);
+        EXPECT_NE(IndexOf(row, OperandLayout::PUT), 0);
         // An AT is code in the row's BLOCK, or in the script a CHAINS row loads.
         if (at == 1 && row.flow != CommandFlow::CHAINS) {
             EXPECT_EQ(block, 1);
@@ -89,6 +91,28 @@ TEST(CommandTable, FlowsReachTheNextCommandAsTheyMean) {
     for (const Case& c : cases) {
         EXPECT_EQ(ReachesNext(c.flow), c.reachesNext) << int(c.flow);
         EXPECT_EQ(SetsOwnPlace(c.flow), c.setsOwnPlace) << int(c.flow);
+    }
+}
+
+// Each kind that gives an operand a meaning is stored as one of the seven
+// byte layouts, which the interpreter, the assembler and the decoder read.
+TEST(CommandTable, EveryKindIsStoredAsALayout) {
+    struct Case {
+        OperandLayout kind, stored;
+    };
+    using enum OperandLayout;
+    const Case cases[] = {
+        {VALUE, VALUE}, {VAR, VAR},   {OPERAND, OPERAND}, {WORD, WORD},    {STR, STR},
+        {TEXT, TEXT},   {MARK, MARK}, {CODE, VALUE},      {BLOCK, VALUE},  {AT, VALUE},
+        {TABLE, WORD},  {SHOWN, STR}, {PUT, STR},         {NAME, OPERAND},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StoredAs(c.kind), c.stored) << LayoutName(c.kind);
+    // Every kind has a name of its own for the command reference.
+    for (const Case& c : cases) {
+        for (const Case& d : cases) {
+            if (c.kind == d.kind) continue;
+            EXPECT_NE(LayoutName(c.kind), LayoutName(d.kind));
+        }
     }
 }
 
