@@ -16,9 +16,10 @@
 // between two frames. The file format is described in docs/snapshot-format.md.
 
 // Format 2 packs each bitmap's pixels and mask on their own; format 3 adds
-// the backlog. Formats 1 and 2 are still read (their restore keeps the
-// backlog the player has).
-constexpr uint16_t kSnapshotVersion = 3;
+// the backlog, format 4 the colour of its lines. Formats 1 and 2 are still
+// read (their restore keeps the backlog the player has); format 3's lines
+// come back without their colour.
+constexpr uint16_t kSnapshotVersion = 4;
 constexpr uint16_t kOldestSnapshotVersion = 1;
 // Nothing the engine holds comes near this; a larger count is a damaged file.
 constexpr uint32_t kSnapshotFileLimit = snapshot::kByteLimit;

@@ -372,6 +372,15 @@ CommandResult ReleaseMenuPairWait(Machine& m) {
     return kContinue;
 }
 
+// The chosen line, for the backlog.
+static void ReportChoice(Machine& m, const ChoiceMenu& c, uint8_t chosen) {
+    TextState& t = Text(m);
+    if (!t.choiceChosen || chosen >= c.items.size()) return;
+    const auto& text = c.items[chosen].text;
+    t.choiceChosen(m, m.currentIndex, c.fontSlot,
+                   std::string_view(text.data(), strnlen(text.data(), text.size())));
+}
+
 void HotspotWait(Machine& m) {
     // Only input moves a menu on: the pointer's hover, a click, a key.
     m.WakeOnInput();
@@ -416,6 +425,7 @@ void ChoiceWait(Machine& m) {
             uint8_t chosen = c.current;
             m.StoreNumber(c.resultVariable, chosen);
             DrawChoiceLine(m, c, chosen, 1);
+            ReportChoice(m, c, chosen);
             EndWait(m);
             break;
         }
@@ -445,6 +455,7 @@ void MenuPairWait(Machine& m) {
             if (c.current != 255) {
                 DrawChoiceLine(m, c, c.current, 1);
                 choiceResult = c.current;
+                ReportChoice(m, c, c.current);
             } else if (h.current != 255) {
                 MarkHotspot(m, h, h.current);
                 hotResult = h.current;

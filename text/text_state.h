@@ -120,6 +120,9 @@ struct TextState {
     // The player's reading assists (seen messages, the backlog): every message
     // as ShowMessage starts it.
     std::function<void(Machine&, const struct ShownMessage&)> messageShown;
+    // The backlog: the line of a choice menu the player chose (the game's bytes).
+    std::function<void(Machine&, uint8_t task, uint8_t fontSlot, std::string_view text)>
+        choiceChosen;
     // Per task: when auto mode began counting the task's click wait (game clock).
     std::array<uint32_t, kTaskCount> autoWaitStart{};
     std::array<bool, kTaskCount> autoWaitCounting{};

@@ -38,7 +38,25 @@ void Backlog::Replace(std::deque<BacklogEntry> entries,
         openPage_.push_back(back != 0 && back <= entries_.size() ? added_ - back : kNoPage);
 }
 
-void Backlog::Shown(const ShownMessage& shown, bool onScreen) {
+void Backlog::Chosen(uint8_t task, uint8_t fontSlot, std::string_view text,
+                     std::string_view arrow) {
+    std::string line = Printable(text);
+    if (line.empty()) return;
+    if (openPage_.size() <= task) openPage_.resize(size_t(task) + 1, kNoPage);
+    uint64_t& open = openPage_[task];
+    BacklogEntry* page = nullptr;
+    if (open != kNoPage && added_ - open <= entries_.size())
+        page = &entries_[entries_.size() - size_t(added_ - open)];
+    if (!page) {
+        if (entries_.size() == kCapacity) entries_.pop_front();
+        entries_.emplace_back();
+        open = added_++;
+        page = &entries_.back();
+    }
+    page->lines.push_back({std::string(arrow) + line, fontSlot});
+}
+
+void Backlog::Shown(const ShownMessage& shown, bool onScreen, uint32_t colour) {
     if (openPage_.size() <= shown.task) openPage_.resize(size_t(shown.task) + 1, kNoPage);
     uint64_t& open = openPage_[shown.task];
     if (shown.newPage) open = kNoPage;
@@ -48,6 +66,17 @@ void Backlog::Shown(const ShownMessage& shown, bool onScreen) {
     BacklogEntry* page = nullptr;
     if (open != kNoPage && added_ - open <= entries_.size())
         page = &entries_[entries_.size() - size_t(added_ - open)];
+    const std::string_view archive = shown.archive.empty() ? shown.file : shown.archive;
+    if (!page && !entries_.empty()) {
+        // The same question asked again (a menu left with Esc, and the script
+        // shows its question once more): one page, as the player read it once.
+        BacklogEntry& last = entries_.back();
+        if (last.speaker.text.empty() && last.lines.size() == 1 && last.lines[0].text == text &&
+            last.archive == archive && last.entry == shown.entry && last.offset == shown.offset) {
+            open = added_ - 1;
+            return;
+        }
+    }
     if (!page) {
         if (entries_.size() == kCapacity) entries_.pop_front();
         entries_.emplace_back();
@@ -65,6 +94,6 @@ void Backlog::Shown(const ShownMessage& shown, bool onScreen) {
         page->entry = shown.entry;
         page->offset = shown.offset;
     }
-    page->lines.push_back({std::move(text), shown.fontSlot});
+    page->lines.push_back({std::move(text), shown.fontSlot, colour & 0xFFFFFFu});
     page->revealed = page->revealed || shown.revealed;
 }

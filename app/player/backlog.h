@@ -16,7 +16,12 @@ struct BacklogEntry {
     struct Line {
         std::string text;
         uint8_t fontSlot = 0;
+        // The colour the game drew it in (the slot's text colour, pixel byte 0
+        // in the low byte, as the overlay draws colours); kUnknownColour for a
+        // line of a snapshot older than format 4.
+        uint32_t colour = kUnknownColour;
     };
+    static constexpr uint32_t kUnknownColour = 0xFF000000u;
     Line speaker;  // empty text: none
     std::vector<Line> lines;
     // The script position of the page's first message (after the speaker line).
@@ -33,7 +38,12 @@ public:
     // Every message as ShowMessage starts it. `onScreen`: it was drawn into the
     // picture or one of its layers; texts drawn into a picture that is not
     // shown (a button's label) are not something the player reads as a message.
-    void Shown(const ShownMessage& shown, bool onScreen);
+    // `colour`: the text colour it was drawn in (see Line::colour).
+    void Shown(const ShownMessage& shown, bool onScreen,
+               uint32_t colour = BacklogEntry::kUnknownColour);
+    // The line of a menu the player chose, "→ line" (`arrow` the game's bytes
+    // of "→ "), on the page that asked (the task's open page).
+    void Chosen(uint8_t task, uint8_t fontSlot, std::string_view text, std::string_view arrow);
     const std::deque<BacklogEntry>& Entries() const { return entries_; }
 
     // What a snapshot keeps besides the entries: per task, how far back from

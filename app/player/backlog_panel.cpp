@@ -5,12 +5,14 @@
 #include "app/player/overlay_rows.h"
 #include "engine/engine.h"
 #include "gfx/gfx_state.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 #include "text/text_state.h"
 
 namespace {
 
-constexpr uint32_t kSpeakerColour = 0x96D2FF;
+// A speaker line whose colour a snapshot of an older format did not keep.
+constexpr uint32_t kSpeakerColour = 0xFFD296;
 constexpr uint32_t kTextColour = 0xFFFFFF;
 constexpr int kWheelLines = 3;  // lines a notch of the wheel scrolls
 
@@ -24,7 +26,11 @@ std::vector<PanelRow> RowsOf(const Backlog& backlog) {
     for (const BacklogEntry& e : backlog.Entries()) {
         PanelRow row;
         if (!e.speaker.text.empty())
-            row.lines.push_back({e.speaker.text, e.speaker.fontSlot, kSpeakerColour});
+            // In the colour the game gave the name, so a reader knows the speaker.
+            row.lines.push_back({e.speaker.text, e.speaker.fontSlot,
+                                 e.speaker.colour == BacklogEntry::kUnknownColour
+                                     ? kSpeakerColour
+                                     : e.speaker.colour});
         for (const BacklogEntry::Line& l : e.lines)
             row.lines.push_back({l.text, l.fontSlot, kTextColour});
         rows.push_back(std::move(row));
@@ -90,7 +96,13 @@ private:
 void NoteBacklogMessage(Machine& m, const ShownMessage& shown) {
     // The picture itself or one of its layers (shown now or later by a wipe).
     const bool onScreen = shown.slot == 0 || shown.slot <= Gfx(m).layerCount;
-    App(m).backlog.Shown(shown, onScreen);
+    const Bitmap* slot = Gfx(m).SlotBitmap(shown.slot);
+    App(m).backlog.Shown(shown, onScreen,
+                         slot ? slot->textColor & 0xFFFFFFu : BacklogEntry::kUnknownColour);
+}
+
+void NoteBacklogChoice(Machine& m, uint8_t task, uint8_t fontSlot, std::string_view text) {
+    App(m).backlog.Chosen(task, fontSlot, text, FromUtf8("\u2192 ", m.platform.codepage));
 }
 
 bool OpenBacklog(Machine& m) {

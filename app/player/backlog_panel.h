@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string_view>
 #include "platform/window.h"
 
 struct Machine;
@@ -11,6 +13,8 @@ struct ShownMessage;
 
 // Every message ShowMessage starts, into the machine's backlog.
 void NoteBacklogMessage(Machine& m, const ShownMessage& shown);
+// The line of a choice menu the player chose, as "→ line" on the page that asked.
+void NoteBacklogChoice(Machine& m, uint8_t task, uint8_t fontSlot, std::string_view text);
 // Alt+B or the wheel turned up, while no panel is open: the backlog opens at
 // its newest entry (when it has one). True for those messages: the game never
 // sees them.

@@ -2,7 +2,8 @@
 // The player's layer's snapshot fields: the messages read up to the snapshot,
 // so the backlog shows no line the restored game has not shown yet (see
 // vm/snapshot_visit.h for how a field list is written and run). Format 3
-// added them: a restore from an older file keeps the backlog the player has.
+// added them: a restore from an older file keeps the backlog the player has;
+// format 4 the colour of each line.
 #include <array>
 #include <deque>
 #include <vector>
@@ -20,6 +21,10 @@ void Visit(IO& io, BacklogEntry::Line& line) {
     io.Str(line.text, 1u << 16, kBacklogField);
     io.Num(line.fontSlot, kBacklogField);
     io.Check(line.fontSlot < kFontSlotCount, "a backlog line in a font slot beyond the table");
+    // Format 4 added the colour the game drew the line in.
+    io.Num(line.colour, Since(4));
+    io.Check(line.colour <= 0xFFFFFFu || line.colour == BacklogEntry::kUnknownColour,
+             "a backlog line of a colour no pixel has");
 }
 
 // The section BLOG: the backlog, then per task whether it waited for the

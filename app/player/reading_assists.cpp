@@ -56,6 +56,7 @@ void SetUpReadingAssists(Machine& m, const AssistSettings& settings) {
         a.settings.seenFile.clear();
     }
     Text(m).messageShown = OnMessageShown;
+    Text(m).choiceChosen = NoteBacklogChoice;
     AddMark(m, MakeAutoModeMark());
     UpdatePace(m);
 }

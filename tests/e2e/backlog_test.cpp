@@ -4,7 +4,11 @@
 // over the picture the same way.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -284,6 +288,63 @@ TEST(AutoModeMark, ShowsOnlyInItsCornerWhileAutoModeIsOn) {
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 30 * 18 / 2);
     EXPECT_TRUE(p.shots[1]->rgb == title.rgb) << "the mark stayed after auto mode ended";
+}
+
+}  // namespace
+
+namespace {
+
+// The most frequent colour of `image`'s pixels (within the rectangle) that
+// `wanted` accepts; none when no pixel is.
+std::optional<std::array<uint8_t, 3>> MostFrequent(
+    const RgbImage& image, int x0, int y0, int x1, int y1,
+    const std::function<bool(const std::array<uint8_t, 3>&)>& wanted) {
+    std::map<std::array<uint8_t, 3>, int> counts;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x)
+            if (auto c = image.At(x, y); wanted(c)) ++counts[c];
+    if (counts.empty()) return std::nullopt;
+    auto best = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > best->second) best = it;
+    return best->first;
+}
+
+// Pixels of the whole picture within `slack` of `colour` in every channel.
+int PixelsNear(const RgbImage& image, const std::array<uint8_t, 3>& colour, int slack) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            auto c = image.At(x, y);
+            bool near = true;
+            for (int i = 0; i < 3; ++i) near = near && std::abs(c[i] - colour[i]) <= slack;
+            n += near ? 1 : 0;
+        }
+    return n;
+}
+
+// The speaker's name in the backlog has the colour the game gave it: the
+// demo draws names in a warm peach (its script's colour bytes are blue, green,
+// red); the backlog once drew them with red and blue swapped, light blue.
+TEST(BacklogColours, TheSpeakerIsDrawnInTheColourTheGameDrewIt) {
+    GameFolder game("backlog_speaker_colour");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    Played p = Play(game, kToFourthMessage + std::to_string(kOpenAt) + " key 0x42 alt\n",
+                    {{"game.png", kOpenAt - 100}, {"open.png", kOpenAt + 100}}, kOpenAt + 200);
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
+    ASSERT_TRUE(p.shots[0] && p.shots[1]);
+    // The name's full-coverage pixels in the game: its pen is at (44, 350).
+    auto warm = [](const std::array<uint8_t, 3>& c) {
+        return c[0] > 200 && c[0] > c[2] + 60 && c[1] > c[2];
+    };
+    std::optional<std::array<uint8_t, 3>> name = MostFrequent(*p.shots[0], 44, 346, 200, 380, warm);
+    ASSERT_TRUE(name) << "no warm name in the game's picture";
+    const std::array<uint8_t, 3> swapped = {(*name)[2], (*name)[1], (*name)[0]};
+    EXPECT_GT(PixelsNear(*p.shots[1], *name, 2), 20)
+        << "the backlog draws no name in the game's colour " << int((*name)[0]) << ","
+        << int((*name)[1]) << "," << int((*name)[2]);
+    EXPECT_EQ(PixelsNear(*p.shots[1], swapped, 2), 0) << "a name with red and blue swapped";
 }
 
 }  // namespace

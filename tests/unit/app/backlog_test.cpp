@@ -83,6 +83,56 @@ TEST(Backlog, PagesAndSpeakers) {
     for (const PageCase& c : cases) EXPECT_EQ(Pages(c.shown), c.pages) << c.name;
 }
 
+// A question, a menu the player leaves with Esc, the question again (the
+// script asks once more), then a line chosen: one page "question/→ line".
+TEST(Backlog, AQuestionAskedAgainIsOnePageAndTheChoiceIsRecorded) {
+    struct Step {
+        const char* shown;  // a message (new page), or nullptr for the choice
+        uint32_t offset;
+        const char* chosen;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> pages;
+    };
+    const Row rows[] = {
+        {"asked again after Esc", {{"Where?", 8, nullptr}, {"Where?", 8, nullptr}}, {"|Where?"}},
+        {"asked again, then chosen",
+         {{"Where?", 8, nullptr}, {"Where?", 8, nullptr}, {nullptr, 0, "The lake"}},
+         {"|Where?/-> The lake"}},
+        {"the same words elsewhere in the script are a page of their own",
+         {{"Where?", 8, nullptr}, {"Where?", 64, nullptr}},
+         {"|Where?", "|Where?"}},
+        {"a choice with no question before it", {{nullptr, 0, "Yes"}}, {"|-> Yes"}},
+        {"an empty line chosen is nothing",
+         {{"Where?", 8, nullptr}, {nullptr, 0, ""}},
+         {"|Where?"}},
+    };
+    for (const Row& r : rows) {
+        Backlog backlog;
+        for (const Step& s : r.steps) {
+            if (!s.shown) {
+                backlog.Chosen(0, 2, s.chosen, "-> ");
+                continue;
+            }
+            ShownMessage msg;
+            msg.text = s.shown;
+            msg.newPage = true;
+            msg.archive = "scripts.arc";
+            msg.offset = s.offset;
+            backlog.Shown(msg, true);
+        }
+        std::vector<std::string> pages;
+        for (const BacklogEntry& e : backlog.Entries()) {
+            std::string page = e.speaker.text + "|";
+            for (size_t i = 0; i < e.lines.size(); ++i) page += (i ? "/" : "") + e.lines[i].text;
+            pages.push_back(page);
+        }
+        EXPECT_EQ(pages, r.pages) << r.name;
+    }
+}
+
 TEST(Backlog, KeepsTheLast200PagesAndTheirPositions) {
     std::vector<Shown> shown;
     for (uint32_t i = 0; i < 205; ++i) shown.push_back({std::to_string(i), true, true, true, 0, i});

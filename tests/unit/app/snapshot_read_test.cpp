@@ -48,7 +48,8 @@ void Populate(Machine& m) {
     Sys(m).keyPath = "Software\\Ovra\\Demo";
     // Two pages of task 2 in the backlog, the second still open; a name drawn
     // at once above revealed words is its speaker.
-    auto show = [&](bool newPage, bool revealed, std::string_view text, uint32_t offset) {
+    auto show = [&](bool newPage, bool revealed, std::string_view text, uint32_t offset,
+                    uint32_t colour = 0xFFFFFF) {
         ShownMessage shown;
         shown.task = 2;
         shown.fontSlot = 1;
@@ -58,10 +59,10 @@ void Populate(Machine& m) {
         shown.archive = "scripts.arc";
         shown.entry = 3;
         shown.offset = offset;
-        App(m).backlog.Shown(shown, true);
+        App(m).backlog.Shown(shown, true, colour);
     };
     show(true, true, "first page", 10);
-    show(true, false, "Mei", 40);
+    show(true, false, "Mei", 40, 0x96D2FF);
     show(false, true, "second page", 60);
     Text(m).waitedSinceMessage[2] = false;
 }
@@ -78,7 +79,7 @@ bool Read(const std::vector<uint8_t>& file, std::string& error, const SnapshotGa
 // The format written now and the older ones (pixels not packed on their own,
 // no backlog) read back alike.
 TEST(SnapshotRead, ReadsBackWhatWasTaken) {
-    for (uint16_t version : {kSnapshotVersion, uint16_t(2), kOldestSnapshotVersion}) {
+    for (uint16_t version : {kSnapshotVersion, uint16_t(3), uint16_t(2), kOldestSnapshotVersion}) {
         TestMachine t;
         Populate(*t.m);
         std::vector<uint8_t> file = TakeSnapshot(*t.m, kGame, 1234, version);
@@ -114,6 +115,10 @@ TEST(SnapshotRead, ReadsBackWhatWasTaken) {
         EXPECT_EQ(s.backlog.Entries()[0].lines[0].text, "first page");
         EXPECT_EQ(s.backlog.Entries()[1].speaker.text, "Mei");
         EXPECT_EQ(s.backlog.Entries()[1].speaker.fontSlot, 1);
+        // Format 4 on, the colour the game drew the name in; format 3 knew none.
+        EXPECT_EQ(s.backlog.Entries()[1].speaker.colour,
+                  version >= 4 ? 0x96D2FFu : BacklogEntry::kUnknownColour)
+            << version;
         ASSERT_EQ(s.backlog.Entries()[1].lines.size(), 1u);
         EXPECT_EQ(s.backlog.Entries()[1].lines[0].text, "second page");
         EXPECT_EQ(s.backlog.Entries()[1].archive, "scripts.arc");
