@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libsndfile1-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libdeflate-dev liblz4-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wqy-zenhei
-  xvfb xauth xdotool clang libclang-rt-14-dev python3
+  xvfb xauth xdotool x11-utils openbox clang libclang-rt-14-dev python3
   gettext nodejs
 )
 

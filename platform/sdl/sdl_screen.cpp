@@ -223,6 +223,7 @@ bool SdlScreen::Show(const PictureView& picture, const ViewRect& view, const Pic
     }
     SDL_RenderPresent(v.renderer);
     // The game's start-up placement is over: its later moves are its own.
+    v.PlaceAsSaved();
     v.startPositioned = false;
     return true;
 }

@@ -69,6 +69,18 @@ bool SdlVideo::ShowWindow(int width, int height, const std::string& titleUtf8) {
     return true;
 }
 
+void SdlVideo::PlaceAsSaved() {
+    if (!window || !startPositioned || fullScreen) return;
+    // The saved place is the client area's. A window manager puts a new
+    // window's frame where it was asked for, so the client area would land a
+    // title bar lower at every start. Once the window is mapped SDL knows the
+    // frame and moves the client area itself.
+    int top = 0, left = 0, bottom = 0, right = 0, x = 0, y = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    SDL_GetWindowPosition(window, &x, &y);
+    if (x != startX || y != startY) SDL_SetWindowPosition(window, startX, startY);
+}
+
 void SdlVideo::HideWindow() {
     if (window) SDL_HideWindow(window);
 }

@@ -90,6 +90,9 @@ struct SdlVideo {
     // Shows the window at this client size, creating it the first time.
     bool ShowWindow(int width, int height, const std::string& titleUtf8);
     void HideWindow();
+    // At the first presentation of a window placed where the player left it:
+    // its client area moved there if the window manager put it elsewhere.
+    void PlaceAsSaved();
     bool CreateRenderer();
     void DestroyRenderer();
     // The game's client origin on the screen: a window scaled larger than the

@@ -672,6 +672,49 @@ TEST_F(Desktop, TheWheelOpensTheBacklogWithTheHeadlessPicture) {
 
 // The window's last size is kept in the preferences and the next run starts
 // at it; --scale wins over it for one run.
+// Under a window manager (openbox: a frame with a title bar) the window
+// opens where the player left it, run after run: the place saved is the
+// client area's and is restored as the client area's, never as the frame's
+// (which crept a title bar lower at every start until the window left the
+// screen). Ten restarts, each with the place the last one saved.
+TEST_F(Desktop, TheWindowsPlaceSurvivesTenRestartsUnderAWindowManager) {
+    if (RunCommand("command -v openbox >/dev/null && command -v xprop >/dev/null") != 0)
+        GTEST_SKIP() << "openbox or xprop is not installed";
+    GameFolder game("desktop_window_place");
+    game.AddScripts({std::string(kScaleScene) + R"(
+        Wait 400
+        EndAllTasks
+)"});
+    std::string pid;
+    RunCommand("DISPLAY=" + display_ + " openbox >/dev/null 2>&1 & echo $!", &pid);
+    const int wm = std::atoi(pid.c_str());
+    struct StopWm {
+        int pid;
+        ~StopWm() {
+            if (pid > 0) ::kill(pid, SIGTERM);
+        }
+    } stopWm{wm};
+    // The window manager is there once it names itself on the root window.
+    ASSERT_TRUE(WaitUntil([] {
+        return RunCommand("DISPLAY=" + display_ +
+                          " xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0;
+    })) << "openbox did not start";
+    const std::string config = "--window --config-dir " + ShellQuote(game.Path("config").string());
+    auto place = [&game] {
+        std::string prefs = game.ReadFile("config/preferences.ini");
+        size_t at = prefs.rfind("window-position = ");
+        return at == std::string::npos ? std::string("(none)")
+                                       : prefs.substr(at + 18, prefs.find('\n', at) - at - 18);
+    };
+    game.WriteFile("config/preferences.ini", "[defaults]\nwindow-position = 120,90\n");
+    for (int run = 1; run <= 10; ++run) {
+        std::string err;
+        ASSERT_EQ(RunCommand(DesktopCommand(game, config), nullptr, &err), 0) << err;
+        EXPECT_EQ(place(), "120,90") << "after run " << run;
+        if (place() != "120,90") break;
+    }
+}
+
 TEST_F(Desktop, ThePreferencesKeepTheWindowsSize) {
     GameFolder game("desktop_prefs");
     game.AddScripts({std::string(kScaleScene) + R"(
