@@ -343,6 +343,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     platform.settings = &settings;
     FreeTypeFonts fonts(
         {options.fontDir, FreeTypeFonts::DefaultSubstituteFiles(platform.host->ExecutablePath())});
+    fonts.SetDiagnostics(&diagnostics);
     platform.fonts = &fonts;
     // The translation's host stands in for the backend's until the run ends.
     struct TranslatedRun {

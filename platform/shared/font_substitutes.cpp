@@ -5,10 +5,14 @@
 
 namespace {
 
-// The entries the engine cannot do without: the default font slot's face
-// and the two Japanese faces that nearly every game of this engine names.
+// The entries the engine cannot do without: the default font slot's face,
+// the two Japanese faces that nearly every game of this engine names, and a
+// Japanese slot's face when it names none.
 constexpr std::string_view kBuiltIn =
     "SimHei = WenQuanYi Zen Hei Mono, WenQuanYi Zen Hei\n"
+    "(default ja) = IPAGothic, Noto Sans Mono CJK JP, Noto Sans CJK JP\n"
+    "(default ja serif) = IPAMincho, Noto Serif CJK JP, IPAGothic\n"
+    "SimHei (ja) = IPAGothic, Noto Sans Mono CJK JP, Noto Sans CJK JP\n"
     "MS Gothic = IPAGothic\n"
     "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF = IPAGothic\n"
     "MS Mincho = IPAMincho\n"

@@ -1,5 +1,7 @@
 #include "platform/shared/fonts_freetype.h"
 
+#include <cstring>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -406,7 +408,28 @@ private:
             uint8_t* dst = out.coverage.data() + size_t(r) * out.rowBytes;
             for (int k = 0; k < out.blackBoxX; ++k) dst[k] = CoverageLevel(src[k]);
         }
+        if (code > 0xFF && codepage_ == 932 && out.originX > 0) StartAtCellLeft(out);
         return true;
+    }
+
+    // The engine draws a glyph's box at the pen and leaves its left bearing
+    // out, as the games' engine always did. The Windows Japanese faces give a
+    // full-width character a box that starts at the cell's left edge, so that
+    // cost nothing there; outline faces such as IPA give tight boxes, and every
+    // kana with a wide left bearing (じ, き, り, っ) then sat too far left,
+    // leaving a gap after it. The box is widened to the cell's left edge.
+    static void StartAtCellLeft(Glyph& g) {
+        const int pad = g.originX;
+        const int width = g.blackBoxX + pad;
+        const int rowBytes = (width + 3) & ~3;
+        std::vector<uint8_t> coverage(size_t(rowBytes) * size_t(g.blackBoxY), 0);
+        for (int r = 0; r < g.blackBoxY; ++r)
+            std::memcpy(coverage.data() + size_t(r) * rowBytes + pad,
+                        g.coverage.data() + size_t(r) * g.rowBytes, size_t(g.blackBoxX));
+        g.coverage = std::move(coverage);
+        g.blackBoxX = width;
+        g.rowBytes = rowBytes;
+        g.originX = 0;
     }
 
     std::shared_ptr<FreeTypeFonts::Impl> impl_;
@@ -442,8 +465,14 @@ FreeTypeFonts::ResolvedFace FreeTypeFonts::Resolve(const FontRequest& r) {
     ResolvedFace out;
     if (!impl_->config) return out;
     int fcWeight = FcWeightOfGdi(r.weight);
+    const char* lang = LangOfCharset(r.charset);
     auto findNamed = [&](const std::string& face) {
         if (face.empty()) return false;
+        // "face (lang)" first: a Chinese face a Japanese slot names (the
+        // default slot's SimHei) is not on a Japanese system either, where
+        // the slot's text gets a Japanese face.
+        for (const auto& family : impl_->substitutes.Lookup(face + " (" + std::string(lang) + ")"))
+            if (impl_->FindFamily(family, fcWeight, r.italic, out)) return true;
         for (const auto& family : impl_->substitutes.Lookup(face))
             if (impl_->FindFamily(family, fcWeight, r.italic, out)) return true;
         return impl_->FindFamily(face, fcWeight, r.italic, out);
@@ -455,12 +484,31 @@ FreeTypeFonts::ResolvedFace FreeTypeFonts::Resolve(const FontRequest& r) {
         // those names to a slot of another character set still means that face.
         if (codepage != 932 && findNamed(ToUtf8(r.faceBytes, 932))) return out;
     }
+    // No face named (or none of it installed): the language's own faces
+    // first. fontconfig ranks a Chinese face first for Japanese on Debian
+    // (WenQuanYi has kana), which draws Japanese with Chinese glyph shapes.
+    const std::string generic = GenericOfFamily(r.pitchAndFamily);
+    for (const std::string& key : {"(default " + std::string(lang) + " " + generic + ")",
+                                   "(default " + std::string(lang) + ")"})
+        for (const auto& family : impl_->substitutes.Lookup(key))
+            if (impl_->FindFamily(family, fcWeight, r.italic, out)) return out;
     impl_->FindFallback(r, fcWeight, r.italic, out);
     return out;
 }
 
 std::unique_ptr<RealizedFont> FreeTypeFonts::Realize(const FontRequest& request) {
     ResolvedFace resolved = Resolve(request);
+    if (diagnostics_) {
+        const int codepage = CodepageOfCharset(request.charset);
+        std::string line =
+            "font: " +
+            (request.faceBytes.empty() ? std::string("no face named")
+                                       : "face \"" + ToUtf8(request.faceBytes, codepage) + "\"") +
+            " (" + LangOfCharset(request.charset) + ") drawn with " +
+            (resolved.file.empty() ? std::string("no installed font")
+                                   : resolved.family + " (" + resolved.file + ")");
+        if (told_.insert(line).second) diagnostics_->Fact(line);
+    }
     if (resolved.file.empty()) return nullptr;
     auto [id, face] = impl_->OpenFace(resolved.file, resolved.index);
     if (!face) return nullptr;

@@ -1,8 +1,11 @@
 #pragma once
+#include <set>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/diagnostics.h"
 
 #include "platform/codepage_bytes.h"  // CodepageOfCharset
 #include "platform/fonts.h"
@@ -36,6 +39,10 @@ public:
     };
     ResolvedFace Resolve(const FontRequest& request);
 
+    // Where each face asked for is said once (--log): the face named (or
+    // none), its character set and the family and file drawn in its place.
+    void SetDiagnostics(Diagnostics* diagnostics) { diagnostics_ = diagnostics; }
+
     // Glyph cache: every glyph rasterised once per (face, size, weight, style, code).
     void SetCacheEnabled(bool on);
     void ClearGlyphCache();
@@ -48,6 +55,8 @@ public:
     struct Impl;
 
 private:
+    Diagnostics* diagnostics_ = nullptr;
+    std::set<std::string> told_;  // the choices said already
     std::shared_ptr<Impl> impl_;
 };
 

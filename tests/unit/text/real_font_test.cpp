@@ -222,29 +222,98 @@ void TintedShadow(Bitmap& b) {
     b.glyphTint = {0xF8, 0x06, 0x0C};
 }
 
+// The Gothic values changed once on purpose: a full-width character's box
+// starts at its cell's left edge (the kana with a wide left bearing no longer
+// sit too far left).
 TEST_F(GoldenText, Transparent) {
     ExpectGolden(kHei, Transparent, 0xdc013d1ea36b1c49ull);
-    ExpectGolden(kGothic, Transparent, 0xbcc5172dd2112dc0ull);
+    ExpectGolden(kGothic, Transparent, 0x7b06224c83fecfc2ull);
 }
 TEST_F(GoldenText, Opaque) {
     ExpectGolden(kHei, Opaque, 0xfa729e8c7f29bd01ull);
-    ExpectGolden(kGothic, Opaque, 0x9460b7f4f7028170ull);
+    ExpectGolden(kGothic, Opaque, 0xa7ff1b3500adbfd9ull);
 }
 TEST_F(GoldenText, Shadow) {
     ExpectGolden(kHei, Shadow, 0x8e39caed6a5723c8ull);
-    ExpectGolden(kGothic, Shadow, 0xc54d2954979d2af8ull);
+    ExpectGolden(kGothic, Shadow, 0xa1f094d12ecb41b0ull);
 }
 TEST_F(GoldenText, OpaqueShadow) {
     ExpectGolden(kHei, OpaqueShadow, 0x9bb83ced883788afull);
-    ExpectGolden(kGothic, OpaqueShadow, 0xae0c64f125233474ull);
+    ExpectGolden(kGothic, OpaqueShadow, 0x71f10e142c1b0a18ull);
 }
 TEST_F(GoldenText, ShadowOffsetUpAndLeft) {
     ExpectGolden(kHei, ShadowUpLeft, 0x63073f63f5862eccull);
-    ExpectGolden(kGothic, ShadowUpLeft, 0x16aa22568ce92e74ull);
+    ExpectGolden(kGothic, ShadowUpLeft, 0xbeee17233adce4d7ull);
 }
 TEST_F(GoldenText, Tint) {
     ExpectGolden(kHei, TintedShadow, 0xa00defbc25ba4e2ull);
-    ExpectGolden(kGothic, TintedShadow, 0x5b836355178e32aull);
+    ExpectGolden(kGothic, TintedShadow, 0xf954d1ba7ea1488full);
+}
+
+}  // namespace
+
+namespace {
+
+// A Japanese game's faces: the default slot's SimHei and no face at all are
+// drawn with a Japanese face (IPA), not the Chinese one fontconfig ranks
+// first for Japanese; a Chinese slot's SimHei stays the Chinese face.
+TEST(JapaneseFaces, AJapaneseSlotGetsAJapaneseFace) {
+    FreeTypeFonts fonts;
+    struct Row {
+        const char* face;
+        uint8_t charset;
+        uint8_t pitchAndFamily;
+        const char* family;
+    };
+    for (const Row& r :
+         {Row{"SimHei", 128, 0x31, "IPAGothic"}, Row{"", 128, 0x31, "IPAGothic"},
+          Row{"", 128, 0x12, "IPAMincho"}, Row{"SimHei", 134, 0x31, "WenQuanYi Zen Hei Mono"}}) {
+        FontRequest q;
+        q.faceBytes = r.face;
+        q.height = 24;
+        q.charset = r.charset;
+        q.pitchAndFamily = r.pitchAndFamily;
+        FreeTypeFonts::ResolvedFace got = fonts.Resolve(q);
+        if (got.family.empty()) GTEST_SKIP() << "no fonts installed";
+        EXPECT_EQ(got.family, r.family) << "\"" << r.face << "\" charset " << int(r.charset);
+    }
+}
+
+// "はじめから" drawn as the engine draws it (each box at the pen): the ink
+// gaps between neighbours are even. The kana with a wide left bearing (じ)
+// once sat at the pen, too far left, leaving a gap after it ("はじ めから").
+TEST(JapaneseFaces, KanaAreEvenlySpaced) {
+    FreeTypeFonts fonts;
+    FontRequest q;
+    q.faceBytes = "IPAGothic";
+    q.height = 24;
+    q.width = 12;
+    q.charset = 128;
+    if (fonts.Resolve(q).family != "IPAGothic") GTEST_SKIP() << "fonts-ipafont-gothic missing";
+    std::unique_ptr<RealizedFont> font = fonts.Realize(q);
+    ASSERT_TRUE(font);
+    const std::string text = FromUtf8("\xE3\x81\xAF\xE3\x81\x98\xE3\x82\x81", 932);  // はじめ
+    Bitmap b;
+    ASSERT_TRUE(b.CreateBlank(120, 40, false));
+    RenderGlyphs(b, *font, 0xFFFFFF, text, 0, 4, -1, false, 932);
+    // The inked columns, as runs: one run per character.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < b.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < b.height && !ink; ++y) ink = b.PixelAt(x, y)[0] > 0;
+        if (ink && (runs.empty() || runs.back().second != x - 1))
+            runs.push_back({x, x});
+        else if (ink)
+            runs.back().second = x;
+    }
+    ASSERT_EQ(runs.size(), 3u);
+    // Each character's ink lies inside its own 24-pixel cell.
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_GE(runs[i].first, int(i) * 24) << i;
+        EXPECT_LT(runs[i].second, int(i + 1) * 24) << i;
+    }
+    const int gap1 = runs[1].first - runs[0].second, gap2 = runs[2].first - runs[1].second;
+    EXPECT_LE(std::abs(gap1 - gap2), 4) << "gaps " << gap1 << " and " << gap2;
 }
 
 }  // namespace
