@@ -408,16 +408,18 @@ private:
             uint8_t* dst = out.coverage.data() + size_t(r) * out.rowBytes;
             for (int k = 0; k < out.blackBoxX; ++k) dst[k] = CoverageLevel(src[k]);
         }
-        if (code > 0xFF && codepage_ == 932 && out.originX > 0) StartAtCellLeft(out);
+        if (IsKana(u) && out.originX > 0) StartAtCellLeft(out);
         return true;
     }
 
     // The engine draws a glyph's box at the pen and leaves its left bearing
-    // out, as the games' engine always did. The Windows Japanese faces give a
-    // full-width character a box that starts at the cell's left edge, so that
-    // cost nothing there; outline faces such as IPA give tight boxes, and every
-    // kana with a wide left bearing (じ, き, り, っ) then sat too far left,
-    // leaving a gap after it. The box is widened to the cell's left edge.
+    // out, as the games' engine always did. The Windows faces give a kana a
+    // box that starts at the cell's left edge, so that cost nothing there;
+    // outline faces such as IPA give tight boxes, and every kana with a wide
+    // left bearing (じ, き, り, っ) then sat too far left, leaving a gap after
+    // it. A kana's box is widened to the cell's left edge (in any code page:
+    // GBK has the kana too).
+    static bool IsKana(char32_t u) { return u >= 0x3040 && u <= 0x30FF; }
     static void StartAtCellLeft(Glyph& g) {
         const int pad = g.originX;
         const int width = g.blackBoxX + pad;

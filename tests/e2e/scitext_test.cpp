@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -465,8 +467,37 @@ TEST(Scitext, TargetCodepageConvertsEveryText) {
     std::vector<std::string> shown = ShownTexts(game, "hook.jsonl");
     EXPECT_GT(shown.size(), 10u);
     EXPECT_EQ(ShownTexts(converted, "hook.jsonl"), shown);
-    // The faces are the same faces: the choice menu looks the same.
-    EXPECT_EQ(converted.ReadFile("a.png"), game.ReadFile("a.png"));
+    // The same scene: the picture is the same outside the message box, and
+    // in it the lines of the choice menu sit on the same rows. (The glyphs
+    // themselves may differ: a Japanese slot's default face SimHei is drawn
+    // with a Japanese face, a Chinese slot's with the Chinese one.)
+    std::optional<RgbImage> a = ReadPng(game.Path("a.png").string()),
+                            b = ReadPng(converted.Path("a.png").string());
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->width, b->width);
+    ASSERT_EQ(a->height, b->height);
+    constexpr int kBoxTop = 340;  // the demo's message box: y 340 and below
+    int differentOutside = 0;
+    for (int y = 0; y < kBoxTop; ++y)
+        for (int x = 0; x < a->width; ++x) differentOutside += a->At(x, y) != b->At(x, y) ? 1 : 0;
+    EXPECT_EQ(differentOutside, 0);
+    auto inkRows = [](const RgbImage& p) {
+        std::vector<int> rows;
+        for (int y = kBoxTop + 8; y < p.height - 8; ++y) {
+            bool ink = false;
+            for (int x = 40; x < p.width - 40 && !ink; ++x) {
+                auto c = p.At(x, y);
+                ink = c[0] > 180 && c[1] > 180;  // the light text on the dark box
+            }
+            if (ink) rows.push_back(y);
+        }
+        return rows;
+    };
+    const std::vector<int> rowsA = inkRows(*a), rowsB = inkRows(*b);
+    ASSERT_FALSE(rowsA.empty());
+    EXPECT_LE(std::abs(int(rowsA.size()) - int(rowsB.size())), 6);
+    EXPECT_LE(std::abs(rowsA.front() - rowsB.front()), 2);
+    EXPECT_LE(std::abs(rowsA.back() - rowsB.back()), 2);
 }
 
 // A face that lacks a character of a text drawn with it is named, with the

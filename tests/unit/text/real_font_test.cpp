@@ -222,32 +222,32 @@ void TintedShadow(Bitmap& b) {
     b.glyphTint = {0xF8, 0x06, 0x0C};
 }
 
-// The Gothic values changed once on purpose: a full-width character's box
-// starts at its cell's left edge (the kana with a wide left bearing no longer
-// sit too far left).
+// The Gothic values changed once on purpose: a kana's box starts at its
+// cell's left edge (the kana with a wide left bearing no longer sit too far
+// left).
 TEST_F(GoldenText, Transparent) {
     ExpectGolden(kHei, Transparent, 0xdc013d1ea36b1c49ull);
-    ExpectGolden(kGothic, Transparent, 0x7b06224c83fecfc2ull);
+    ExpectGolden(kGothic, Transparent, 0x3358f557c636c62cull);
 }
 TEST_F(GoldenText, Opaque) {
     ExpectGolden(kHei, Opaque, 0xfa729e8c7f29bd01ull);
-    ExpectGolden(kGothic, Opaque, 0xa7ff1b3500adbfd9ull);
+    ExpectGolden(kGothic, Opaque, 0x508b0fb9830993e2ull);
 }
 TEST_F(GoldenText, Shadow) {
     ExpectGolden(kHei, Shadow, 0x8e39caed6a5723c8ull);
-    ExpectGolden(kGothic, Shadow, 0xa1f094d12ecb41b0ull);
+    ExpectGolden(kGothic, Shadow, 0x962805bfe777398ull);
 }
 TEST_F(GoldenText, OpaqueShadow) {
     ExpectGolden(kHei, OpaqueShadow, 0x9bb83ced883788afull);
-    ExpectGolden(kGothic, OpaqueShadow, 0x71f10e142c1b0a18ull);
+    ExpectGolden(kGothic, OpaqueShadow, 0x9d453dd4f71ce586ull);
 }
 TEST_F(GoldenText, ShadowOffsetUpAndLeft) {
     ExpectGolden(kHei, ShadowUpLeft, 0x63073f63f5862eccull);
-    ExpectGolden(kGothic, ShadowUpLeft, 0xbeee17233adce4d7ull);
+    ExpectGolden(kGothic, ShadowUpLeft, 0xd4c4def58df4497bull);
 }
 TEST_F(GoldenText, Tint) {
     ExpectGolden(kHei, TintedShadow, 0xa00defbc25ba4e2ull);
-    ExpectGolden(kGothic, TintedShadow, 0xf954d1ba7ea1488full);
+    ExpectGolden(kGothic, TintedShadow, 0x938ca0fad8a2310aull);
 }
 
 }  // namespace
