@@ -48,8 +48,11 @@ size_t Utf8SequenceAt(std::string_view s, size_t at) {
 }  // namespace
 
 // A line can hold both the system's UTF-8 (paths) and the game's code page
-// (names and texts from the scripts): well-formed UTF-8 passes, every other
-// run of high bytes is converted from the game's code page.
+// (names and texts from the scripts). Each run of high bytes is one or the
+// other: it is UTF-8 only when all of it is well-formed UTF-8 with at least one
+// character of three bytes or more (CJK in UTF-8). GBK and Shift-JIS pairs
+// often look like two-byte UTF-8 characters one at a time ("要" is D2 AA), so
+// a run judged character by character came out garbled.
 std::string ConsoleDiagnostics::ToTerminal(std::string_view line) const {
     std::string out;
     for (size_t i = 0; i < line.size();) {
@@ -57,19 +60,30 @@ std::string ConsoleDiagnostics::ToTerminal(std::string_view line) const {
         if (b < 0x80) {
             out += char(b);
             ++i;
-        } else if (size_t n = Utf8SequenceAt(line, i)) {
-            out.append(line.substr(i, n));
-            i += n;
-        } else {
-            size_t end = i;
-            while (end < line.size() && static_cast<unsigned char>(line[end]) >= 0x80 &&
-                   (end == i || !Utf8SequenceAt(line, end)))
-                end +=
-                    static_cast<unsigned char>(line[end]) >= 0x80 && end + 1 < line.size() ? 2 : 1;
-            end = std::min(end, line.size());
-            out += ToUtf8(line.substr(i, end - i), codepage_);
-            i = end;
+            continue;
         }
+        size_t highEnd = i;
+        while (highEnd < line.size() && static_cast<unsigned char>(line[highEnd]) >= 0x80)
+            ++highEnd;
+        bool utf8 = true, wide = false;
+        for (size_t at = i; at < highEnd && utf8;) {
+            size_t n = Utf8SequenceAt(line, at);
+            utf8 = n != 0 && at + n <= highEnd;
+            wide = wide || n >= 3;
+            at += n;
+        }
+        if (utf8 && wide) {
+            out.append(line.substr(i, highEnd - i));
+            i = highEnd;
+            continue;
+        }
+        // The game's pairs: a lead byte takes the byte after it, which may be ASCII.
+        size_t end = i;
+        while (end < line.size() && static_cast<unsigned char>(line[end]) >= 0x80)
+            end += end + 1 < line.size() ? 2 : 1;
+        end = std::min(end, line.size());
+        out += ToUtf8(line.substr(i, end - i), codepage_);
+        i = end;
     }
     return out;
 }

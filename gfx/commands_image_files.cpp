@@ -37,7 +37,11 @@ CommandResult LoadImage(Machine& m) {
     uint8_t archive = m.NextByte();
     uint16_t entry = m.NextHalf();
     Operand result = m.NextOperand();
-    if (!LoadSlotBitmap(m, slot, archive, entry)) return FailWith(m, result, ErrorCode::File);
+    if (!LoadSlotBitmap(m, slot, archive, entry)) {
+        if (archive < Gfx(m).imageArchives.size())
+            m.NoteFailedEntry(Gfx(m).imageArchives[archive].Name(), entry);
+        return FailWith(m, result, ErrorCode::File);
+    }
     m.StoreNumber(result, 0);
     return kYield;
 }

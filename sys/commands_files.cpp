@@ -47,7 +47,10 @@ CommandResult LoadDataBlock(Machine& m) {
     if (m.operandOverrun) return kContinue;
     bool ok = LoadBlock(m, uint8_t(block), archive, entry);
     StoreResult(m, result, ok);
-    if (!ok) return m.Fail(ErrorCode::File);
+    if (!ok) {
+        if (archive < kDataArchiveCount) m.NoteFailedEntry(m.archiveNames[archive], entry);
+        return m.Fail(ErrorCode::File);
+    }
     if (block == int32_t(m.Current().block))
         RestartTask(m, 0);
     else
@@ -77,7 +80,10 @@ CommandResult ChainScript(Machine& m) {
     if (m.operandOverrun) return kContinue;
     bool ok = LoadBlock(m, m.Current().block, archive, entry);
     StoreResult(m, result, ok);
-    if (!ok) return m.Fail(ErrorCode::File);
+    if (!ok) {
+        if (archive < kDataArchiveCount) m.NoteFailedEntry(m.archiveNames[archive], entry);
+        return m.Fail(ErrorCode::File);
+    }
     RestartTask(m, offset);
     return kContinue;
 }

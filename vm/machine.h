@@ -118,6 +118,13 @@ struct Machine {
     std::array<BlockOrigin, kBlockSlotCount> blockOrigins;
     // The game file the last file command named (the words of a file error name it).
     std::string lastFileName;
+    // The file a failing command was reading, for its error line: an archive's
+    // name and the entry ("images.arc, entry 5"), so the line names the file
+    // that failed and not whichever was opened last.
+    void NoteFailedEntry(std::string_view archive, uint32_t entry) {
+        if (!archive.empty())
+            lastFileName = std::string(archive) + ", entry " + std::to_string(entry);
+    }
     // A script error stopped the machine (the process then ends with exit code 2).
     bool endedByScriptError = false;
     // What bitmaps, blocks and clips may hold together (--memory-limit).

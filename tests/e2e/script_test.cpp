@@ -341,4 +341,63 @@ TEST(Scripts, TraceAndLogSayWhatRanAndWhere) {
         EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
 }
 
+// The trace and the log carry the game's texts converted from its code page:
+// GBK pairs that look like two-byte UTF-8 characters one at a time ("要" is
+// D2 AA) once came out garbled.
+TEST(Scripts, TraceAndLogConvertTheGamesTexts) {
+    struct Row {
+        int codepage;
+        const char* text;
+    };
+    for (const Row& row : {Row{936, "要退出游戏吗？"}, Row{932, "はじめから待っている"}}) {
+        GameFolder game("script_trace_text_" + std::to_string(row.codepage));
+        game.AddScripts({std::string(R"(
+        AssignText s1, ")") +
+                         row.text + R"("
+        ShowValueBox "v", s1
+        0x0A00
+)"},
+                        "scripts.arc", true, row.codepage);
+        std::string log = game.Path("run.log").string();
+        RunResult r =
+            game.Run({"--trace", "--log", log, "--codepage", std::to_string(row.codepage)});
+        EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+        const std::string quoted = std::string("\"") + row.text + "\"";
+        EXPECT_NE(r.stderrText.find("ShowValueBox \"v\", s1=" + quoted), std::string::npos)
+            << row.codepage << "\n"
+            << r.stderrText;
+        EXPECT_NE(game.ReadFile("run.log").find("ShowValueBox \"v\", s1=" + quoted),
+                  std::string::npos)
+            << row.codepage << "\n"
+            << game.ReadFile("run.log");
+    }
+}
+
+// A script error names the file that failed: a cut image archive, though a
+// sound archive was opened after it.
+TEST(Scripts, AFileErrorNamesTheFileThatFailed) {
+    GameFolder game("script_error_file");
+    game.AddScripts({R"(
+        OpenSystem 320, 240, 2, 8, s15, g31
+        OpenImageArchive 0, g0, "images.arc"
+        OpenAudioArchive 0, g0, "sounds.arc"
+        LoadImage 1, 0, 0, g1
+        EndAllTasks
+)"});
+    // One entry each: the image archive's table claims 4000 bytes the file lacks.
+    auto archive = [](uint32_t claimedEnd, size_t bytes) {
+        std::string a;
+        for (uint32_t v : {8u, claimedEnd})
+            for (int i = 0; i < 4; ++i) a.push_back(char(v >> (8 * i)));
+        return a + std::string(bytes, '\x01');
+    };
+    game.WriteFile("images.arc", archive(4008, 100));
+    game.WriteFile("sounds.arc", archive(108, 100));
+    RunResult r = game.Run();
+    EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("the file: images.arc, entry 0"), std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(r.stderrText.find("the file: sounds.arc"), std::string::npos) << r.stderrText;
+}
+
 }  // namespace
