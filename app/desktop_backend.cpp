@@ -186,9 +186,11 @@ private:
             std::error_code e;
             return std::filesystem::exists(p, e);
         });
-        if (WritePng(path, w, h, rgb.data()))
+        if (WritePng(path, w, h, rgb.data())) {
             std::fprintf(stderr, "vomarin: screenshot written to %s\n", path.c_str());
-        else
+            ShowNotice(m, UiFormat(App(m).uiLanguage, UiText::NoticeScreenshot,
+                                   {std::filesystem::path(path).filename().string()}));
+        } else
             std::fprintf(stderr, "vomarin: cannot write the screenshot %s\n", path.c_str());
     }
 

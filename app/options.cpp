@@ -76,6 +76,11 @@ it the game lives beside the executable and the .ini has its base name.
                            that frames and breakpoints map to
   --skip                   fast-forward from the start, as if Ctrl were held
   --auto                   auto mode from the start
+  --no-notices             no short notice over the picture after a quick save or
+                           load, a screenshot or a refused snapshot
+  --ui-language LANG       the language of what the engine adds (its boxes, the
+                           slot menu, notices): en, ja or zh (default: the
+                           preference, else LC_ALL, LC_MESSAGES or LANG)
   --skip-factor N          how many times faster the game's time runs while
                            fast-forwarding (1..64, default 8)
   --auto-delay BASE,CHAR   auto mode's delay: BASE ms plus CHAR ms per character
@@ -133,6 +138,8 @@ void Options::ApplyPreferences(const Preferences& prefs) {
     if (!filter) filter = prefs.GetChoice("filter", {"nearest", "smooth"});
     if (!autoMode) autoMode = prefs.GetBool("auto");
     if (!skipUnseen) skipUnseen = prefs.GetBool("skip-unseen");
+    if (!uiLanguage) uiLanguage = prefs.GetChoice("ui-language", {"en", "ja", "zh"});
+    if (!notices) notices = prefs.GetBool("notices");
     if (!fastForwardFactor)
         if (std::optional<long> n = prefs.GetInt("skip-factor", 1, 64))
             fastForwardFactor = uint32_t(*n);
@@ -308,6 +315,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.fastForward = true;
         } else if (arg == "--auto") {
             o.autoMode = true;
+        } else if (arg == "--no-notices") {
+            o.notices = false;
+        } else if (arg == "--ui-language") {
+            std::string name;
+            ok = text(arg, name);
+            if (ok && name != "en" && name != "ja" && name != "zh") {
+                error = "--ui-language wants en, ja or zh";
+                ok = false;
+            }
+            o.uiLanguage = name;
         } else if (arg == "--skip-factor") {
             uint32_t n = 0;
             ok = number(arg, n);

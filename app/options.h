@@ -56,6 +56,11 @@ struct Options {
     std::optional<std::pair<uint32_t, uint32_t>> autoDelay;  // --auto-delay BASE,PER-CHARACTER
     std::optional<bool> skipUnseen;  // the skip of read text passes unseen text too
     std::string dataDir;             // --data-dir: the per-game player data (the messages seen)
+    // --ui-language en|ja|zh: the language of everything the engine adds
+    // (unset: the preference, else the locale's).
+    std::optional<std::string> uiLanguage;
+    // --no-notices: no notice over the picture (quick save, screenshot, ...).
+    std::optional<bool> notices;
 
     // Fills what the command line left unset from the player's preferences
     // (the command line wins for this run).

@@ -11,8 +11,10 @@
 #include "app/game_identity.h"
 #include "app/player/game_data.h"
 #include "app/player/gamepad.h"
+#include "app/player/notices.h"
 #include "app/player/reading_assists.h"
 #include "app/player/slot_requests.h"
+#include "app/player/ui_texts.h"
 #include "app/translation_start.h"
 #include "engine/app_state.h"
 #include "engine/engine.h"
@@ -323,6 +325,14 @@ std::string WindowTitle(Machine& m) {
     return w ? ToUtf8(w->Title(), m.platform.codepage) : std::string();
 }
 
+// --ui-language, else the preference (merged into the options), else the locale.
+UiLanguage UiLanguageOf(const Options& options) {
+    if (options.uiLanguage)
+        if (std::optional<UiLanguage> l = ParseUiLanguage(*options.uiLanguage)) return *l;
+    return UiLanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                std::getenv("LANG"));
+}
+
 }  // namespace
 
 int RunGame(const Options& options, const GameLocation& game, Backend& backend,
@@ -420,6 +430,8 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         hook->Attach(m, [&backend] { return backend.ElapsedMs(); });
     }
     SetUpReadingAssists(m, AssistSettingsOf(options, dataFolder, diagnostics));
+    if (options.notices.value_or(true)) SetUpNotices(m);
+    App(m).uiLanguage = UiLanguageOf(options);
     SetUpSnapshotSlots(m, dataFolder, game.baseName);
     backend.Attach(*engine);
     if (debugger) {

@@ -6,10 +6,12 @@
 
 #include "app/player/backlog.h"
 #include "app/player/gamepad.h"
+#include "app/player/notices.h"
 #include "app/player/overlay.h"
 #include "app/player/reading_assists.h"
 #include "app/player/slot_requests.h"
 #include "app/player/snapshot_slots.h"
+#include "app/player/ui_texts.h"
 #include "engine/main_window.h"
 #include "engine/stop_handler.h"
 #include "vm/machine.h"
@@ -39,6 +41,10 @@ struct AppState {
     OverlayState overlays;
     // The buttons the plugged-in gamepads hold.
     GamepadState gamepads;
+    // The language of everything the engine adds (its boxes, panels, notices).
+    UiLanguage uiLanguage = UiLanguage::English;
+    // The short notice over the picture (quick save, screenshot, ...).
+    NoticeState notice;
 
     // Group 5's message-box buffers: caption and text, at most 1023 bytes each.
     std::array<char, 1024> messageCaption{};

@@ -27,5 +27,9 @@ inline constexpr PreferenceKey kPreferenceKeys[] = {
      "how many times faster the game's time runs while fast-forwarding (default 8)"},
     {"skip-unseen", "yes | no",
      "the skip of read text (Alt+S) passes unseen messages too (default no)"},
+    {"notices", "yes | no",
+     "short notices over the picture after a quick save or load, a screenshot (default yes)"},
+    {"ui-language", "en | ja | zh",
+     "the language of what the engine adds, as --ui-language (default: the locale's)"},
     {"title", "text", "the game's window title (written for the reader; not read)"},
 };

@@ -4,8 +4,10 @@
 #include "app/player/overlay.h"
 #include "app/player/overlay_rows.h"
 #include "app/player/slot_requests.h"
+#include "app/player/ui_texts.h"
 #include "engine/engine.h"
 #include "gfx/gfx_state.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
 
 namespace {
@@ -34,19 +36,25 @@ std::shared_ptr<const PanelPicture> PictureOf(const RgbaPicture& thumbnail) {
     return p;
 }
 
-// The engine's texts here are plain ASCII: the same bytes in every code page.
-PanelRow RowOf(const SnapshotSlotInfo& info) {
+// The engine's texts in the player's language, as the game's bytes (the
+// panel draws them with the game's font).
+PanelRow RowOf(Machine& m, const SnapshotSlotInfo& info) {
+    const UiLanguage l = App(m).uiLanguage;
+    auto text = [&](UiText key, std::initializer_list<std::string> args = {}) {
+        return FromUtf8(UiFormat(l, key, args), m.platform.codepage);
+    };
     PanelRow row;
-    row.lines.push_back({info.slot == kQuickSlot ? "Quick slot (Alt+Q, Alt+L)"
-                                                 : "Slot " + std::to_string(info.slot),
+    row.lines.push_back({info.slot == kQuickSlot
+                             ? text(UiText::SlotQuickName)
+                             : text(UiText::SlotName, {std::to_string(info.slot)}),
                          0, kNameColour});
     if (info.usable) {
         row.lines.push_back({SnapshotTimeText(info.header.local), 0, kTimeColour});
         row.picture = PictureOf(info.thumbnail);
     } else if (info.present) {
-        row.lines.push_back({"cannot be used: " + info.problem, 0, kEmptyColour});
+        row.lines.push_back({text(UiText::SlotUnusable, {info.problem}), 0, kEmptyColour});
     } else {
-        row.lines.push_back({"empty", 0, kEmptyColour});
+        row.lines.push_back({text(UiText::SlotEmpty), 0, kEmptyColour});
     }
     // Every row as tall as one with a picture, so the list does not jump.
     if (!row.picture) row.picture = std::make_shared<PanelPicture>();
@@ -124,7 +132,7 @@ private:
     void List(Machine& m) {
         slots_ = App(m).slots.List(m);
         std::vector<PanelRow> rows;
-        for (const SnapshotSlotInfo& info : slots_) rows.push_back(RowOf(info));
+        for (const SnapshotSlotInfo& info : slots_) rows.push_back(RowOf(m, info));
         list_.SetRows(std::move(rows));
         if (Bitmap* screen = Gfx(m).SlotBitmap(0)) list_.Layout(m, screen->width, screen->height);
     }
@@ -137,10 +145,12 @@ private:
     }
 
     // Back to the selected slot's snapshot: the menu closes, the engine's box
-    // asks, and the restore comes between two frames. An empty slot does nothing.
+    // asks, and the restore comes between two frames. A damaged or foreign
+    // file is refused by the engine's box, which says why; an empty slot does
+    // nothing.
     Answer Choose(Machine& m) {
         const int i = list_.Selected();
-        if (i < 0 || size_t(i) >= slots_.size() || !slots_[size_t(i)].usable) return Answer::Kept;
+        if (i < 0 || size_t(i) >= slots_.size() || !slots_[size_t(i)].present) return Answer::Kept;
         RequestSlot(m, {SlotRequest::Kind::Restore, slots_[size_t(i)].slot, true});
         return Answer::Close;
     }

@@ -2,21 +2,30 @@
 
 #include <cstdio>
 
+#include "app/player/notices.h"
+#include "app/player/ui_texts.h"
 #include "engine/engine.h"
 #include "engine/snapshot_start.h"
 #include "engine/system.h"
+#include "platform/shared/codepage.h"
 #include "platform/win32_ids.h"
-#include "vm/engine_texts.h"
 
 namespace {
 
-std::string SlotName(int slot) {
-    return slot == kQuickSlot ? "the quick slot" : "slot " + std::to_string(slot);
+// The slot in a sentence of the player's language (UTF-8).
+std::string SlotName(Machine& m, int slot) {
+    const UiLanguage l = App(m).uiLanguage;
+    return slot == kQuickSlot ? UiFormat(l, UiText::TheQuickSlot)
+                              : UiFormat(l, UiText::TheSlot, {std::to_string(slot)});
 }
 
-// The engine's own boxes here are plain ASCII, the same bytes in every code page.
-int Box(Machine& m, const std::string& text, uint32_t flags) {
-    return m.ShowBox("Vomarin", text, flags, texts::kEngineCodepage);
+// The engine's own box in the player's language: its text and its buttons
+// in the code page of that language.
+int Box(Machine& m, const std::string& utf8, uint32_t flags) {
+    const UiLanguage l = App(m).uiLanguage;
+    const int codepage = UiBoxCodepage(l);
+    return m.ShowBox(FromUtf8(UiFormat(l, UiText::BoxCaption), codepage), FromUtf8(utf8, codepage),
+                     flags, codepage);
 }
 
 void Take(Machine& m, const SnapshotSlots& slots, const SlotRequest& r, uint64_t elapsedMs) {
@@ -26,47 +35,67 @@ void Take(Machine& m, const SnapshotSlots& slots, const SlotRequest& r, uint64_t
     SnapshotSlotInfo info = slots.Info(m, r.slot);
     if (info.present && !info.usable) {
         if (Box(m,
-                "The file in " + SlotName(r.slot) + " is not a snapshot this game can use (" +
-                    info.problem + "). Replace it with a snapshot of this game?",
+                UiFormat(App(m).uiLanguage, UiText::AskReplaceUnusable,
+                         {SlotName(m, r.slot), info.problem}),
                 win32::MB_YESNO | win32::MB_ICONWARNING | win32::MB_DEFBUTTON2) != win32::IDYES)
             return;
     } else if (r.confirm && info.present &&
                Box(m,
-                   "Replace the snapshot in " + SlotName(r.slot) + ", taken " +
-                       SnapshotTimeText(info.header.local) + "?",
+                   UiFormat(App(m).uiLanguage, UiText::AskReplace,
+                            {SlotName(m, r.slot), SnapshotTimeText(info.header.local)}),
                    win32::MB_YESNO | win32::MB_ICONQUESTION) != win32::IDYES) {
         return;
     }
     std::string error;
     if (!slots.Take(m, r.slot, elapsedMs, error)) {
-        std::fprintf(stderr, "vomarin: no snapshot taken into %s: %s\n", SlotName(r.slot).c_str(),
+        std::fprintf(stderr, "vomarin: no snapshot taken into %s: %s\n",
+                     UiFormat(UiLanguage::English,
+                              r.slot == kQuickSlot ? UiText::TheQuickSlot : UiText::TheSlot,
+                              {std::to_string(r.slot)})
+                         .c_str(),
                      error.c_str());
-        Box(m, "No snapshot was taken into " + SlotName(r.slot) + ": " + error + ".",
+        Box(m, UiFormat(App(m).uiLanguage, UiText::TakeFailed, {SlotName(m, r.slot), error}),
             win32::MB_OK | win32::MB_ICONERROR);
         return;
     }
     const std::string file = slots.FileOf(r.slot);
     std::fprintf(stderr, "vomarin: snapshot written to %s\n", file.c_str());
     if (m.platform.log) m.platform.log->Record("snapshot", {{"file", file}});
+    const UiLanguage l = App(m).uiLanguage;
+    ShowNotice(m, r.slot == kQuickSlot ? UiFormat(l, UiText::NoticeQuickSaved)
+                                       : UiFormat(l, UiText::NoticeSaved, {SlotName(m, r.slot)}));
 }
 
 void Restore(Machine& m, const SnapshotSlots& slots, const SlotRequest& r) {
     SnapshotSlotInfo info = slots.Info(m, r.slot);
     std::string why = info.problem;
-    if (why.empty() && !info.present) why = "there is no snapshot in " + SlotName(r.slot) + " yet";
-    const std::string file = info.file.empty() ? SlotName(r.slot) : info.file;
+    if (why.empty() && !info.present)
+        why = "there is no snapshot in " +
+              UiFormat(UiLanguage::English,
+                       r.slot == kQuickSlot ? UiText::TheQuickSlot : UiText::TheSlot,
+                       {std::to_string(r.slot)}) +
+              " yet";
+    const std::string file = info.file.empty() ? SlotName(m, r.slot) : info.file;
     if (!info.usable) {
         RefuseSnapshot(m, file, why);
+        ShowNotice(m, UiFormat(App(m).uiLanguage, UiText::NoticeRefused, {why}));
         return;
     }
     if (r.confirm && SystemIsOpen(m) &&
         Box(m,
-            "Go back to the snapshot in " + SlotName(r.slot) + ", taken " +
-                SnapshotTimeText(info.header.local) + "? What was played since then is lost.",
+            UiFormat(App(m).uiLanguage, UiText::AskRestore,
+                     {SlotName(m, r.slot), SnapshotTimeText(info.header.local)}),
             win32::MB_YESNO | win32::MB_ICONQUESTION) != win32::IDYES)
         return;
     std::string error;
-    if (!slots.Restore(m, r.slot, error)) RefuseSnapshot(m, file, error);
+    const UiLanguage l = App(m).uiLanguage;
+    if (!slots.Restore(m, r.slot, error)) {
+        RefuseSnapshot(m, file, error);
+        ShowNotice(m, UiFormat(l, UiText::NoticeRefused, {error}));
+        return;
+    }
+    ShowNotice(m, r.slot == kQuickSlot ? UiFormat(l, UiText::NoticeQuickLoaded)
+                                       : UiFormat(l, UiText::NoticeLoaded, {SlotName(m, r.slot)}));
 }
 
 }  // namespace

@@ -892,7 +892,7 @@ done:
     // The engine's box asking whether to go back is answered at once; it
     // shows inside the window, which is wide enough for its line.
     RunCommand("(XDG_DATA_HOME=" + ShellQuote(data.string()) + " VOMARIN_TEST_BOX_PRESS_MS=300 " +
-                   DesktopCommand(game, "--window --config-dir " +
+                   DesktopCommand(game, "--window --no-notices --config-dir " +
                                             ShellQuote(game.Path("config").string()) +
                                             " --screenshot " + ShellQuote(shot.string())) +
                    ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",

@@ -69,8 +69,9 @@ TEST(SlotMenu, TakesThePausedGameIntoASlotAndGoesBackToIt) {
                               "10000 key 0x4D alt\n"
                               "10100 key 40\n"
                               "10300 key 13\n";  // slot 1 chosen; box 6 says yes
+    // Without the notices: the pictures are compared with a run that has none.
     std::vector<std::string> args = {"--data-dir", game.Path("data").string(), "--max-time",
-                                     "10600"};
+                                     "10600", "--no-notices"};
     for (const char* shot : {"5300:empty.png", "5500:taken.png", "10500:restored.png"}) {
         args.push_back("--screenshot-at");
         args.push_back(std::string(shot).replace(std::string(shot).find(':') + 1, 0,

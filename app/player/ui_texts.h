@@ -1,0 +1,62 @@
+#pragma once
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The texts the engine adds for the player (its own boxes and their buttons,
+// the slot menu, notices), in one language for everything: English, Japanese
+// or Simplified Chinese. The texts of the original program's boxes are not
+// here: they stay the bytes the games expect (vm/engine_texts.h).
+//
+// One catalogue per language (app/player/ui_texts_en.cpp, _ja.cpp, _zh.cpp),
+// each a table of (key, UTF-8 text); a test checks that every key is in every
+// catalogue once. "{}" in a text is replaced by the arguments in order.
+enum class UiLanguage { English, Japanese, Chinese };
+
+enum class UiText {
+    SlotQuickName,       // the quick slot's row in the slot menu
+    SlotName,            // "Slot {}"
+    SlotEmpty,           // an empty slot
+    SlotUnusable,        // "cannot be used: {}"
+    SlotMenuKeys,        // the slot menu's key line
+    TheQuickSlot,        // in a sentence
+    TheSlot,             // "slot {}" in a sentence
+    AskReplace,          // "Replace the snapshot in {}, taken {}?"
+    AskReplaceUnusable,  // "The file in {} is not a snapshot this game can use ({}). Replace it
+                         // ...?"
+    AskRestore,          // "Go back to the snapshot in {}, taken {}? ..."
+    TakeFailed,          // "No snapshot was taken into {}: {}."
+    NoticeQuickSaved,    // a notice: the quick slot was written
+    NoticeQuickLoaded,   // a notice: the game went back to the quick slot
+    NoticeSaved,         // "Snapshot taken into {}"
+    NoticeLoaded,        // "Back to the snapshot in {}"
+    NoticeScreenshot,    // "Screenshot written: {}"
+    NoticeRefused,       // "Not restored: {}"
+    BoxCaption,          // the caption of the engine's own boxes
+    kCount
+};
+
+struct UiTextRow {
+    UiText key;
+    std::string_view text;
+};
+
+// The catalogue of a language (its rows in any order).
+std::span<const UiTextRow> UiCatalogue(UiLanguage language);
+
+// The language from the environment's locale variables, the first one set of
+// LC_ALL, LC_MESSAGES, LANG ("ja_JP.UTF-8" is Japanese, "zh_CN..." Chinese,
+// anything else English).
+UiLanguage UiLanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
+// "en", "ja", "zh" (as --ui-language and the preference give it); none otherwise.
+std::optional<UiLanguage> ParseUiLanguage(std::string_view name);
+std::string_view UiLanguageName(UiLanguage language);
+
+// The text in UTF-8, arguments put in; English when a catalogue lacks the key.
+std::string UiFormat(UiLanguage language, UiText key, std::initializer_list<std::string> args = {});
+
+// The code page a box in this language is shown in (its buttons follow it):
+// 932 Japanese, 936 Chinese, 1252 English.
+int UiBoxCodepage(UiLanguage language);

@@ -1,0 +1,33 @@
+// The engine's texts for the player in Japanese.
+#include "app/player/ui_texts.h"
+
+namespace {
+
+constexpr UiTextRow kRows[] = {
+    {UiText::SlotQuickName, "クイックスロット (Alt+Q, Alt+L)"},
+    {UiText::SlotName, "スロット {}"},
+    {UiText::SlotEmpty, "空き"},
+    {UiText::SlotUnusable, "使用できません: {}"},
+    {UiText::SlotMenuKeys, "Enter: ここに戻る   S: スナップショットを保存   Esc: 閉じる"},
+    {UiText::TheQuickSlot, "クイックスロット"},
+    {UiText::TheSlot, "スロット {}"},
+    {UiText::AskReplace, "{}のスナップショット ({}) を置き換えますか？"},
+    {UiText::AskReplaceUnusable,
+     "{}のファイルはこのゲームで使えるスナップショットではありません ({})。このゲームの"
+     "スナップショットで置き換えますか？"},
+    {UiText::AskRestore, "{}のスナップショット ({}) に戻りますか？ それ以降の進行は失われます。"},
+    {UiText::TakeFailed, "{}にスナップショットを保存できませんでした: {}。"},
+    {UiText::NoticeQuickSaved, "クイックセーブしました"},
+    {UiText::NoticeQuickLoaded, "クイックロードしました"},
+    {UiText::NoticeSaved, "{}に保存しました"},
+    {UiText::NoticeLoaded, "{}のスナップショットに戻りました"},
+    {UiText::NoticeScreenshot, "スクリーンショットを保存しました: {}"},
+    {UiText::NoticeRefused, "戻れませんでした: {}"},
+    {UiText::BoxCaption, "Vomarin"},
+};
+
+}  // namespace
+
+std::span<const UiTextRow> UiCatalogueJapanese() {
+    return kRows;
+}

@@ -1,0 +1,124 @@
+// One language for everything the engine adds: LANG (or --ui-language) picks
+// English, Japanese or Simplified Chinese for the engine's own boxes (their
+// text, caption and buttons' code page) and the notices over the picture;
+// the game's own texts stay as they are.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tests/support/png_read.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCounting = R"(
+        OpenSystem 320, 240, 1, 4, s0, g0
+        CreateBitmap 0, 320, 240, 0
+        FillBitmap 0, 40, 120, 60, 255
+        SetLayers 0
+        ShowValueBox "start", 0
+        Wait 3000
+        EndAllTasks
+)";
+
+struct Played {
+    int exitCode = -1;
+    std::string stderrText;
+    std::vector<LoggedEvent> boxes;
+    std::optional<RgbImage> notice, plain;
+};
+
+// Alt+Q at 300 ms (its notice is shot at 500 ms), Alt+L at 1500 ms (the
+// engine's box asks; No). `env` is put before the program.
+Played Play(GameFolder& game, const std::string& env, const std::string& extra) {
+    Played p;
+    for (bool notices : {true, false}) {
+        const fs::path log = game.Path("events.jsonl"), shot = game.Path("shot.png");
+        fs::remove(log);
+        fs::remove_all(game.Path("data"));
+        std::ofstream(game.Path("input.txt")) << "box 7\n300 key 0x51 alt\n1500 key 0x4C alt\n";
+        std::string err;
+        const std::string cmd = "env -u LC_ALL -u LC_MESSAGES -u LANG " + env + " " +
+                                ShellQuote(BuildPath("vomarin")) + " --headless --events " +
+                                ShellQuote(log.string()) + " --config-dir " +
+                                ShellQuote(game.Path("config").string()) + " --data-dir " +
+                                ShellQuote(game.Path("data").string()) + " --input " +
+                                ShellQuote(game.Path("input.txt").string()) + " --screenshot-at " +
+                                ShellQuote("500:" + shot.string()) + " --max-time 2000 " + extra +
+                                (notices ? "" : " --no-notices") + " " +
+                                ShellQuote(game.Dir().string()) + " </dev/null";
+        const int code = RunCommand(cmd, nullptr, &err);
+        (notices ? p.notice : p.plain) = ReadPng(shot.string());
+        if (!notices) continue;
+        p.exitCode = code;
+        p.stderrText = err;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (auto e = ParseEventLine(line); e && e->ev() == "messagebox") p.boxes.push_back(*e);
+    }
+    return p;
+}
+
+// The rows at the picture's bottom where the notice and the plain run differ.
+int NoticeRows(const RgbImage& a, const RgbImage& b) {
+    int rows = 0;
+    for (int y = 0; y < a.height; ++y) {
+        bool differ = false;
+        for (int x = 0; x < a.width && !differ; ++x) differ = a.At(x, y) != b.At(x, y);
+        rows += differ ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST(UiLanguage, TheLocaleChoosesTheLanguageOfTheEnginesBoxesAndNotices) {
+    struct Row {
+        const char* name;
+        const char* env;
+        const char* extra;
+        const char* askStart;  // the restore box's text begins so
+    };
+    const Row rows[] = {
+        {"english", "LANG=C.UTF-8", "", "Go back to the snapshot in the quick slot, taken "},
+        {"japanese", "LANG=ja_JP.UTF-8", "", "クイックスロットのスナップショット ("},
+        {"chinese", "LANG=zh_CN.UTF-8", "", "要回到快速存档位中的快照 ("},
+        {"lc_all_first", "LANG=zh_CN.UTF-8 LC_ALL=ja_JP.UTF-8", "",
+         "クイックスロットのスナップショット ("},
+        {"lc_messages_before_lang", "LANG=ja_JP.UTF-8 LC_MESSAGES=en_US.UTF-8", "",
+         "Go back to the snapshot in the quick slot, taken "},
+        {"option_wins", "LANG=ja_JP.UTF-8", "--ui-language zh", "要回到快速存档位中的快照 ("},
+    };
+    std::vector<std::vector<uint8_t>> notices;
+    for (const Row& r : rows) {
+        GameFolder game(std::string("ui_language_") + r.name);
+        game.AddScripts({kCounting});
+        Played p = Play(game, r.env, r.extra);
+        ASSERT_EQ(p.exitCode, 0) << r.name << ": " << p.stderrText;
+        // The game's own box first, as the game has it; then the engine's.
+        ASSERT_EQ(p.boxes.size(), 2u) << r.name << ": " << p.stderrText;
+        EXPECT_EQ(p.boxes[0].Str("text"), "0") << r.name;
+        EXPECT_EQ(p.boxes[1].Str("caption"), "Vomarin") << r.name;
+        EXPECT_EQ(p.boxes[1].Str("text").rfind(r.askStart, 0), 0u)
+            << r.name << ": " << p.boxes[1].Str("text");
+        // The quick save's notice is over the picture, at its bottom.
+        ASSERT_TRUE(p.notice && p.plain) << r.name;
+        const int rowsDrawn = NoticeRows(*p.notice, *p.plain);
+        EXPECT_GT(rowsDrawn, 8) << r.name << ": no notice";
+        EXPECT_LT(rowsDrawn, 60) << r.name << ": more than a notice";
+        notices.push_back(p.notice->rgb);
+    }
+    // Each language its own words: English, Japanese and Chinese notices differ.
+    EXPECT_NE(notices[0], notices[1]);
+    EXPECT_NE(notices[1], notices[2]);
+    EXPECT_NE(notices[0], notices[2]);
+    EXPECT_EQ(notices[1], notices[3]) << "LC_ALL comes before LANG";
+    EXPECT_EQ(notices[2], notices[5]) << "--ui-language comes before LANG";
+}
+
+}  // namespace
