@@ -25,7 +25,8 @@ tests=(
   'Scripts\.' 'SystemCommands\.' 'Startup\.' 'Branches/Demo\.' 'Demo/MenuKeys\.' 'Demo/FastForward\.'
   'ReadSkip\.' 'AutoMode\.' 'FastForward\.'
   'Demo/SnapshotRoundTrip\..*/(street_name|street_mid_wipe|lake_settings|lake_loaded)$' 'Files/SnapshotRefused\.'
-  'Outputs\.' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.(SavesWithTheLongestNames|TemporariesOfAKilledEngine)'
+  'Outputs\.' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.(SavesWithTheLongestNames|TemporariesOfAKilledEngine|TemporariesInOutputFolders)'
+  'MemoryBudget\.MemoryLimitSetsTheBudget'
   'ScriptProject\.'
 )
 regex=$(IFS='|'; echo "^(${tests[*]})")
