@@ -244,6 +244,35 @@ WriteTarget ResolveWriteTarget(int folderFd, std::string_view relative) {
         out.refusal = Refusal::NotRegular;
         return out;
     }
+    if (!w.exists) {
+        // An entry the folder lists but nothing opens: a link whose file is
+        // missing (Wine shows the host's dangling links so). Where it would
+        // lead cannot be checked: it is taken to lead out, and never replaced.
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(w.path.c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            FindClose(find);
+            out.refusal = Refusal::Outside;
+            return out;
+        }
+    }
+    if (w.exists) {
+        // A link the walk could not see as one (Wine shows the host's own links
+        // as plain files): the file it names is what the write replaces, when
+        // that is inside the folder.
+        HANDLE h =
+            CreateFileW(w.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            std::wstring final = FinalPathOf(h);
+            CloseHandle(h);
+            if (final.empty() || !Below(final, root)) {
+                out.refusal = Refusal::Outside;
+                return out;
+            }
+            w.path = final;
+        }
+    }
     size_t slash = w.path.rfind(L'\\');
     std::wstring folder = w.path.substr(0, slash);
     HANDLE h = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE,

@@ -21,6 +21,23 @@ if [ $status != 0 ]; then
   exit 1
 fi
 runner=$PWD/build-win/vomarin-win
+
+# The confinement table on the Windows host. Wine makes no Windows links, so
+# the host's own links (which Wine follows) stand in for a game's: a folder of
+# the test's own holds one into the game folder and one out of it.
+links=$(mktemp -d)
+trap 'rm -rf "$links"' EXIT
+mkdir -p "$links/game/sub"
+printf secret > "$links/outside.txt"
+printf inside > "$links/game/sub/file.txt"
+ln -s ../outside.txt "$links/game/outlink"
+ln -s sub/file.txt "$links/game/inlink"
+ln -s ../missing.txt "$links/game/dangling"
+if ! VOMARIN_WINDOWS_LINKS=$links scripts/windows/wine-run.sh build-win/windows_confinement_tests.exe; then
+  echo "windows confinement: FAILED"
+  exit 1
+fi
+echo "windows confinement: passed"
 # Every headless game of the suite but: the desktop and the debugger (not
 # headless runs), runs killed or signalled on purpose, and those that name
 # the system's own devices (/dev/zero, /dev/full: Windows has none).
