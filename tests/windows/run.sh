@@ -9,14 +9,15 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 native=$(cd "${1:-build}" && pwd)
-scripts/build-windows.sh >build-win.log 2>&1
+mkdir -p build-win
+scripts/build-windows.sh >build-win/build.log 2>&1
 status=$?
 if [ $status = 4 ]; then
   echo "windows tests: skipped (the Windows toolchain could not be installed)"
   exit 0
 fi
 if [ $status != 0 ]; then
-  tail -n 40 build-win.log
+  tail -n 40 build-win/build.log
   echo "windows tests: the Windows build FAILED"
   exit 1
 fi
