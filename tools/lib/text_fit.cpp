@@ -113,15 +113,19 @@ std::optional<TextPlace> TextPlaces::DrawnFrom(uint32_t entry, uint32_t from, ui
             return drawn->second.second;
         if (name == "AssignText" && !c->pieces[0].isString && c->pieces[0].word == variable)
             return std::nullopt;
-        if (name == "Call" && !c->pieces.empty() && IsNumber(c->pieces[0].word)) {
+        // A call into this block (the command table's CALLS with a CODE target):
+        // the subroutine may draw the text.
+        const CommandInfo& info = *c->info;
+        if (info.flow == CommandFlow::CALLS && !info.operands.empty() &&
+            info.operands[0] == OperandLayout::CODE && !c->pieces.empty() &&
+            IsNumber(c->pieces[0].word)) {
             if (std::optional<TextPlace> p =
                     DrawnFrom(entry, c->pieces[0].word, variable, depth + 1))
                 return p;
             continue;
         }
-        if (name == "Jump" || name == "Return" || name == "EndTask" || name == "EndAllTasks" ||
-            name == "JumpBlock" || name == "ChainScript")
-            return std::nullopt;
+        // The straight line ends where the next command does not follow.
+        if (!ReachesNext(info.flow)) return std::nullopt;
     }
     return std::nullopt;
 }
