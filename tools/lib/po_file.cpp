@@ -138,6 +138,10 @@ std::vector<Written> WrittenForm(std::string_view s) {
         }
         size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         if (i + n > s.size()) n = 1;
+        // Only continuation bytes belong to the character: a quote or a
+        // backslash after a stray lead byte is still escaped.
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
         char32_t code = n == 1 ? b : b & (0x3F >> (n - 1));
         for (size_t k = 1; k < n; ++k) code = (code << 6) | (s[i + k] & 0x3F);
         out.push_back({std::string(s.substr(i, n)), code, false});
@@ -183,9 +187,9 @@ void ReadFlags(std::string_view text, PoEntry& entry) {
         size_t comma = text.find(',');
         std::string_view flag = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
-        size_t a = flag.find_first_not_of(" \t");
+        size_t a = flag.find_first_not_of(" \t\r");
         if (a == std::string_view::npos) continue;
-        flag = flag.substr(a, flag.find_last_not_of(" \t") - a + 1);
+        flag = flag.substr(a, flag.find_last_not_of(" \t\r") - a + 1);
         if (flag == "fuzzy")
             entry.fuzzy = true;
         else
@@ -193,13 +197,14 @@ void ReadFlags(std::string_view text, PoEntry& entry) {
     }
 }
 
-// "#: entry0.asm:12 entry0.asm:40": the references, separated by white space.
+// "#: entry0.asm:12 entry0.asm:40": the references, separated by white space (a
+// carriage return too: a reference written at a line's end could not keep one).
 void ReadReferences(std::string_view text, std::vector<std::string>& out) {
     for (;;) {
-        size_t a = text.find_first_not_of(" \t");
+        size_t a = text.find_first_not_of(" \t\r");
         if (a == std::string_view::npos) return;
         text.remove_prefix(a);
-        size_t b = text.find_first_of(" \t");
+        size_t b = text.find_first_of(" \t\r");
         out.emplace_back(text.substr(0, b));
         if (b == std::string_view::npos) return;
         text.remove_prefix(b);

@@ -115,6 +115,34 @@ TEST(PoFile, WrittenFilesReadBack) {
     EXPECT_EQ(back[0].comments, entries[0].comments);
 }
 
+// A byte that would begin a UTF-8 sequence, followed by a quote or a
+// backslash, leaves them escaped (found by the PO fuzzer).
+TEST(PoFile, AStrayLeadByteBeforeAQuoteStaysReadable) {
+    for (const std::string& id : {std::string("a\xF5 \"q\""), std::string("\xE3\"\\"),
+                                  std::string("\xC3\\n"), std::string("end\xF0")}) {
+        std::vector<PoEntry> entries(1), back;
+        entries[0].id = id;
+        std::string error;
+        ASSERT_TRUE(ParsePo(WritePo(entries, "game"), back, error)) << error;
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].id, id);
+    }
+}
+
+// Carriage returns inside a reference or flag line separate as white space
+// does, so what is read writes back the same however the line is wrapped
+// (found by the PO fuzzer).
+TEST(PoFile, CarriageReturnsSeparateReferencesAndFlags) {
+    std::vector<PoEntry> got;
+    std::string error;
+    ASSERT_TRUE(ParsePo(
+        "#: a.asm:1\r\r b.asm:2\r\n#, c-format\r, wrap\r\nmsgid \"x\"\nmsgstr \"\"\n", got, error))
+        << error;
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].references, (std::vector<std::string>{"a.asm:1", "b.asm:2"}));
+    EXPECT_EQ(got[0].flags, (std::vector<std::string>{"c-format", "wrap"}));
+}
+
 // References and flags as gettext writes them read back as they were written.
 TEST(PoFile, ReadsReferencesAndFlags) {
     std::vector<PoEntry> got, back;
