@@ -39,6 +39,28 @@ if ! VOMARIN_WINDOWS_LINKS=$links scripts/windows/wine-run.sh build-win/windows_
   exit 1
 fi
 echo "windows confinement: passed"
+
+# The desktop program in a real window: vomarin.exe under Wine with Xvfb (SDL2
+# through Wine's X11 driver) replays no input for three seconds and its first
+# picture, read back from the window, must be the headless engine's.
+if command -v Xvfb >/dev/null; then
+  shots=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$shots/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$shots/display" ] && break; sleep 0.1; done
+  : >"$shots/none.in"
+  DISPLAY=:$(cat "$shots/display") timeout 120 "$runner" --input "$shots/none.in" --max-time 3000 \
+    --screenshot "$shots/window.png" build-win/demo/demo.ini 2>/dev/null
+  "$native/vomarin" --headless --max-time 3000 --screenshot "$shots/headless.png" build-win/demo/demo.ini 2>/dev/null
+  kill $xvfb 2>/dev/null
+  if ! cmp -s "$shots/window.png" "$shots/headless.png"; then
+    echo "windows desktop: FAILED (the window's first picture is not the headless one)"
+    rm -rf "$shots"
+    exit 1
+  fi
+  rm -rf "$shots"
+  echo "windows desktop: passed"
+fi
 # Every headless game of the suite but: the desktop and the debugger (not
 # headless runs), runs killed or signalled on purpose, and those that name
 # the system's own devices (/dev/zero, /dev/full: Windows has none).
