@@ -88,7 +88,10 @@ bool Startup(Machine& m, const GameLocation& game, std::string_view note) {
     std::string archiveName = ini.NextLine().value_or("");
     bool loaded = OpenDataArchive(m, 0, archiveName) && LoadBlock(m, 0, 0, 0);
     if (!loaded) {
-        m.Say(ArchiveFailure(m, game, archiveName));
+        // A first script the memory budget refuses is named as such.
+        m.Say(m.memory.Refused() ? "cannot start: the script archive " + archiveName +
+                                       "'s entry 0 is not loaded: " + m.memory.RefusalLine()
+                                 : ArchiveFailure(m, game, archiveName));
         ShowNotFound(m, game.baseName);
         return false;
     }

@@ -366,6 +366,19 @@ TEST(MemoryBudget, MemoryLimitSetsTheBudget) {
     EXPECT_EQ(refused.exitCode, 2) << refused.stderrText;
     EXPECT_NE(refused.stderrText.find("memory budget of 16 MB"), std::string::npos)
         << refused.stderrText;
+    // The first script itself: start-up fails naming the budget.
+    GameFolder big("memory_budget_limit_first_script");
+    const std::string entry = PackedClaiming(200u << 20);
+    big.WriteFile("scripts.arc", ArchiveOf({entry}));
+    big.WriteIni("scripts.arc");
+    RunResult start = big.Run({"--memory-limit", "100"});
+    EXPECT_EQ(start.exitCode, 1) << start.stderrText;
+    // The packed entry and what it unpacks to (S and the unpacker's 1088 bytes of room).
+    const uint64_t wanted = entry.size() + (200u << 20) + 1088;
+    EXPECT_NE(start.stderrText.find("entry 0 is not loaded: " + std::to_string(wanted) +
+                                    " bytes more would pass the game's memory budget of 100 MB"),
+              std::string::npos)
+        << start.stderrText;
     RunResult bad = game.Run({"--memory-limit", "8"});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.stderrText.find("--memory-limit must be"), std::string::npos) << bad.stderrText;
