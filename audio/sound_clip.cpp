@@ -121,7 +121,8 @@ bool SoundClip::TakeFill() {
 std::unique_ptr<SoundClip> LoadSoundClip(Machine& m, Archive& archive, uint16_t entry) {
     if (!archive.IsOpen() || archive.EntrySize(entry) <= 0) return nullptr;
     // The entry and the device buffer's copy of its samples.
-    if (!m.memory.Allows(2 * uint64_t(archive.EntrySize(entry)))) return nullptr;
+    if (archive.EntryInFile(entry) && !m.memory.Allows(2 * uint64_t(archive.EntrySize(entry))))
+        return nullptr;
     auto clip = std::make_unique<SoundClip>(m);
     try {
         if (!archive.ReadEntry(entry, clip->bytes)) return nullptr;

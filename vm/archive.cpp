@@ -88,6 +88,11 @@ int64_t Archive::EntrySize(uint32_t i) const {
     return int64_t(offsets_[i + 1]) - int64_t(offsets_[i]);
 }
 
+bool Archive::EntryInFile(uint32_t i) const {
+    int64_t size = EntrySize(i);
+    return size > 0 && uint64_t(offsets_[i]) + uint64_t(size) <= fileSize_;
+}
+
 bool Archive::ReadEntry(uint32_t i, std::vector<uint8_t>& out, uint64_t allowance) {
     int64_t size = EntrySize(i);
     if (size <= 0) return false;
@@ -108,7 +113,9 @@ bool Archive::ReadEntry(uint32_t i, std::vector<uint8_t>& out, uint64_t allowanc
 
 bool Archive::LoadEntryInto(uint32_t i, DataBlock& block) {
     std::vector<uint8_t> bytes;
-    if (EntrySize(i) > 0 && !block.Within(uint64_t(EntrySize(i)))) return false;
+    // Only an entry the file really holds is weighed: one past its end is a
+    // damaged archive, told as such.
+    if (EntryInFile(i) && !block.Within(uint64_t(EntrySize(i)))) return false;
     if (!ReadEntry(i, bytes, block.allowance)) return false;
     block.Adopt(std::move(bytes));
     try {

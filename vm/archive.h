@@ -32,6 +32,8 @@ public:
     uint32_t Offset(uint32_t i) const;
     // 0 when there is no entry i; may be negative when the offsets decrease.
     int64_t EntrySize(uint32_t i) const;
+    // True when entry i has bytes and the file holds all of them.
+    bool EntryInFile(uint32_t i) const;
     // Reads entry i's raw bytes. False (out untouched) when it is missing,
     // empty, has a negative size, reaches past the end of the file, is cut
     // short or is larger than `allowance`.
