@@ -58,6 +58,8 @@ void SetUpReadingAssists(Machine& m, const AssistSettings& settings) {
     Text(m).messageShown = OnMessageShown;
     Text(m).choiceChosen = NoteBacklogChoice;
     AddMark(m, MakeAutoModeMark());
+    AddMark(m, MakeFastForwardMark());
+    AddMark(m, MakeReadSkipMark());
     UpdatePace(m);
 }
 

@@ -290,6 +290,39 @@ TEST(AutoModeMark, ShowsOnlyInItsCornerWhileAutoModeIsOn) {
     EXPECT_TRUE(p.shots[1]->rgb == title.rgb) << "the mark stayed after auto mode ended";
 }
 
+// Fast-forward (Ctrl held) has a mark of its own beside auto mode's place:
+// the picture differs from the game's only there, and only while Ctrl is held.
+// (The skip of read text ends at the title's menu at once; its mark is tested
+// with the machine, tests/unit/app/overlay_test.cpp.)
+TEST(AssistMarks, FastForwardShowsItsOwnMark) {
+    GameFolder plainGame("assist_marks_plain"), game("assist_marks");
+    CopyDemo(plainGame);
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    Played plain = Play(plainGame, "", {{"title.png", 1100}}, 1200);
+    Played p =
+        Play(game, "1000 ctrl down\n1150 ctrl up\n", {{"ff.png", 1100}, {"up.png", 1300}}, 1400);
+    ASSERT_EQ(plain.run.exitCode, 0) << plain.run.stderrText;
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.stderrText;
+    ASSERT_TRUE(plain.shots[0] && p.shots[0] && p.shots[1]);
+    const RgbImage& title = *plain.shots[0];
+    // Place 1 from the right: 30 x 18, 4 pixels left of auto mode's, 8 from
+    // the top and right edges.
+    for (auto [shot, place] : {std::pair{&*p.shots[0], 1}}) {
+        const int right = shot->width - 8 - place * 34;
+        int inside = 0, outside = 0;
+        for (int y = 0; y < shot->height; ++y)
+            for (int x = 0; x < shot->width; ++x) {
+                if (shot->At(x, y) == title.At(x, y)) continue;
+                const bool mark = x >= right - 30 && x < right && y >= 8 && y < 26;
+                ++(mark ? inside : outside);
+            }
+        EXPECT_EQ(outside, 0) << "place " << place;
+        EXPECT_GT(inside, 30 * 18 / 2) << "place " << place;
+    }
+    EXPECT_TRUE(p.shots[1]->rgb == title.rgb) << "the mark stayed after Ctrl was let go";
+}
+
 }  // namespace
 
 namespace {

@@ -709,7 +709,8 @@ TEST_F(Desktop, TheWindowsPlaceSurvivesTenRestartsUnderAWindowManager) {
     game.WriteFile("config/preferences.ini", "[defaults]\nwindow-position = 120,90\n");
     for (int run = 1; run <= 10; ++run) {
         std::string err;
-        ASSERT_EQ(RunCommand(DesktopCommand(game, config), nullptr, &err), 0) << err;
+        ASSERT_EQ(RunCommand("timeout 20 env " + DesktopCommand(game, config), nullptr, &err), 0)
+            << "run " << run << ": " << err;
         EXPECT_EQ(place(), "120,90") << "after run " << run;
         if (place() != "120,90") break;
     }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/player/auto_mode_mark.h"
 #include "app/player/overlay.h"
 #include "engine/frame.h"
 #include "gfx/bitmap_slots.h"
@@ -127,6 +128,54 @@ TEST(Overlay, AMarkIsDrawnAgainOverWhatTheGameChangesUnderIt) {
     // only green) is still the game's under it.
     EXPECT_EQ(t.Slot0().size(), slot0.size());
     for (size_t i = 0; i < slot0.size(); i += 3) EXPECT_EQ(t.Slot0()[i], slot0[i]) << i / 3;
+}
+
+// The reading assists' marks: each shown while its assist is on, each in its
+// own place of the top right corner, none overlapping another.
+TEST(Overlay, TheAssistsMarksEachHaveTheirPlace) {
+    ShellMachine t;
+    auto autoMark = MakeAutoModeMark(), fastMark = MakeFastForwardMark(),
+         skipMark = MakeReadSkipMark();
+    ReadingAssists& a = t.A().assists;
+    struct Row {
+        bool autoMode, ctrl, shoulder, skip;
+        bool autoShown, fastShown, skipShown;
+    };
+    for (const Row& r : {Row{false, false, false, false, false, false, false},
+                         Row{true, false, false, false, true, false, false},
+                         Row{false, true, false, false, false, true, false},
+                         Row{false, false, true, false, false, true, false},
+                         Row{false, false, false, true, false, false, true},
+                         Row{true, true, false, true, true, true, true}}) {
+        a.autoMode = r.autoMode;
+        a.ctrlHeld = r.ctrl;
+        a.shoulderHeld = r.shoulder;
+        a.readSkip = r.skip;
+        EXPECT_EQ(autoMark->Shown(*t.m), r.autoShown);
+        EXPECT_EQ(fastMark->Shown(*t.m), r.fastShown);
+        EXPECT_EQ(skipMark->Shown(*t.m), r.skipShown);
+    }
+    const PictureRect areas[] = {autoMark->Area(640, 480), fastMark->Area(640, 480),
+                                 skipMark->Area(640, 480)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(areas[i].left, 0);
+        EXPECT_LE(areas[i].right, 640);
+        for (int j = i + 1; j < 3; ++j)
+            EXPECT_TRUE(areas[i].right <= areas[j].left || areas[j].right <= areas[i].left)
+                << i << " and " << j << " overlap";
+    }
+    // Drawn, the skip mark differs from the fast-forward one (its bar).
+    Bitmap fast, skip;
+    ASSERT_TRUE(fast.CreateBlank(640, 480, false) && skip.CreateBlank(640, 480, false));
+    fastMark->Draw(*t.m, fast);
+    skipMark->Draw(*t.m, skip);
+    auto inked = [](const Bitmap& b, const PictureRect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += b.PixelAt(x, y)[0] > 128;
+        return n;
+    };
+    EXPECT_GT(inked(skip, areas[2]), inked(fast, areas[1]));
 }
 
 }  // namespace
