@@ -30,15 +30,17 @@ def run(*args):
 
 
 def commands():
-    """(opcode, name, operand kinds) of every row of vm/commands/*.def."""
+    """(opcode, name, flow, operand kinds) of every row of vm/commands/*.def."""
     rows = []
+    row = re.compile(r'COMMAND\((0x[0-9A-Fa-f]+),\s*(\w+),\s*\w+,\s*(\w+),\s*"(?:[^"\\]|\\.)*",'
+                     r'\s*"[^"]*"(.*)\)$')
     for group in range(10):
         with open(os.path.join(ROOT, "vm", "commands", "group%d.def" % group)) as f:
             for line in f:
-                m = re.match(r"COMMAND\((0x[0-9A-Fa-f]+),\s*(\w+)\s*(.*)\)", line.strip())
+                m = row.match(line.strip())
                 if m:
-                    kinds = [k.strip() for k in m.group(3).split(",") if k.strip()]
-                    rows.append((int(m.group(1), 16), m.group(2), kinds))
+                    kinds = [k.strip() for k in m.group(4).split(",") if k.strip()]
+                    rows.append((int(m.group(1), 16), m.group(2), m.group(3), kinds))
     return rows
 
 
@@ -80,7 +82,13 @@ def raw_entries(data):
     return [data[offs[i]:offs[i + 1]] for i in range(len(offs) - 1)]
 
 
+# The kinds that give an operand a meaning, by how each is stored.
+STORED_AS = {"CODE": "VALUE", "BLOCK": "VALUE", "AT": "VALUE", "TABLE": "WORD",
+             "SHOWN": "STR", "PUT": "STR", "NAME": "OPERAND"}
+
+
 def operand_bytes(kind, i):
+    kind = STORED_AS.get(kind, kind)
     if kind == "VALUE":
         return struct.pack("<i", [0, 1, 2, 4, 8, 16, 100, -1][i % 8])
     if kind == "VAR":
@@ -110,14 +118,14 @@ def main():
     dictionary = []
     for group in range(10):
         block = b""
-        for i, (op, name, kinds) in enumerate(r for r in rows if r[0] >> 8 == group):
-            if name in ("EndAllTasks", "EndTask"):
+        for i, (op, name, flow, kinds) in enumerate(r for r in rows if r[0] >> 8 == group):
+            if flow == "ENDS":  # the rest of the group would never run
                 continue
             block += struct.pack("<H", op) + b"".join(operand_bytes(k, i + j) for j, k in enumerate(kinds))
         block += struct.pack("<H", 0)
         write("fuzz_interpreter", "group%d-closed" % group, b"\0" + block)
         write("fuzz_interpreter", "group%d-open" % group, b"\1" + block)
-    for op, name, _ in rows:
+    for op, name, _, _ in rows:
         dictionary.append((name, struct.pack("<H", op)))
     scripts = {
         "loop": "Assign g0, 0\nLoopStart 5\nAddTo g0, 2\nYield\nLoopEnd\nShowValueBox \"x\", g0\nEndAllTasks\n",
