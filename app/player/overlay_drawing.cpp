@@ -70,6 +70,15 @@ void DrawPanelText(Bitmap& picture, PanelFont& font, std::string_view text, int 
 std::vector<std::string> WrapPanelText(PanelFont& font, std::string_view text, int width) {
     std::vector<std::string> lines(1);
     int used = 0;
+    auto extent = [&](std::string_view s) {
+        return font.font ? font.font->TextExtent(std::string(s)) : 0;
+    };
+    auto asciiLetter = [](std::string_view ch) {
+        return ch.size() == 1 && static_cast<unsigned char>(ch[0]) > 0x20 &&
+               static_cast<unsigned char>(ch[0]) < 0x80;
+    };
+    // Where the line's last word began (after its last space); npos: none.
+    size_t wordStart = std::string::npos;
     for (size_t i = 0; i < text.size();) {
         const size_t n = CharacterLength(text, i, font.codepage);
         const std::string_view ch = text.substr(i, n);
@@ -77,14 +86,40 @@ std::vector<std::string> WrapPanelText(PanelFont& font, std::string_view text, i
         if (ch == "\n") {
             lines.emplace_back();
             used = 0;
+            wordStart = std::string::npos;
             continue;
         }
         // Other control bytes draw nothing.
         if (n == 1 && static_cast<unsigned char>(ch[0]) < 0x20) continue;
-        const int w = font.font ? font.font->TextExtent(std::string(ch)) : 0;
+        // A space that would start a line is left out.
+        if (ch == " " && lines.back().empty() && lines.size() > 1) continue;
+        const int w = extent(ch);
         if (used > 0 && used + w > width) {
-            lines.emplace_back();
-            used = 0;
+            // Latin words move whole to the next line ("another", never
+            // "anot/her"); CJK text breaks between any two characters.
+            std::string carried;
+            if (asciiLetter(ch) && wordStart != std::string::npos && wordStart > 0 &&
+                wordStart < lines.back().size()) {
+                carried = lines.back().substr(wordStart);
+                lines.back().resize(wordStart);
+                while (!lines.back().empty() && lines.back().back() == ' ') lines.back().pop_back();
+            }
+            if (ch == " ") {
+                while (!lines.back().empty() && lines.back().back() == ' ') lines.back().pop_back();
+                lines.emplace_back();
+                used = 0;
+                wordStart = std::string::npos;
+                continue;
+            }
+            lines.emplace_back(carried);
+            used = extent(carried);
+            wordStart = carried.empty() ? std::string::npos : 0;
+        }
+        if (ch == " ") {
+            wordStart = lines.back().size() + 1;
+        } else if (!asciiLetter(ch)) {
+            wordStart =
+                lines.back().size() + ch.size();  // a line may break after any CJK character
         }
         lines.back() += ch;
         used += w;

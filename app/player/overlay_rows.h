@@ -50,6 +50,10 @@ public:
     void Select(int row);
     // The row under picture point (x, y); -1 when none.
     int RowAt(int x, int y) const;
+    // Pixels kept free below the list (a panel's key line), 0 by default.
+    void SetFooter(int pixels) { footer_ = pixels; }
+    // Slot 0's panel font (null when the game has none): for a panel's own lines.
+    PanelFont* Font(Machine& m) { return fonts_.Of(m, 0); }
 
 private:
     struct Band {
@@ -65,7 +69,7 @@ private:
         int height = 0;
     };
     int Top() const { return kMargin; }
-    int Bottom() const { return height_ - kMargin; }
+    int Bottom() const { return height_ - kMargin - footer_; }
     // The bands shown from `first_`, with their tops.
     std::vector<std::pair<int, int>> Visible() const;
 
@@ -74,6 +78,7 @@ private:
     std::vector<Band> bands_;
     PanelFonts fonts_;
     int width_ = 0, height_ = 0;
+    int footer_ = 0;
     int first_ = 0;
     int selected_ = -1;
     bool laidOut_ = false;

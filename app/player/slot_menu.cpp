@@ -2,6 +2,7 @@
 
 #include "app/player/engine_keys.h"
 #include "app/player/overlay.h"
+#include "app/player/overlay_drawing.h"
 #include "app/player/overlay_rows.h"
 #include "app/player/slot_requests.h"
 #include "app/player/ui_texts.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr uint32_t kNameColour = 0x96D2FF;
 constexpr uint32_t kTimeColour = 0xFFFFFF;
 constexpr uint32_t kEmptyColour = 0xA0A0A0;
+constexpr uint32_t kKeysColour = 0xC8C8C8;
 constexpr uint8_t kTakeKey = 'S';  // in the menu: a snapshot into the selected slot
 
 int16_t LowWord(int32_t v) {
@@ -68,7 +70,14 @@ public:
         list_.Select(0);
     }
 
-    void Draw(Machine& m, Bitmap& picture) override { list_.Draw(m, picture); }
+    void Draw(Machine& m, Bitmap& picture) override {
+        list_.Draw(m, picture);
+        // The keys, on the line kept free below the list.
+        PanelFont* font = list_.Font(m);
+        if (!font || keys_.empty()) return;
+        DrawPanelText(picture, *font, keys_, PanelRowList::kMargin,
+                      picture.height - PanelRowList::kMargin - font->metrics.height, kKeysColour);
+    }
 
     Answer Take(Machine& m, const WindowMessage& msg) override {
         switch (msg.message) {
@@ -130,6 +139,11 @@ public:
 
 private:
     void List(Machine& m) {
+        // The menu says its keys: Return goes back, S takes a snapshot, Esc closes.
+        if (PanelFont* font = list_.Font(m)) {
+            keys_ = FromUtf8(UiFormat(App(m).uiLanguage, UiText::SlotMenuKeys), font->codepage);
+            list_.SetFooter(font->metrics.height + 6);
+        }
         slots_ = App(m).slots.List(m);
         std::vector<PanelRow> rows;
         for (const SnapshotSlotInfo& info : slots_) rows.push_back(RowOf(m, info));
@@ -166,6 +180,7 @@ private:
     }
 
     PanelRowList list_;
+    std::string keys_;  // the key line, in the game's bytes
     std::vector<SnapshotSlotInfo> slots_;
     bool taking_ = false;
 };

@@ -8,7 +8,7 @@ constexpr UiTextRow kRows[] = {
     {UiText::SlotName, "Slot {}"},
     {UiText::SlotEmpty, "empty"},
     {UiText::SlotUnusable, "cannot be used: {}"},
-    {UiText::SlotMenuKeys, "Return: go back to it   S: take a snapshot   Esc: close"},
+    {UiText::SlotMenuKeys, "Enter: go back   S: save here   Esc: close"},
     {UiText::TheQuickSlot, "the quick slot"},
     {UiText::TheSlot, "slot {}"},
     {UiText::AskReplace, "Replace the snapshot in {}, taken {}?"},

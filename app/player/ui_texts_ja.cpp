@@ -8,7 +8,7 @@ constexpr UiTextRow kRows[] = {
     {UiText::SlotName, "スロット {}"},
     {UiText::SlotEmpty, "空き"},
     {UiText::SlotUnusable, "使用できません: {}"},
-    {UiText::SlotMenuKeys, "Enter: ここに戻る   S: スナップショットを保存   Esc: 閉じる"},
+    {UiText::SlotMenuKeys, "Enter: 戻る   S: ここに保存   Esc: 閉じる"},
     {UiText::TheQuickSlot, "クイックスロット"},
     {UiText::TheSlot, "スロット {}"},
     {UiText::AskReplace, "{}のスナップショット ({}) を置き換えますか？"},

@@ -8,7 +8,7 @@ constexpr UiTextRow kRows[] = {
     {UiText::SlotName, "存档位 {}"},
     {UiText::SlotEmpty, "空"},
     {UiText::SlotUnusable, "无法使用: {}"},
-    {UiText::SlotMenuKeys, "回车: 回到此处   S: 保存快照   Esc: 关闭"},
+    {UiText::SlotMenuKeys, "回车: 回到此处   S: 保存到此处   Esc: 关闭"},
     {UiText::TheQuickSlot, "快速存档位"},
     {UiText::TheSlot, "存档位 {}"},
     {UiText::AskReplace, "要替换{}中的快照 ({}) 吗？"},
