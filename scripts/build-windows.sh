@@ -20,7 +20,8 @@ scripts/web/fetch-sources.sh "$cache/sources" \
   libsdl2=2.26.5+dfsg-1 googletest=1.12.1-0.2
 scripts/windows/build-deps.sh "$cache/sources" "$cache/deps"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DVOMARIN_WINDOWS_DEPS="$cache/deps" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DVOMARIN_WINDOWS_DEPS="$cache/deps" -DCMAKE_PREFIX_PATH="$cache/deps" -DCMAKE_BUILD_TYPE=Release \
+  -DVOMARIN_TESTS="${VOMARIN_WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build build-win -j"$(nproc)"
 
 # Beside the programs: the face table (fonts/), the font catalog and code-page
@@ -32,6 +33,8 @@ cmake --build build -j"$(nproc)" --target make_web_tables demo
 rm -rf build-win/tables build-win/demo
 mkdir -p build-win/tables
 build/make_web_tables build-win/tables
+# The floors' tests draw with the same faces.
+[ -d build-win/tests ] && rm -rf build-win/tests/tables && cp -r build-win/tables build-win/tests/tables
 mkdir -p build-win/demo
 cp build/demo/demo.ini build/demo/*.arc build-win/demo/
 cp -r build/demo/cd build-win/demo/cd

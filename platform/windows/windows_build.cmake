@@ -3,7 +3,6 @@
 # libraries come from DIR, where scripts/windows/build-deps.sh cross-compiled
 # Debian's sources, all static, so the programs need no DLL beside them.
 set(VOMARIN_WINDOWS ON)
-set(VOMARIN_TESTS OFF CACHE BOOL "" FORCE)
 set(VOMARIN_BENCH OFF CACHE BOOL "" FORCE)
 set(VOMARIN_FUZZ OFF CACHE BOOL "" FORCE)
 set(VOMARIN_WINDOWS_DEPS "" CACHE PATH "folder holding include/ and lib/ of the Windows libraries")

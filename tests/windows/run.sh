@@ -23,6 +23,13 @@ if [ $status != 0 ]; then
 fi
 runner=$PWD/build-win/vomarin-win
 
+# The floors' unit tests (vm, gfx, text, audio), built for Windows and run under
+# Wine by ctest (CMake's cross-compiling emulator).
+if ! ctest --test-dir build-win -j"${VOMARIN_WINDOWS_JOBS:-8}" --timeout 300 --output-on-failure; then
+  echo "windows unit tests: FAILED"
+  exit 1
+fi
+
 # The confinement table on the Windows host. Wine makes no Windows links, so
 # the host's own links (which Wine follows) stand in for a game's: a folder of
 # the test's own holds one into the game folder and one out of it.

@@ -92,7 +92,10 @@ struct SoundGame {
         CreateSoundChannels(*t.m, 4, 4);
         EXPECT_TRUE(OpenSoundArchive(*t.m, 0, "se.arc"));
     }
-    ~SoundGame() { std::filesystem::remove_all(dir); }
+    ~SoundGame() {
+        std::error_code ec;  // best effort: Windows keeps a folder that is open
+        std::filesystem::remove_all(dir, ec);
+    }
     SoundChannel& Channel(int i) { return t.m->audio->channels[size_t(i)]; }
     // One frame's channel update, `ms` later.
     void Update(uint32_t ms = 10) {

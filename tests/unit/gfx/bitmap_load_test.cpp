@@ -250,7 +250,12 @@ struct ArchiveFixture : ::testing::Test {
         std::filesystem::create_directories(dir);
         gm.m->baseDirectory = dir.string() + "/";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    // Best effort: on Windows the machine, alive until after TearDown, still
+    // holds the folder open.
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
     void WriteArc(const std::string& name, const std::vector<std::vector<uint8_t>>& entries) {
         std::string error;
         ASSERT_TRUE(WriteArchive((dir / name).string(), entries, error)) << error;

@@ -259,7 +259,12 @@ struct ImageCommandTest : CommandTest {
             }
         };
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    // Best effort: on Windows the machine, alive until after TearDown, still
+    // holds the folder open.
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
 };
 
 TEST_F(ImageCommandTest, OpenAndLoad) {
