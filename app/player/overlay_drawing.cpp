@@ -18,10 +18,13 @@ PictureRect Clipped(const Bitmap& b, const PictureRect& r) {
 
 }  // namespace
 
-void DimPicture(Bitmap& picture) {
-    // A quarter of every channel: the game's own white text falls well below
-    // the panel's, the scene is still recognisable behind it.
-    for (uint8_t& p : picture.pixels) p = uint8_t(p / 4);
+void CoverPicture(Bitmap& picture) {
+    // The game's text once showed through a quarter-dimmed picture, between
+    // and behind the panel's lines; the panel now has a ground of its own.
+    const uint8_t rgb[3] = {uint8_t(kPanelBackground), uint8_t(kPanelBackground >> 8),
+                            uint8_t(kPanelBackground >> 16)};
+    for (size_t i = 0; i + 2 < picture.pixels.size(); i += 3)
+        for (int k = 0; k < 3; ++k) picture.pixels[i + size_t(k)] = rgb[k];
 }
 
 void BlendBox(Bitmap& picture, const PictureRect& r, uint32_t colour, uint8_t alpha) {

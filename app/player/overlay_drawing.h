@@ -16,8 +16,10 @@ struct Machine;
 // the picture an overlay is given. Every write is clipped to the picture.
 // Colours are 0xRRGGBB.
 
-// The picture darkened under a panel, so its text stands out.
-void DimPicture(Bitmap& picture);
+// A panel's background: it covers the game's picture whole, so none of the
+// game's own text shows through the panel's lines.
+inline constexpr uint32_t kPanelBackground = 0x141820;
+void CoverPicture(Bitmap& picture);
 // `r` (rows from the top) blended towards `colour`, alpha 0-255.
 void BlendBox(Bitmap& picture, const PictureRect& r, uint32_t colour, uint8_t alpha);
 

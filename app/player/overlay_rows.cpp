@@ -130,7 +130,7 @@ int PanelRowList::RowAt(int x, int y) const {
 
 void PanelRowList::Draw(Machine& m, Bitmap& picture) {
     Layout(m, picture.width, picture.height);
-    DimPicture(picture);
+    CoverPicture(picture);
     for (auto [b, top] : Visible()) {
         const Band& band = bands_[size_t(b)];
         const PanelRow& row = rows_[size_t(band.row)];

@@ -20,7 +20,7 @@ struct PanelRow {
     std::shared_ptr<const PanelPicture> picture;
 };
 
-// A scrollable list of rows over the dimmed picture, the panel both the
+// A scrollable list of rows on a ground that covers the picture, the panel both the
 // backlog and the slot menu draw. It scrolls by bands: a row with a picture
 // is one band, a row without one gives a band per line (after wrapping), so
 // a long backlog entry scrolls a line at a time.
@@ -33,7 +33,7 @@ public:
     size_t RowCount() const { return rows_.size(); }
     // Lays the rows out for a picture of this size (again when it changes).
     void Layout(Machine& m, int width, int height);
-    // The darkened picture, the visible bands, the selected row framed, a scroll bar.
+    // The ground, the visible bands, the selected row framed, a scroll bar.
     void Draw(Machine& m, Bitmap& picture);
 
     // The first band shown, and the largest first band that still fills the list.

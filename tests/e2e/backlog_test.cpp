@@ -58,36 +58,34 @@ Played Play(const GameFolder& game, const std::string& input, const std::vector<
     return p;
 }
 
-// The darkening under a panel, as the player sees it: a quarter of every
-// channel.
-uint8_t Dimmed(uint8_t v) {
-    return uint8_t(v / 4);
-}
+// The panel's ground, the same everywhere (0x141820: red 0x14, green 0x18,
+// blue 0x20): it covers the game's picture whole.
+constexpr uint8_t kGround[3] = {0x14, 0x18, 0x20};
 
 // Text rows in the overlay: the rows (left of the scroll bar) with a pixel
-// far brighter than the darkened picture, gathered into runs of rows. Each
-// run is one line of text.
-int TextLines(const RgbImage& open, const RgbImage& plain) {
+// far brighter than the panel's ground, gathered into runs of rows. Each run
+// is one line of text.
+int TextLines(const RgbImage& open) {
     int lines = 0;
     bool inLine = false;
     for (int y = 0; y < open.height; ++y) {
         bool text = false;
         for (int x = 0; x < open.width - 40 && !text; ++x)
             for (int c = 0; c < 3; ++c)
-                if (open.At(x, y)[c] > Dimmed(plain.At(x, y)[c]) + 60) text = true;
+                if (open.At(x, y)[c] > kGround[c] + 60) text = true;
         if (text && !inLine) ++lines;
         inLine = text;
     }
     return lines;
 }
 
-// The share of pixels that are exactly the darkened picture.
-double DimmedShare(const RgbImage& open, const RgbImage& plain) {
+// The share of pixels that are exactly the panel's ground.
+double GroundShare(const RgbImage& open) {
     size_t same = 0;
     for (int y = 0; y < open.height; ++y)
         for (int x = 0; x < open.width; ++x) {
-            auto a = open.At(x, y), b = plain.At(x, y);
-            if (a[0] == Dimmed(b[0]) && a[1] == Dimmed(b[1]) && a[2] == Dimmed(b[2])) ++same;
+            auto a = open.At(x, y);
+            if (a[0] == kGround[0] && a[1] == kGround[1] && a[2] == kGround[2]) ++same;
         }
     return double(same) / double(size_t(open.width) * size_t(open.height));
 }
@@ -136,9 +134,10 @@ TEST_P(BacklogOverlay, ShowsTheMessagesReadAndClosingLeavesThePictureAsItWas) {
     ASSERT_TRUE(p.shots[0] && p.shots[1]);
     const RgbImage &open = *p.shots[0], &closed = *p.shots[1], &before = *plain.shots[0];
 
-    // Open: most of the picture is the game's, darkened; the rest is text.
-    EXPECT_GT(DimmedShare(open, before), 0.85);
-    EXPECT_EQ(TextLines(open, before), MessagesOnScreen(plainGame, "texts.jsonl"));
+    // Open: the panel covers the whole picture, its ground everywhere but
+    // its text: none of the game's own text shows through.
+    EXPECT_GT(GroundShare(open), 0.85);
+    EXPECT_EQ(TextLines(open), MessagesOnScreen(plainGame, "texts.jsonl"));
     // Closed: the picture the game presented when the backlog opened.
     EXPECT_TRUE(closed.rgb == before.rgb) << "the picture after the backlog is not the game's";
 }
