@@ -7,12 +7,14 @@
 #include "app/backend.h"
 #include "app/codepage_choice.h"
 #include "app/console_diagnostics.h"
+#include "app/game_library.h"
 #include "app/game_settings.h"
 #include "app/option_checks.h"
 #include "app/options.h"
 #include "app/player/preferences.h"
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
+#include "platform/shared/game_data_folder.h"
 #include "platform/shared/player_files.h"
 #include "platform/shared/posix_host.h"
 #include "platform/shared/program_version.h"
@@ -55,6 +57,18 @@ int main(int argc, char** argv) {
         return fail(error);
     diagnostics.SetTracing(options->trace);
     PosixHost host;
+    if (options->listGames) {
+        for (const std::string& line : LibraryLines(ListLibrary(DataRootFolder())))
+            std::puts(line.c_str());
+        return 0;
+    }
+    if (!options->addGame.empty()) {
+        std::string added;
+        if (!AddToLibrary(DataRootFolder(), options->addGame, host, added, error))
+            return fail(error);
+        std::printf("added %s\n", added.c_str());
+        return 0;
+    }
     std::optional<GameLocation> game = LocateGame(host.ExecutablePath(), options->game, error);
     if (!game) return fail(error);
     if (options->listTracks) return ListTracks(*options, *game);

@@ -39,6 +39,10 @@ it the game lives beside the executable and the .ini has its base name.
   --font-dir DIR           extra folder searched for fonts before the system's fonts
   --cd-dir DIR             folder holding the music CD's tracks as audio files
   --list-tracks            print the CD tracks that were found, one per line, and exit
+  --list                   print the games played before (or added), newest first:
+                           game id, last played, title, .ini; and exit
+  --add DIR                add the game in DIR (a folder whose .ini's first line
+                           names an archive that is there) to that list, and exit
   --texthook FILE          write every message as it is shown, one JSON line (- = stdout)
   --log FILE               write the lines said on stderr and the start-up facts
                            (game folder, .ini, code page, fonts, audio device, CD
@@ -191,6 +195,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.version = true;
         } else if (arg == "--list-tracks") {
             o.listTracks = true;
+        } else if (arg == "--list") {
+            o.listGames = true;
+        } else if (arg == "--add") {
+            ok = text(arg, o.addGame);
         } else if (arg == "--clock-start") {
             ok = number(arg, o.clockStart);
         } else if (arg == "--clock-step") {

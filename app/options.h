@@ -10,7 +10,9 @@ struct Options {
     bool help = false;
     bool version = false;  // --version: print the version line and exit
     bool listTracks = false;
-    std::string game;  // GAME: empty, a .ini file or a folder
+    bool listGames = false;  // --list: the games played before (or added), then exit
+    std::string addGame;     // --add DIR: the game in DIR joins them, then exit
+    std::string game;        // GAME: empty, a .ini file or a folder
 
     // Headless.
     uint32_t clockStart = 1000000;

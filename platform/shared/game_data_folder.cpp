@@ -32,6 +32,10 @@ std::string GameDataFolder(std::string_view gameId) {
     return DataHome() + "/vomarin/" + id + "/";
 }
 
+std::string DataRootFolder() {
+    return DataHome() + "/vomarin/";
+}
+
 bool EnsureDataFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
