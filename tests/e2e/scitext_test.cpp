@@ -865,4 +865,55 @@ TEST(Scitext, MeasuresEveryTextWhereItIsDrawn) {
     EXPECT_NE(err.find(" 6 too wide"), std::string::npos) << err;
 }
 
+// A PO written by scitext's first versions names each text by its script
+// position (msgctxt "entry0:0x09EC:2"): it still goes in where the game's
+// text there is its msgid.
+TEST(Scitext, APoOfTheFirstVersionsStillGoesIn) {
+    GameFolder game("scitext_old_po");
+    CopyDemoGame(game);
+    if (HasFatalFailure()) return;
+    std::string listing, err;
+    ASSERT_EQ(RunCommand(ShellQuote(BuildPath("sciasm")) + " --codepage 936 -d --offsets " +
+                             ShellQuote((kDemoBuilt / "main.bin").string()),
+                         &listing, &err),
+              0)
+        << err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(listing, m,
+                                  std::regex("ShowMessageBox \"星夜小径\", \"还没有存档。\" +; "
+                                             "(0x[0-9A-F]+)")))
+        << listing;
+    const std::string po =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+        "msgctxt \"entry0:" +
+        m[1].str() +
+        ":2\"\nmsgid \"还没有存档。\"\n"
+        "msgstr \"No saved game yet.\"\n\n"
+        "msgctxt \"entry0:" +
+        m[1].str() +
+        ":1\"\nmsgid \"还没有存档。\"\n"
+        "msgstr \"Not the caption\"\n";
+    std::ofstream(game.Path("old.po"), std::ios::binary) << po;
+    ASSERT_EQ(Scitext("import " + ShellQuote(game.Dir().string()) + " " +
+                          ShellQuote(game.Path("old.po").string()) + " " +
+                          ShellQuote(game.Path("out").string()),
+                      &err),
+              0)
+        << err;
+    EXPECT_NE(err.find("scitext: 1 translated, 0 kept original (empty), 0 fuzzy (kept original), "
+                       "1 refused"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("old.po:8: entry0:0x"), std::string::npos) << err;
+    // Played, the message box says it.
+    GameFolder out("scitext_old_po_out");
+    fs::copy(game.Path("out"), out.Dir(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    RunResult r = out.Run({"--max-time", "3000"}, "box 1\n1000 move 320 292\n1200 lbutton\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    auto boxes = r.All("messagebox");
+    ASSERT_FALSE(boxes.empty()) << r.stderrText;
+    EXPECT_EQ(boxes[0].Str("text"), "No saved game yet.");
+}
+
 }  // namespace
