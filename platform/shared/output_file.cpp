@@ -33,8 +33,8 @@ int DescriptorNamed(std::string_view path) {
     if (path == "/dev/stdin") return STDIN_FILENO;
     std::string_view number;
     const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/";
-    for (std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
-                                    std::string_view(self)}) {
+    for (std::string_view prefix : {std::string_view("/dev/fd/"),
+                                    std::string_view("/proc/self/fd/"), std::string_view(self)}) {
         if (path.substr(0, prefix.size()) == prefix) {
             number = path.substr(prefix.size());
             break;
@@ -67,28 +67,6 @@ std::string Cannot(const std::string& path, int error) {
 }
 
 }  // namespace
-
-OutputFile::OutputFile(OutputFile&& other) noexcept {
-    *this = std::move(other);
-}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        Abandon();
-        fd_ = std::move(other.fd_);
-        direct_ = other.direct_;
-        failed_ = other.failed_;
-        writeErrno_ = other.writeErrno_;
-        named_ = std::move(other.named_);
-        target_ = std::move(other.target_);
-        temp_ = std::exchange(other.temp_, std::string());
-    }
-    return *this;
-}
-
-OutputFile::~OutputFile() {
-    Abandon();
-}
 
 void OutputFile::Abandon() {
     fd_ = UniqueFd();
@@ -221,10 +199,6 @@ bool OutputFile::Write(std::span<const uint8_t> bytes) {
     return true;
 }
 
-bool OutputFile::Write(std::string_view text) {
-    return Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
 bool OutputFile::Commit(std::string& error) {
     if (!fd_) {
         error = Cannot(named_.empty() ? std::string("-") : named_, EBADF);
@@ -259,13 +233,6 @@ bool OutputFile::Commit(std::string& error) {
     UniqueFd dir(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) ::fsync(dir.Get());
     return true;
-}
-
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    OutputFile out;
-    if (!out.Open(path, error)) return false;
-    out.Write(bytes);
-    return out.Commit(error);
 }
 
 bool MakeOutputFolder(const std::string& path, std::string& error) {

@@ -155,14 +155,6 @@ PlayerRead ReadPlayerFile(const std::string& path, uint64_t limit, std::vector<u
     return PlayerRead::Read;
 }
 
-PlayerRead ReadPlayerText(const std::string& path, uint64_t limit, std::string& out,
-                          std::string& why) {
-    std::vector<uint8_t> bytes;
-    PlayerRead r = ReadPlayerFile(path, limit, bytes, why);
-    if (r == PlayerRead::Read) out.assign(bytes.begin(), bytes.end());
-    return r;
-}
-
 std::optional<std::string> PlayerWriteTarget(const std::string& path, std::string& why) {
     std::optional<std::string> target = FollowOwnLinks(path, why);
     if (!target) return std::nullopt;

@@ -213,24 +213,6 @@ bool SettingsFile::Replace(std::string_view text) {
     return true;
 }
 
-void SettingsFile::Unreadable(const char* why) {
-    if (!toldUnreadable_)
-        std::fprintf(stderr,
-                     "vomarin: cannot read the settings file %s (%s); settings are not saved\n",
-                     path_.c_str(), why);
-    toldUnreadable_ = true;
-}
-
-bool SettingsFile::DroppedWrite(const char* why) {
-    if (!toldDropped_)
-        std::fprintf(stderr,
-                     "vomarin: cannot write the settings file %s (%s); the game's settings "
-                     "changes are not saved\n",
-                     path_.c_str(), why);
-    toldDropped_ = true;
-    return false;
-}
-
 bool SettingsFile::WithLock(const std::function<void()>& work) {
     if (!EnsureFolder(FolderOf(path_))) return DroppedWrite("its folder cannot be created");
     PlayerFileLock lock(path_);
@@ -254,11 +236,4 @@ std::string DefaultSettingsFolder() {
     }
     if (home == nullptr || home[0] == '\0') return "./.config/vomarin/";
     return std::string(home) + "/.config/vomarin/";
-}
-
-std::string SettingsFilePath(std::string_view folder, std::string_view iniBaseName) {
-    std::string path(folder.empty() ? std::string_view(".") : folder);
-    if (path.back() != '/') path += '/';
-    path += iniBaseName.empty() ? std::string_view("vomarin") : iniBaseName;
-    return path + ".reg";
 }

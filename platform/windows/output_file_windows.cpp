@@ -83,28 +83,6 @@ std::string LinkTarget(const std::string& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(OutputFile&& other) noexcept {
-    *this = std::move(other);
-}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        Abandon();
-        fd_ = std::move(other.fd_);
-        direct_ = other.direct_;
-        failed_ = other.failed_;
-        writeErrno_ = other.writeErrno_;
-        named_ = std::move(other.named_);
-        target_ = std::move(other.target_);
-        temp_ = std::exchange(other.temp_, std::string());
-    }
-    return *this;
-}
-
-OutputFile::~OutputFile() {
-    Abandon();
-}
-
 void OutputFile::Abandon() {
     fd_ = UniqueFd();
     if (!temp_.empty()) DeleteFileW(LongPathOf(temp_).c_str());
@@ -222,10 +200,6 @@ bool OutputFile::Write(std::span<const uint8_t> bytes) {
     return true;
 }
 
-bool OutputFile::Write(std::string_view text) {
-    return Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
 bool OutputFile::Commit(std::string& error) {
     if (!fd_) {
         error = Cannot(named_.empty() ? std::string("-") : named_, std::strerror(EBADF));
@@ -261,13 +235,6 @@ bool OutputFile::Commit(std::string& error) {
     }
     temp_.clear();
     return true;
-}
-
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    OutputFile out;
-    if (!out.Open(path, error)) return false;
-    out.Write(bytes);
-    return out.Commit(error);
 }
 
 bool MakeOutputFolder(const std::string& path, std::string& error) {

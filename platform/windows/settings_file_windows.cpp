@@ -170,24 +170,6 @@ bool SettingsFile::Replace(std::string_view text) {
     return true;
 }
 
-void SettingsFile::Unreadable(const char* why) {
-    if (!toldUnreadable_)
-        std::fprintf(stderr,
-                     "vomarin: cannot read the settings file %s (%s); settings are not saved\n",
-                     path_.c_str(), why);
-    toldUnreadable_ = true;
-}
-
-bool SettingsFile::DroppedWrite(const char* why) {
-    if (!toldDropped_)
-        std::fprintf(stderr,
-                     "vomarin: cannot write the settings file %s (%s); the game's settings "
-                     "changes are not saved\n",
-                     path_.c_str(), why);
-    toldDropped_ = true;
-    return false;
-}
-
 bool SettingsFile::WithLock(const std::function<void()>& work) {
     if (!MakeFolders(FolderOf(path_))) return DroppedWrite("its folder cannot be created");
     PlayerFileLock lock(path_);
@@ -203,11 +185,4 @@ bool EnsureSettingsFolder(const std::string& folder) {
 std::string DefaultSettingsFolder() {
     std::string base = RoamingAppDataFolder();
     return (base.empty() ? std::string(".") : base) + "/Vomarin/";
-}
-
-std::string SettingsFilePath(std::string_view folder, std::string_view iniBaseName) {
-    std::string path(folder.empty() ? std::string_view(".") : folder);
-    if (path.back() != '/' && path.back() != '\\') path += '/';
-    path += iniBaseName.empty() ? std::string_view("vomarin") : iniBaseName;
-    return path + ".reg";
 }
