@@ -1106,6 +1106,71 @@ TEST_F(Desktop, TwoGamesOfTheSameIniNameKeepTheirOwnQuickSlotsAndSeenMessages) {
               std::string::npos);
 }
 
+// In the real window: Alt+Q's notice at the picture's bottom left and
+// fast-forward's mark in the top right corner while Ctrl is held, drawn over
+// the game's picture (the window's last picture, written as the game ends,
+// against a run of the same game without them). The pictures stay in the
+// test's folder: notice.png, plain.png.
+TEST_F(Desktop, TheQuickSaveNoticeAndTheFastForwardMarkShowInTheWindow) {
+    if (RunCommand("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    GameFolder game("desktop_notice");
+    game.AddScripts({R"(
+        OpenSystem 320, 240, 1, 4, s0, g0
+        CreateBitmap 0, 320, 240, 0
+        FillBitmap 0, 40, 120, 60, 255
+        SetLayers 0
+        Wait 30000
+        EndAllTasks
+)"});
+    auto desktop = [&](const std::string& name, const std::string& keys, const std::string& more) {
+        const fs::path shot = game.Path(name);
+        std::string pid, err;
+        RunCommand("(XDG_DATA_HOME=" + ShellQuote(game.Path("data").string()) + " " +
+                       DesktopCommand(game, "--window " + more + " --config-dir " +
+                                                ShellQuote(game.Path("config").string()) +
+                                                " --screenshot " + ShellQuote(shot.string())) +
+                       ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
+                   &pid);
+        EXPECT_EQ(RunCommand("DISPLAY=" + display_ +
+                                 " timeout 20 xdotool search --sync --onlyvisible --class vomarin"
+                                 " windowfocus --sync sleep 0.5 " +
+                                 keys,
+                             nullptr, &err),
+                  0)
+            << err;
+        const int engine = std::atoi(pid.c_str());
+        ::kill(engine, SIGTERM);
+        for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end\n" << game.ReadFile("stderr.txt");
+        return ReadPng(shot.string());
+    };
+    const std::string keys = "key alt+q sleep 0.3 keydown Control_L sleep 0.3";
+    std::optional<RgbImage> shown = desktop("notice.png", keys, "");
+    RunCommand("DISPLAY=" + display_ + " xdotool keyup Control_L");
+    const std::string said = game.ReadFile("stderr.txt");
+    std::optional<RgbImage> plain = desktop("plain.png", "sleep 0.3", "--no-notices");
+    ASSERT_TRUE(shown && plain) << "the desktop wrote no picture";
+    ASSERT_EQ(shown->width, plain->width);
+    // Where the two differ: the notice's band at the bottom left and the mark's corner.
+    int bottomLeft = 0, corner = 0, elsewhere = 0;
+    for (int y = 0; y < shown->height; ++y)
+        for (int x = 0; x < shown->width; ++x) {
+            if (shown->At(x, y) == plain->At(x, y)) continue;
+            if (y >= shown->height - 60 && x < shown->width * 3 / 4)
+                ++bottomLeft;
+            else if (y < 30 && x >= shown->width - 80)
+                ++corner;
+            else
+                ++elsewhere;
+        }
+    EXPECT_GT(bottomLeft, 200) << "no notice in the window";
+    EXPECT_GT(corner, 200) << "no fast-forward mark in the window";
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_NE(said.find("snapshot written to"), std::string::npos) << said;
+}
+
 // Alt+M in the real window shows the engine's slot menu over the game as the
 // headless run draws it; Esc takes it away and the game's picture is back.
 TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
