@@ -71,6 +71,14 @@ int main(int argc, char** argv) {
     }
     std::optional<GameLocation> game = LocateGame(host.ExecutablePath(), options->game, error);
     if (!game) return fail(error);
+    // Started without a game (from a file manager, or by hand): the start-up
+    // box below says only that the .ini is not found; the terminal says what to do.
+    if (std::error_code ec; options->game.empty() && !std::filesystem::exists(game->iniPath, ec))
+        diagnostics.SayUtf8("no game was given and there is none beside the program (" +
+                            game->iniPath +
+                            "): start one with 'vomarin /path/to/the/game' (its folder or its "
+                            ".ini file); 'vomarin --list' lists the games played before, "
+                            "'vomarin --add DIR' adds one");
     if (options->listTracks) return ListTracks(*options, *game);
     diagnostics.FactUtf8("game folder: " + game->baseDirectory);
     diagnostics.FactUtf8(".ini: " + game->iniPath);

@@ -51,4 +51,18 @@ TEST(GameLibrary, AddAndListFromTheTerminal) {
     EXPECT_EQ(Vomarin(data, "--add " + ShellQuote(game.Path("nothing").string()), out, err), 1);
 }
 
+// Started with no game and no .ini beside the program (from a file manager):
+// besides the start-up box the terminal says what to do.
+TEST(GameLibrary, NoGameSaysWhatToDo) {
+    GameFolder stage("library_no_game");
+    fs::copy_file(BuildPath("vomarin"), stage.Path("vomarin"));
+    std::string out, err;
+    EXPECT_EQ(RunCommand(ShellQuote(stage.Path("vomarin").string()) + " --headless </dev/null",
+                         &out, &err),
+              1);
+    EXPECT_NE(err.find("no game was given and there is none beside the program"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("'vomarin --list' lists the games played before"), std::string::npos) << err;
+}
+
 }  // namespace
