@@ -23,6 +23,20 @@
 #include "platform/shared/font_substitutes.h"
 #include "platform/shared/fontconfig_values.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The player page fetches a face when the engine first opens it (player.js's
+// vomarinFetchFace, a synchronous request: the engine's call stack here may
+// hold frames the page's waits cannot unwind), so a visit downloads only the
+// faces its game uses. The file's bytes are the catalog's own, so the face
+// draws as on the desktop. Without a page (the runner, which puts every face
+// in beforehand) nothing is fetched.
+EM_JS(void, vomarin_font_needed, (const char* file), {
+    if (Module.vomarinFetchFace) Module.vomarinFetchFace(UTF8ToString(file));
+});
+#endif
+
 namespace {
 
 // A player without the CJK fonts sees empty message windows; say once per
@@ -169,6 +183,9 @@ struct FreeTypeFonts::Impl {
         auto key = std::make_pair(file, index);
         if (auto it = faces.find(key); it != faces.end()) return it->second;
         FT_Face face = nullptr;
+#ifdef __EMSCRIPTEN__
+        vomarin_font_needed(file.c_str());
+#endif
         if (!library || FT_New_Face(library, file.c_str(), index, &face) != 0) return {-1, nullptr};
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);

@@ -28,4 +28,5 @@ if [ -x tests/web/smoke.sh ]; then
   tests/web/smoke.sh || failed=1
 fi
 node tests/web/play.mjs build-web || failed=1
+node tests/web/budget.mjs build-web || failed=1
 exit $failed

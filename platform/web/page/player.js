@@ -304,15 +304,32 @@ async function start(files) {
   }
   FS.mkdirTree('/proc/self');
   try { FS.symlink('/vomarin-web/vomarin', '/proc/self/exe'); } catch (e) {}
-  // The faces of the font catalog, at the paths the engine opens them by.
-  status('Loading the fonts...');
-  const faces = await (await fetch('tables/fonts.json')).json();
-  await Promise.all(faces.map(async ([file, url]) => {
-    const r = await fetch(url);
-    if (!r.ok) return;
+  // The faces of the font catalog, each fetched when the engine first opens
+  // it (platform/shared/fonts_freetype.cpp asks) and put at the path the
+  // engine opens it by: a visit downloads only the faces its game uses. The
+  // request is synchronous, as the engine goes on with the face at once.
+  const faces = new Map(await (await fetch('tables/fonts.json')).json());
+  Module.vomarinFetchFace = (file) => {
+    const url = faces.get(file);
+    if (!url) return;
+    faces.delete(file);
+    const r = new XMLHttpRequest();
+    r.open('GET', url, false);
+    r.overrideMimeType('text/plain; charset=x-user-defined');
+    try {
+      r.send();
+    } catch (e) {
+      console.warn(`the face ${url} could not be fetched: ${e}`);
+      return;
+    }
+    if (r.status !== 200) return;
+    const text = r.responseText;
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
     FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
-    FS.writeFile(file, new Uint8Array(await r.arrayBuffer()));
-  }));
+    FS.writeFile(file, bytes);
+    keepFetched();
+  };
   // Written through: what the engine wrote reaches IndexedDB within a second,
   // and at once when the page is hidden or closed.
   save = () => FS.syncfs(false, () => {});
@@ -321,6 +338,7 @@ async function start(files) {
   window.addEventListener('pagehide', save);
   await new Promise((resolve) => FS.syncfs(false, () => resolve()));
   engine = Module;
+  keepFetched();
   canvas.focus();
   status('');
   Module.callMain(['--config-dir', '/persist/config', dir]);
@@ -335,6 +353,21 @@ async function open(how) {
     $('stage').classList.add('hidden');
     status(String(e && e.message || e));
   }
+}
+
+// A second visit, and a reload without a network, come from the page's
+// service worker (sw.js); what came before it took the page over it is told
+// to keep as well.
+function keepFetched() {
+  const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+  if (!worker) return;
+  const urls = performance.getEntriesByType('resource').map((r) => r.name)
+    .filter((u) => new URL(u).origin === location.origin);
+  worker.postMessage({ keep: [new URL('./', location.href).href, ...urls] });
+}
+if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`no service worker: ${e}`));
+  navigator.serviceWorker.addEventListener('controllerchange', keepFetched);
 }
 
 // ?game=URL opens that game at once.

@@ -18,7 +18,7 @@ for (let i = 0; i < args.length; ++i) {
 }
 const root = path.resolve(pageDir);
 const routes = {
-  'GET /': (req, res) => sendFile(res, path.join(root, 'index.html')),
+  'GET /': (req, res) => sendFile(res, path.join(root, 'index.html'), req),
 };
 const server = await startServer({ pageDir, routes, port }).catch((e) => {
   process.stderr.write(`serve: cannot listen on 127.0.0.1:${port}: ${e.message}\n`);
@@ -37,6 +37,6 @@ server.on('request', (req, res) => {
     res.writeHead(403).end('forbidden');
     return;
   }
-  sendFile(res, file);
+  sendFile(res, file, req);
 });
 console.log(`Vomarin's web player: open http://127.0.0.1:${server.address().port}/ in a browser on this machine (Ctrl+C stops it).`);

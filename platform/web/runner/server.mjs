@@ -28,15 +28,48 @@ export function fileBelow(root, urlPath) {
   return full;
 }
 
-export function sendFile(res, file) {
+// Names that never change meaning (a hash of their bytes) are cached for
+// good; everything else is asked again each time, and answered "not modified"
+// while it has not changed.
+const kForever = /\/fonts\/[0-9a-f]{16,}\.[a-z0-9]+$|\.[0-9a-f]{16,}\.[a-z0-9]+$/;
+
+// Sends `file`, or its brotli or gzip copy beside it (FILE.br, FILE.gz, made by
+// scripts/web/compress-page.mjs) with its Content-Encoding when the request
+// takes it.
+export function sendFile(res, file, req = null) {
   fs.stat(file, (err, st) => {
     if (err || !st.isFile()) {
       res.writeHead(404).end('not found');
       return;
     }
-    res.writeHead(200, { 'Content-Type': contentType(file), 'Content-Length': st.size,
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
+    const headers = { 'Content-Type': contentType(file), 'Vary': 'Accept-Encoding',
+                      'Cache-Control': kForever.test(file) ? 'public, max-age=31536000, immutable'
+                                                           : 'no-cache' };
+    const accepted = String(req?.headers['accept-encoding'] || '');
+    let sent = file, size = st.size;
+    for (const [ext, name] of [['.br', 'br'], ['.gz', 'gzip']]) {
+      if (!new RegExp(`\\b${name}\\b`).test(accepted)) continue;
+      const packed = fs.statSync(file + ext, { throwIfNoEntry: false });
+      if (packed && packed.isFile() && packed.mtimeMs >= st.mtimeMs) {
+        sent = file + ext;
+        size = packed.size;
+        headers['Content-Encoding'] = name;
+        break;
+      }
+    }
+    // One tag for each encoding, as each is a different body.
+    const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}` +
+                 `${headers['Content-Encoding'] ? '-' + headers['Content-Encoding'] : ''}"`;
+    headers.ETag = etag;
+    if (req && req.headers['if-none-match'] === etag) {
+      delete headers['Content-Encoding'];
+      res.writeHead(304, headers).end();
+      return;
+    }
+    headers['Content-Length'] = size;
+    res.writeHead(200, headers);
+    if (req && req.method === 'HEAD') res.end();
+    else fs.createReadStream(sent).pipe(res);
   });
 }
 
@@ -75,7 +108,7 @@ export function startServer({ pageDir, routes = {}, host = '127.0.0.1', port = 0
         res.writeHead(403).end('forbidden');
         return;
       }
-      sendFile(res, file);
+      sendFile(res, file, req);
       return;
     }
     res.writeHead(404).end('not found');
