@@ -1,11 +1,13 @@
 #include "app/game_library.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "app/game_identity.h"
+#include "platform/shared/system_clock.h"
 #include "script/game_location.h"
 
 namespace fs = std::filesystem;
@@ -35,11 +37,11 @@ std::vector<std::string> LibraryLines(const std::vector<LibraryEntry>& entries) 
     for (const LibraryEntry& e : entries) {
         std::string when = "never played";
         if (e.record.lastPlayed > 0) {
-            std::time_t t = std::time_t(e.record.lastPlayed);
-            std::tm tm{};
+            LocalTime t = SystemLocalTimeOf(int64_t(e.record.lastPlayed));
             char text[32];
-            if (localtime_r(&t, &tm) && std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm))
-                when = text;
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day,
+                          t.hour, t.minute);
+            when = text;
         }
         const std::string id = e.record.id.empty()
                                    ? fs::path(e.folder).parent_path().filename().string()

@@ -13,6 +13,9 @@ SdlVideo::SdlVideo() {
     // Desktop full screen never changes the real display mode, and losing focus
     // must not minimise the game.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // On Windows the window is sized in real pixels on every monitor (per-monitor
+    // DPI awareness), so a scaled desktop never blurs the picture a second time.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     ready = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ready) {
         arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);

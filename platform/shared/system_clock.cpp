@@ -15,7 +15,11 @@ LocalTime SystemClock::Local() {
 }
 
 LocalTime SystemLocalTime() {
-    time_t now = time(nullptr);
+    return SystemLocalTimeOf(int64_t(time(nullptr)));
+}
+
+LocalTime SystemLocalTimeOf(int64_t unixSeconds) {
+    time_t now = time_t(unixSeconds);
     tm parts{};
     LocalTime t;
     if (!localtime_r(&now, &parts)) return t;

@@ -12,3 +12,5 @@ public:
 
 // The system's local time now (localtime_r).
 LocalTime SystemLocalTime();
+// The local time of a moment given as seconds since 1970 (UTC).
+LocalTime SystemLocalTimeOf(int64_t unixSeconds);

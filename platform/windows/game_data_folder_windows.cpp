@@ -12,9 +12,12 @@ std::string GameDataFolder(std::string_view gameId) {
             c == '>' || c == '|')
             c = '_';
     if (id == "." || id == "..") id = "_";
+    return DataRootFolder() + id + "/";
+}
+
+std::string DataRootFolder() {
     std::string base = LocalAppDataFolder();
-    if (base.empty()) base = ".";
-    return base + "/Vomarin/" + id + "/";
+    return (base.empty() ? std::string(".") : base) + "/Vomarin/";
 }
 
 bool EnsureDataFolder(const std::string& folder) {

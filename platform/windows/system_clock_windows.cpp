@@ -13,9 +13,9 @@ LocalTime SystemClock::Local() {
     return SystemLocalTime();
 }
 
-LocalTime SystemLocalTime() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+namespace {
+
+LocalTime FromSystemTime(const SYSTEMTIME& now) {
     LocalTime t;
     t.year = now.wYear;
     t.month = now.wMonth;
@@ -25,4 +25,23 @@ LocalTime SystemLocalTime() {
     t.second = now.wSecond > 59 ? 59 : now.wSecond;
     t.weekday = now.wDayOfWeek;
     return t;
+}
+
+}  // namespace
+
+LocalTime SystemLocalTime() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return FromSystemTime(now);
+}
+
+LocalTime SystemLocalTimeOf(int64_t unixSeconds) {
+    // FILETIME counts 100 ns from 1601-01-01 (UTC).
+    uint64_t ticks = uint64_t(unixSeconds + 11644473600LL) * 10000000ull;
+    FILETIME utc{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
+    SYSTEMTIME universal{}, local{};
+    if (!FileTimeToSystemTime(&utc, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return LocalTime{};
+    return FromSystemTime(local);
 }
