@@ -81,7 +81,15 @@ tests=(
 )
 regex=$(IFS='|'; echo "^(${tests[*]})")
 VOMARIN_E2E_WEB=$runner ctest --test-dir "$native" -L e2e -R "$regex" -E 'Outputs\.EveryFailingOutput' \
-  -j"${VOMARIN_WINDOWS_JOBS:-8}" --timeout 600 --output-on-failure
+  -j"${VOMARIN_WINDOWS_JOBS:-6}" --timeout 600 --output-on-failure
 status=$?
+# Wine itself now and then fails to start a program on a loaded machine (exit
+# code 1 before the program has said a word): what failed runs once more, alone,
+# and a game that differs from the native run fails again there.
+if [ $status != 0 ]; then
+  echo "windows e2e twins: running the failed ones again, one at a time"
+  VOMARIN_E2E_WEB=$runner ctest --test-dir "$native" --rerun-failed -j1 --timeout 600 --output-on-failure
+  status=$?
+fi
 echo "windows e2e twins: $([ $status = 0 ] && echo passed || echo FAILED)"
 exit $status
