@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "platform/platform.h"
+#include "vm/command_table.h"
 #include "vm/machine.h"
 
 namespace {
@@ -26,6 +28,11 @@ void Put16(std::vector<uint8_t>& b, uint16_t v) {
 
 void Put32(std::vector<uint8_t>& b, int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+// The opcode of the command of this name, from the command table.
+void PutCommand(std::vector<uint8_t>& b, std::string_view name) {
+    Put16(b, FindCommand(name)->opcode);
 }
 
 struct Bench {
@@ -49,18 +56,18 @@ constexpr int32_t kIterations = 30000;  // 60000 commands a turn, below the 6553
 // 0: AddTo g0, 1 / 10: JumpIfLess g0, kIterations, 0 / 24: Assign g0, 0 / 34: Yield / 36: Jump 0
 std::vector<uint8_t> TightLoop() {
     std::vector<uint8_t> b;
-    Put16(b, 0x0106);
+    PutCommand(b, "AddTo");
     Put32(b, GlobalOperand(0));
     Put32(b, 1);
-    Put16(b, 0x0083);
+    PutCommand(b, "JumpIfLess");
     Put32(b, GlobalOperand(0));
     Put32(b, kIterations);
     Put32(b, 0);
-    Put16(b, 0x0100);
+    PutCommand(b, "Assign");
     Put32(b, GlobalOperand(0));
     Put32(b, 0);
-    Put16(b, 0x0005);
-    Put16(b, 0x0010);
+    PutCommand(b, "Yield");
+    PutCommand(b, "Jump");
     Put32(b, 0);
     return b;
 }
@@ -86,9 +93,9 @@ BENCHMARK(BM_InterpreterTightLoop);
 void BM_FrameAllTasksWaiting(benchmark::State& state) {
     Bench b;
     std::vector<uint8_t> wait;
-    Put16(wait, 0x0002);
+    PutCommand(wait, "Wait");
     Put32(wait, 60000);
-    Put16(wait, 0x0010);
+    PutCommand(wait, "Jump");
     Put32(wait, 0);
     b.Load(wait, 0);
     for (uint8_t i = 0; i < kTaskCount; ++i) StartTask(*b.m, i, 0, 0);

@@ -23,6 +23,7 @@
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/tpw_pack.h"
 #include "vm/block_slots.h"
+#include "vm/command_table.h"
 #include "vm/machine.h"
 
 namespace {
@@ -74,17 +75,26 @@ bool PictureTooLarge(OperandPeek& peek, bool slotFirst) {
     return w * h > kLargestPicture;
 }
 
-bool TooLarge(Machine& m, uint16_t opcode) {
+// Each opcode's role in the command table, looked up once instead of per command.
+const std::array<CommandRole, 0x10000>& Roles() {
+    static const std::array<CommandRole, 0x10000> roles = [] {
+        std::array<CommandRole, 0x10000> r{};
+        for (const CommandInfo& c : AllCommands())
+            if (r[c.opcode] == CommandRole::NONE) r[c.opcode] = c.role;
+        return r;
+    }();
+    return roles;
+}
+
+bool TooLarge(Machine& m, CommandRole role) {
     OperandPeek peek(m);
-    switch (opcode) {
-        case 0x0305:  // CreateBitmap
-        case 0x0703:  // CreateImage
+    switch (role) {
+        case CommandRole::MAKES_BITMAP:
+        case CommandRole::MAKES_IMAGE:
             return PictureTooLarge(peek, true);
-        case 0x0504:  // RecreateWindow
-        case 0x0511:  // ChangeScreenResolution
-        case 0x0512:  // OpenSystem
+        case CommandRole::SIZES_WINDOW:
             return PictureTooLarge(peek, false);
-        case 0x0713:  // CreateWorkBlock
+        case CommandRole::MAKES_BLOCK:
             peek.Value();
             return peek.Value() > kLargestBlock;
         default:
@@ -95,10 +105,9 @@ bool TooLarge(Machine& m, uint16_t opcode) {
 // Commands that reach the game's files, the settings file or the devices cost
 // far more than the rest; a script may run a few dozen of them per run (enough
 // to fill the save quota below), not thousands in a loop.
-uint32_t Cost(uint16_t opcode) {
+uint32_t Cost(uint16_t opcode, CommandRole role) {
     uint8_t group = uint8_t(opcode >> 8);
-    if (group == 7 || group == 9 || opcode == 0x0504 || opcode == 0x0511 || opcode == 0x0512)
-        return 64;
+    if (group == 7 || group == 9 || role == CommandRole::SIZES_WINDOW) return 64;
     return 1;
 }
 
@@ -107,8 +116,9 @@ uint32_t Cost(uint16_t opcode) {
 template <int G>
 CommandResult Guarded(Machine& m, uint8_t low) {
     const uint16_t opcode = uint16_t(G << 8 | low);
-    const uint32_t cost = Cost(opcode);
-    if (budget.stopped || budget.commandsLeft < cost || TooLarge(m, opcode)) {
+    const CommandRole role = Roles()[opcode];
+    const uint32_t cost = Cost(opcode, role);
+    if (budget.stopped || budget.commandsLeft < cost || TooLarge(m, role)) {
         budget.stopped = true;
         return kRerun;  // the task stays at the command it did not run
     }
@@ -167,12 +177,13 @@ std::vector<uint8_t> SmallSound() {
 // OpenAudioArchive 0, g29, "data.arc".
 std::vector<uint8_t> OpenedPrologue() {
     std::vector<uint8_t> p;
-    Put16(p, 0x0512);
+    Put16(p, FindCommand("OpenSystem")->opcode);
     for (uint32_t w : {160u, 120u, 4u, 16u, 0x1002000Fu, 0x1000001Fu}) Put32(p, w);
-    for (uint16_t op : {uint16_t(0x0700), uint16_t(0x0721)}) {
-        Put16(p, op);
+    for (auto [name, variable] :
+         {std::pair{"OpenImageArchive", 0x1000001Eu}, std::pair{"OpenAudioArchive", 0x1000001Du}}) {
+        Put16(p, FindCommand(name)->opcode);
         Put32(p, 0);
-        Put32(p, op == 0x0700 ? 0x1000001Eu : 0x1000001Du);
+        Put32(p, variable);
         for (char c : std::string("data.arc")) p.push_back(uint8_t(c));
         p.push_back(0);
     }

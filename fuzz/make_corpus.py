@@ -32,7 +32,7 @@ def run(*args):
 def commands():
     """(opcode, name, flow, operand kinds) of every row of vm/commands/*.def."""
     rows = []
-    row = re.compile(r'COMMAND\((0x[0-9A-Fa-f]+),\s*(\w+),\s*\w+,\s*(\w+),\s*"(?:[^"\\]|\\.)*",'
+    row = re.compile(r'COMMAND\((0x[0-9A-Fa-f]+),\s*(\w+),\s*\w+,\s*(\w+),\s*\w+,\s*"(?:[^"\\]|\\.)*",'
                      r'\s*"[^"]*"(.*)\)$')
     for group in range(10):
         with open(os.path.join(ROOT, "vm", "commands", "group%d.def" % group)) as f:

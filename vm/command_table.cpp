@@ -7,7 +7,7 @@ namespace {
 using enum OperandLayout;
 
 // One operand list per row, built from the same table the dispatchers use.
-#define COMMAND(op, name, home, flags, description, operandNames, ...) \
+#define COMMAND(op, name, home, flags, role, description, operandNames, ...) \
     constexpr OperandLayout kOps_##name##_##op[] = {__VA_ARGS__ __VA_OPT__(, ) VALUE};
 #include "vm/commands.def"
 #undef COMMAND
@@ -18,15 +18,16 @@ constexpr size_t CountWithoutSentinel(const OperandLayout (&)[N]) {
     return N - 1;
 }
 
-#define COMMAND(op, name, home, flags, description, operandNames, ...) \
-    CommandInfo{op,                                                    \
-                #name,                                                 \
-                #home,                                                 \
-                CommandFlow::flags,                                    \
-                description,                                           \
-                operandNames,                                          \
-                std::span<const OperandLayout>(kOps_##name##_##op,     \
-                                               CountWithoutSentinel(kOps_##name##_##op))},
+#define COMMAND(op, name, home, flags, role, description, operandNames, ...)              \
+    CommandInfo{op,                                                                       \
+                #name,                                                                    \
+                #home,                                                                    \
+                CommandFlow::flags,                                                       \
+                description,                                                              \
+                operandNames,                                                             \
+                std::span<const OperandLayout>(kOps_##name##_##op,                        \
+                                               CountWithoutSentinel(kOps_##name##_##op)), \
+                CommandRole::role},
 const CommandInfo kCommands[] = {
 #include "vm/commands.def"
 };
@@ -34,7 +35,7 @@ const CommandInfo kCommands[] = {
 
 // Every row that sets its own place has a fixed size, so its handler knows
 // where the next command starts (Machine::PastOperands).
-#define COMMAND(op, name, home, flags, description, operandNames, ...)                         \
+#define COMMAND(op, name, home, flags, role, description, operandNames, ...)                   \
     static_assert(!SetsOwnPlace(CommandFlow::flags) || RowSize({__VA_ARGS__}) != kReadAdvance, \
                   #name " sets its own place but has inline texts");
 #include "vm/commands.def"
@@ -42,7 +43,7 @@ const CommandInfo kCommands[] = {
 
 constexpr RowTable BuildSizes() {
     RowTable table{};
-#define COMMAND(op, name, home, flags, description, operandNames, ...) \
+#define COMMAND(op, name, home, flags, role, description, operandNames, ...) \
     table[op] = RowSize({__VA_ARGS__});
 #include "vm/commands.def"
 #undef COMMAND
@@ -51,7 +52,7 @@ constexpr RowTable BuildSizes() {
 
 constexpr RowTable BuildAdvances() {
     RowTable table{};
-#define COMMAND(op, name, home, flags, description, operandNames, ...) \
+#define COMMAND(op, name, home, flags, role, description, operandNames, ...) \
     table[op] = RowAdvance(CommandFlow::flags, {__VA_ARGS__});
 #include "vm/commands.def"
 #undef COMMAND

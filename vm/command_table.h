@@ -65,6 +65,28 @@ enum class CommandFlow : uint8_t {
                   // goes on
 };
 
+// What a row does that the tools and the fuzz harness must know beyond its flow
+// (the role column of vm/commands/README.md): the text fitter follows the
+// bitmaps, pens, fonts and texts a script sets up, the flow tracer forgets what
+// a refilled block held, and the fuzz harness bounds what a command allocates.
+enum class CommandRole : uint8_t {
+    NONE,
+    MAKES_BITMAP,    // slot, width, height: a bitmap text is drawn into
+    MAKES_IMAGE,     // slot, width, height: an image-file bitmap
+    SIZES_WINDOW,    // width, height: opens or resizes the window and display
+    MAKES_BLOCK,     // block, size: a zero-filled block replaces the slot's
+    FILLS_BLOCK,     // block: a file's bytes replace the slot's block
+    SETS_PEN,        // slot, x: where the next text in that bitmap starts
+    SIZES_FONT,      // font, width, height: a font slot's character box
+    PUTS_TEXT,       // variable, text: the variable's text is replaced
+    ADDS_TEXT,       // variable, text: the text goes on the end of the variable's
+    NAMES_FACE,      // font, variable: the variable's text names the font's face
+    BEGINS_CHOICES,  // bitmap, font: a choice menu starts
+    DRAWS_TEXT,      // bitmap, font, text: a text is drawn
+    ADDS_CHOICE,     // index, x, y, text: a line of the menu begun last
+    ASKS_TEXT,       // bitmap, font, x: an input box showing a default text
+};
+
 // False for the flows after which the next command does not run from here.
 constexpr bool ReachesNext(CommandFlow flow) {
     return flow != CommandFlow::ENDS && flow != CommandFlow::JUMPS &&
@@ -123,6 +145,7 @@ struct CommandInfo {
     std::string_view description;   // what the command does, for the command reference
     std::string_view operandNames;  // one name per operand, separated by spaces
     std::span<const OperandLayout> operands;
+    CommandRole role = CommandRole::NONE;
 };
 
 // Every command of every group, in table order.

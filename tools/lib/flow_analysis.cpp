@@ -402,7 +402,7 @@ private:
             }
         }
         // A block given a file's bytes or a work area holds no entry of the archive.
-        if (info.name == "ReadBlockFile" || info.name == "CreateWorkBlock") {
+        if (info.role == CommandRole::FILLS_BLOCK || info.role == CommandRole::MAKES_BLOCK) {
             int slot = OperandIndex(info, "block");
             if (slot >= 0 && size_t(slot) < p.size() && IsImmediate(p[size_t(slot)].word))
                 state.holds.erase(p[size_t(slot)].word);

@@ -24,23 +24,24 @@ TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const Archi
         for (const auto& [offset, length] : flow.entries[e].commands) {
             std::optional<DecodedCommand> c = DecodeCommand(blocks[e], offset);
             if (!c) continue;
-            const std::string_view name = c->info->name;
+            const CommandRole role = c->info->role;
             auto word = [&](size_t i) { return c->pieces[i].word; };
             auto known = [&](size_t i) { return IsNumber(word(i)); };
-            if (name == "CreateBitmap" && known(0) && known(1)) {
+            if (role == CommandRole::MAKES_BITMAP && known(0) && known(1)) {
                 widths[word(0) & 0xFF] = int(word(1) & 0xFFFF);
-            } else if (name == "SetMessagePen" && known(0) && known(1)) {
+            } else if (role == CommandRole::SETS_PEN && known(0) && known(1)) {
                 pens[word(0) & 0xFF] = int(word(1) & 0xFFFF);
-            } else if (name == "SetFontAttributes" && known(0) && known(1) && known(2)) {
+            } else if (role == CommandRole::SIZES_FONT && known(0) && known(1) && known(2)) {
                 uint32_t slot = word(0) & 0xFF;
                 int w = int(word(1) & 0xFF), h = int(word(2) & 0xFF);
                 if (slot < fonts.size() && w && h) {
                     fonts[slot].boxWidth = w;
                     fonts[slot].boxHeight = h;
                 }
-            } else if (name == "AssignText" && !c->pieces[0].isString && c->pieces[1].isString) {
+            } else if (role == CommandRole::PUTS_TEXT && !c->pieces[0].isString &&
+                       c->pieces[1].isString) {
                 texts[c->pieces[0].word] = c->pieces[1].bytes;
-            } else if (name == "SetFontFaceFromString" && known(0) && texts.count(word(1))) {
+            } else if (role == CommandRole::NAMES_FACE && known(0) && texts.count(word(1))) {
                 // The engine reads '_' in a face name as a space.
                 uint32_t slot = word(0) & 0xFF;
                 std::string face = texts[word(1)];
@@ -50,10 +51,10 @@ TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const Archi
                     fonts[slot].faceName.fill('\0');
                     face.copy(fonts[slot].faceName.data(), fonts[slot].faceName.size() - 1);
                 }
-            } else if (name == "BeginChoiceMenu" && known(0) && known(1)) {
+            } else if (role == CommandRole::BEGINS_CHOICES && known(0) && known(1)) {
                 choiceSlot = word(0) & 0xFF;
                 choiceFont = word(1) & 0xFF;
-            } else if (name == "ShowText" && known(0) && known(1)) {
+            } else if (role == CommandRole::DRAWS_TEXT && known(0) && known(1)) {
                 uint32_t bitmap = word(0) & 0xFF, slot = word(1) & 0xFF;
                 if (!widths.count(bitmap) || slot >= fonts.size()) continue;
                 TextPlace place{widths[bitmap] - pens[bitmap], FontRequestOf(fonts[slot]), slot};
@@ -62,13 +63,13 @@ TextPlaces::TextPlaces(std::span<const std::vector<uint8_t>> blocks, const Archi
                     inlinePlaces_[{e, offset}] = place;
                 else
                     variablePlaces_.try_emplace(c->pieces[2].word, place);
-            } else if (name == "AddChoice" && known(1) && choiceSlot && widths.count(*choiceSlot) &&
-                       *choiceFont < fonts.size()) {
+            } else if (role == CommandRole::ADDS_CHOICE && known(1) && choiceSlot &&
+                       widths.count(*choiceSlot) && *choiceFont < fonts.size()) {
                 // A choice line is drawn at its own x in the menu's bitmap.
                 drawn_[{e, offset}] = {3,
                                        TextPlace{widths[*choiceSlot] - int(word(1) & 0xFFFF),
                                                  FontRequestOf(fonts[*choiceFont]), *choiceFont}};
-            } else if (name == "RequestTextInput" && known(0) && known(1) && known(2)) {
+            } else if (role == CommandRole::ASKS_TEXT && known(0) && known(1) && known(2)) {
                 // The input box shows its default text from its x.
                 uint32_t bitmap = word(0) & 0xFF, slot = word(1) & 0xFF;
                 if (!widths.count(bitmap) || slot >= fonts.size()) continue;
@@ -85,7 +86,9 @@ std::optional<TextPlace> TextPlaces::PlaceOf(const PlayerText& text) const {
         if (it != inlinePlaces_.end()) return it->second;
         return std::nullopt;
     }
-    if (text.commandName != "AssignText" && text.commandName != "AddText") return std::nullopt;
+    const CommandInfo* put = FindCommand(text.commandName);
+    if (!put || (put->role != CommandRole::PUTS_TEXT && put->role != CommandRole::ADDS_TEXT))
+        return std::nullopt;
     if (std::optional<TextPlace> drawn = DrawnFrom(text.entry, text.command + 1, text.variable, 0))
         return drawn;
     auto it = variablePlaces_.find(text.variable);
@@ -105,13 +108,13 @@ std::optional<TextPlace> TextPlaces::DrawnFrom(uint32_t entry, uint32_t from, ui
     for (int n = 0; it != commands.end() && n < 64; ++it, ++n) {
         std::optional<DecodedCommand> c = DecodeCommand(blocks_[entry], it->first);
         if (!c) return std::nullopt;
-        const std::string_view name = c->info->name;
         auto drawn = drawn_.find({entry, it->first});
         if (drawn != drawn_.end() && drawn->second.first < c->pieces.size() &&
             !c->pieces[drawn->second.first].isString &&
             c->pieces[drawn->second.first].word == variable)
             return drawn->second.second;
-        if (name == "AssignText" && !c->pieces[0].isString && c->pieces[0].word == variable)
+        if (c->info->role == CommandRole::PUTS_TEXT && !c->pieces[0].isString &&
+            c->pieces[0].word == variable)
             return std::nullopt;
         // A call into this block (the command table's CALLS with a CODE target):
         // the subroutine may draw the text.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "vm/command_table.h"
 
@@ -128,6 +129,48 @@ TEST(CommandTable, OperandIndexFindsNamesInStreamOrder) {
     for (Case c : {Case{"archive", 0}, Case{"entry", 1}, Case{"offset", 2}, Case{"result", 3},
                    Case{"arch", -1}, Case{"entryx", -1}, Case{"", -1}})
         EXPECT_EQ(OperandIndex(row, c.name), c.index) << c.name;
+}
+
+// The readers of the role column (the text fitter, the flow tracer, the fuzz
+// harness) take a role's operands by position: every row of a role must carry
+// them there, and every role must have a row, or a reader silently follows
+// nothing.
+TEST(CommandTable, EveryRoleHasRowsWithItsOperandsInPlace) {
+    struct Case {
+        CommandRole role;
+        std::vector<std::string> operands;  // the row's first operands, in stream order
+        OperandLayout lastKind;             // the kind of the last of them
+    };
+    using enum CommandRole;
+    const Case cases[] = {
+        {MAKES_BITMAP, {"slot", "width", "height"}, OperandLayout::VALUE},
+        {MAKES_IMAGE, {"bitmapSlot", "width", "height"}, OperandLayout::VALUE},
+        {SIZES_WINDOW, {"width", "height"}, OperandLayout::VALUE},
+        {MAKES_BLOCK, {"block", "size"}, OperandLayout::VALUE},
+        {FILLS_BLOCK, {"block"}, OperandLayout::VALUE},
+        {SETS_PEN, {"slot", "x"}, OperandLayout::VALUE},
+        {SIZES_FONT, {"font", "width", "height"}, OperandLayout::VALUE},
+        {PUTS_TEXT, {"dst", "s"}, OperandLayout::PUT},
+        {ADDS_TEXT, {"dst", "s"}, OperandLayout::PUT},
+        {NAMES_FACE, {"font", "name"}, OperandLayout::NAME},
+        {BEGINS_CHOICES, {"displaySlot", "font"}, OperandLayout::VALUE},
+        {DRAWS_TEXT, {"slot", "font", "text"}, OperandLayout::TEXT},
+        {ADDS_CHOICE, {"index", "x", "y", "text"}, OperandLayout::OPERAND},
+        {ASKS_TEXT, {"slot", "font", "x"}, OperandLayout::VALUE},
+    };
+    for (const Case& c : cases) {
+        int rows = 0;
+        for (const CommandInfo& row : AllCommands()) {
+            if (row.role != c.role) continue;
+            ++rows;
+            for (size_t i = 0; i < c.operands.size(); ++i)
+                EXPECT_EQ(OperandIndex(row, c.operands[i]), int(i))
+                    << RowName(row) << " " << c.operands[i];
+            ASSERT_GE(row.operands.size(), c.operands.size()) << RowName(row);
+            EXPECT_EQ(row.operands[c.operands.size() - 1], c.lastKind) << RowName(row);
+        }
+        EXPECT_GT(rows, 0) << int(c.role);
+    }
 }
 
 }  // namespace
