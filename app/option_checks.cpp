@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/shared/settings_system_import.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,7 +61,8 @@ bool OutputFile(const char* option, const std::string& path, std::string& error)
 
 bool CheckOptionFiles(const Options& o, std::string& error) {
     if (!InputFile("--input", o.inputFile, error)) return false;
-    if (!InputFile("--import-reg", o.importReg, error)) return false;
+    if (!NamesSystemRegistry(o.importReg) && !InputFile("--import-reg", o.importReg, error))
+        return false;
     if (!Folder("--font-dir", o.fontDir, error)) return false;
     if (!Folder("--cd-dir", o.cdDir, error)) return false;
     if (!OutputFile("--events", o.eventsFile, error)) return false;

@@ -31,6 +31,7 @@
 #include "platform/shared/player_files.h"
 #include "platform/shared/private_folder.h"
 #include "platform/shared/save_folder.h"
+#include "platform/shared/settings_system_import.h"
 #include "platform/shared/settings_wine_import.h"
 #include "platform/shared/stop_signals.h"
 #include "platform/shared/temp_files.h"
@@ -375,7 +376,9 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
         platform.host = translated.host.get();
     }
     if (!options.importReg.empty()) {
-        int n = ImportWineRegistryFile(options.importReg, settings, options.codepage, error);
+        int n = NamesSystemRegistry(options.importReg)
+                    ? ImportSystemRegistry(settings, options.codepage, error)
+                    : ImportWineRegistryFile(options.importReg, settings, options.codepage, error);
         if (n < 0) {
             diagnostics.SayUtf8(error);
             return 1;

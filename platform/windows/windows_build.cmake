@@ -32,7 +32,8 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 set(VOMARIN_WINDOWS_POSIX_ONLY confined_files.cpp readable_file_posix.cpp executable_path_posix.cpp
     system_clock.cpp stop_signals.cpp temp_files_cleanup.cpp game_data_folder.cpp save_folder.cpp
     private_folder.cpp input_bytes.cpp output_file.cpp player_files.cpp settings_file.cpp
-    debug_channels.cpp screenshot_folder.cpp sdl_instance.cpp standard_streams.cpp)
+    debug_channels.cpp screenshot_folder.cpp sdl_instance.cpp standard_streams.cpp
+    settings_system_import.cpp)
 
 # fontconfig answered from the native build's font catalog, as in the web build.
 add_library(vomarin_windows_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp

@@ -57,17 +57,37 @@ if command -v Xvfb >/dev/null; then
   for _ in $(seq 50); do [ -s "$shots/display" ] && break; sleep 0.1; done
   : >"$shots/none.in"
   DISPLAY=:$(cat "$shots/display") timeout 120 "$runner" --input "$shots/none.in" --max-time 3000 \
-    --screenshot "$shots/window.png" build-win/demo/demo.ini 2>/dev/null
+    --screenshot "$shots/window.png" build-win/demo/demo.ini 2>"$shots/window.err"
   "$native/vomarin" --headless --max-time 3000 --screenshot "$shots/headless.png" build-win/demo/demo.ini 2>/dev/null
   kill $xvfb 2>/dev/null
   if ! cmp -s "$shots/window.png" "$shots/headless.png"; then
     echo "windows desktop: FAILED (the window's first picture is not the headless one)"
+    cat "$shots/window.err"
     rm -rf "$shots"
     exit 1
   fi
   rm -rf "$shots"
   echo "windows desktop: passed"
 fi
+
+# --import-reg HKCU: values the original program left in the registry (put
+# there with Wine's regedit) arrive in the game's settings file.
+reg=$(mktemp -d)
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Ovra\\Demo]\r\n"Volume"=dword:00000007\r\n"Name"="Lake"\r\n' >"$reg/old.reg"
+WINEPREFIX=$PWD/build-win/wine-prefix WINEDEBUG=-all "$(command -v wine64 || echo /usr/lib/wine/wine64)" regedit /S "$reg/old.reg" 2>/dev/null
+"$runner" --headless --max-frames 2 --config-dir "$reg/config" --import-reg HKCU build-win/demo/demo.ini 2>/dev/null
+if ! grep -qx '"Volume"=dword:00000007' "$reg/config/demo.reg" || ! grep -qx '"Name"=sz:"Lake"' "$reg/config/demo.reg"; then
+  echo "windows registry import: FAILED"
+  cat "$reg/config/demo.reg" 2>/dev/null
+  rm -rf "$reg"
+  exit 1
+fi
+rm -rf "$reg"
+echo "windows registry import: passed"
+# regedit leaves the prefix's desktop running without a display: end it, so a
+# later window gets one of its own.
+WINEPREFIX=$PWD/build-win/wine-prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -k 2>/dev/null || true
+
 # Every headless game of the suite but: the desktop and the debugger (not
 # headless runs), runs killed or signalled on purpose, and those that name
 # the system's own devices (/dev/zero, /dev/full: Windows has none).
