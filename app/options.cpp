@@ -63,7 +63,8 @@ it the game lives beside the executable and the .ini has its base name.
                            crossing word and goes on one line step down at that
                            x (also `text-wrap = word` in the .ini's [vomarin] section)
   --import-reg FILE        take the game's settings from a Wine user.reg file
-                           (the values below Software\Ovra\) before it starts
+                           (the values below Software\Ovra\) before it starts;
+                           on Windows, HKCU takes them from the registry itself
   --fullscreen             desktop: start in full screen
   --window                 desktop: start in a window
   --scale N                desktop: the first window at N times the game's size (1..16)
