@@ -46,7 +46,8 @@ struct InputEvent {
     int notches = 0;    // Wheel
     int padButton = 0;  // PadDown, PadUp: a PadButton
     int x = 0, y = 0;
-    std::string text;  // Text: the UTF-8 text; FailWrite, FailRead: the game's file name
+    std::string text;  // Text: the UTF-8 text; FailWrite, FailRead: the game's file name;
+                       // Key: the printable ASCII character it typed, when known
     int line = 0;
 };
 

@@ -91,7 +91,11 @@ void ScriptedInput::Expand(const InputEvent& ev, const WindowRect& rect) {
                 break;
             }
             Push(win32::WM_KEYDOWN, uint32_t(ev.vk), kKeyLParam);
-            if (uint32_t ch = CharacterForKey(uint32_t(ev.vk)))
+            // The character the key typed where the page knows it (with Shift
+            // and the keyboard's layout: "L", ";"), else the key's own.
+            if (uint32_t ch = ev.text.size() == 1 && ev.text[0] >= 0x20 && ev.text[0] < 0x7F
+                                  ? uint32_t(ev.text[0])
+                                  : CharacterForKey(uint32_t(ev.vk)))
                 Push(win32::WM_CHAR, ch, kKeyLParam);
             break;
         case InputKind::Move:

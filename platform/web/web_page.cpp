@@ -96,6 +96,12 @@ EMSCRIPTEN_KEEPALIVE void vomarin_web_button(int right) {
 EMSCRIPTEN_KEEPALIVE void vomarin_web_key(int vk) {
     Queue(InputKind::Key, vk, 0, 0);
 }
+// A key and the printable character it typed (the page's, with Shift and the
+// keyboard's layout), as the desktop's text events give it.
+EMSCRIPTEN_KEEPALIVE void vomarin_web_key_char(int vk, int ch) {
+    if (ch < 0x20 || ch >= 0x7F) ch = 0;
+    Queue(InputKind::Key, vk, 0, 0, ch ? std::string(1, char(ch)) : std::string());
+}
 // A key with Alt held: the engine's own keys (the backlog, auto mode, ...).
 EMSCRIPTEN_KEEPALIVE void vomarin_web_alt_key(int vk) {
     Queue(InputKind::Key, vk, 0, 0).alt = true;

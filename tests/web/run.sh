@@ -29,4 +29,5 @@ if [ -x tests/web/smoke.sh ]; then
 fi
 node tests/web/play.mjs build-web || failed=1
 node tests/web/budget.mjs build-web || failed=1
+node tests/web/keys.mjs build-web || failed=1
 exit $failed

@@ -14,7 +14,18 @@ const VK = {
   Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Insert: 45, Delete: 46,
   F1: 112, F2: 113, F3: 114, F4: 115, F5: 116, F6: 117, F7: 118, F8: 119, F9: 120, F10: 121,
   F11: 122, F12: 123,
+  // The punctuation keys of a US keyboard (VK_OEM_*); the character typed goes along.
+  Semicolon: 0xBA, Equal: 0xBB, Comma: 0xBC, Minus: 0xBD, Period: 0xBE, Slash: 0xBF,
+  Backquote: 0xC0, BracketLeft: 0xDB, Backslash: 0xDC, BracketRight: 0xDD, Quote: 0xDE,
+  NumpadMultiply: 0x6A, NumpadAdd: 0x6B, NumpadSubtract: 0x6D, NumpadDecimal: 0x6E, NumpadDivide: 0x6F,
 };
+// The browser's own keys are left to it: reload (F5, Ctrl+R), full screen
+// (F11), its tools (F12), the address bar (Ctrl+L), and Tab, which moves
+// between the page's controls.
+function browserKey(e) {
+  if (e.code === 'F5' || e.code === 'F11' || e.code === 'F12' || e.code === 'Tab') return true;
+  return (e.ctrlKey || e.metaKey) && (e.code === 'KeyR' || e.code === 'KeyL');
+}
 function vkOf(e) {
   if (VK[e.code] !== undefined) return VK[e.code];
   let m = /^Key([A-Z])$/.exec(e.code);
@@ -115,9 +126,16 @@ canvas.addEventListener('pointerdown', (e) => {
 });
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 window.addEventListener('keydown', (e) => {
-  if (!engine || e.isComposing || document.activeElement === $('ime')) return;
+  if (!engine || e.isComposing || document.activeElement === $('ime') || browserKey(e)) return;
   const vk = vkOf(e);
-  if (!vk) return;
+  if (!vk) {
+    // A character of another layout's key: typed as text.
+    if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      engine.ccall('vomarin_web_text', null, ['string'], [e.key]);
+    }
+    return;
+  }
   e.preventDefault();
   // Held Ctrl is fast-forward; Alt with a key is one of the engine's own keys.
   if (vk === 17) {
@@ -125,7 +143,9 @@ window.addEventListener('keydown', (e) => {
   } else if (e.altKey && vk !== 18) {
     if (!e.repeat) engine._vomarin_web_alt_key(vk);
   } else {
-    engine._vomarin_web_key(vk);
+    // With the character the key typed (Shift, the layout): "L", ";".
+    const ch = e.key.length === 1 && !e.ctrlKey && !e.metaKey ? e.key.charCodeAt(0) : 0;
+    engine._vomarin_web_key_char(vk, ch >= 0x20 && ch < 0x7f ? ch : 0);
   }
 });
 window.addEventListener('keyup', (e) => {
@@ -157,7 +177,11 @@ ime.addEventListener('keydown', (e) => {
     engine._vomarin_web_key(vk);
   }
 });
-canvas.addEventListener('dblclick', () => { ime.focus(); });
+// A double tap opens a phone's keyboard (the composition field takes the
+// keys); a mouse's double-click is the game's and leaves the keyboard where it is.
+let lastPointer = 'mouse';
+canvas.addEventListener('pointerdown', (e) => { lastPointer = e.pointerType; }, true);
+canvas.addEventListener('dblclick', () => { if (lastPointer !== 'mouse') ime.focus(); });
 
 // Gamepads of the Gamepad API's standard mapping, polled every animation
 // frame from the first pad the browser announces until none is listed (an

@@ -55,4 +55,41 @@ TEST(ScriptedInput, TextTypesOneCharacterAFrame) {
         EXPECT_EQ(Rounds(c.script, c.codepage, 4), c.rounds) << c.script;
 }
 
+// A key the page gives with the character it typed (Shift, punctuation, the
+// keyboard's layout) types that character; without one, the key's own.
+TEST(ScriptedInput, AKeyTypesTheCharacterItCameWith) {
+    struct Case {
+        int vk;
+        const char* text;
+        const char* messages;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {'L', "", "K4CC6C"},
+             {'L', "L", "K4CC4C"},
+             {0xBA, ";", "KBAC3B"},  // VK_OEM_1 on a US keyboard
+             {0xBA, "", "KBA"},
+             {'2', "@", "K32C40"},
+             {13, "", "K0DC0D"},
+             // Anything but one printable ASCII character is not the key's.
+             {'A', "\xE3\x81\x82", "K41C61"},
+             {'A', "ab", "K41C61"},
+             {'A', "\x7F", "K41C61"},
+         }) {
+        InputEvent ev;
+        ev.kind = InputKind::Key;
+        ev.vk = c.vk;
+        ev.text = c.text;
+        ScriptedInput input({ev}, 932, nullptr);
+        std::string out;
+        WindowMessage m;
+        while (input.Next(0, true, WindowRect{0, 0, 100, 100}, m)) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%c%02X", m.message == win32::WM_CHAR ? 'C' : 'K',
+                          unsigned(m.wParam));
+            out += buf;
+        }
+        EXPECT_EQ(out, c.messages) << c.vk << " " << c.text;
+    }
+}
+
 }  // namespace
