@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/web/tables/web_tables_format.h"
@@ -18,3 +19,9 @@ struct CodepageTable {
 
 // The table of `codepage`, or null when this build has none.
 std::unique_ptr<CodepageTable> LoadCodepageTable(int codepage);
+// The table make_web_tables wrote into `folder` (codepage-NNN.bin); null when
+// it is missing or damaged.
+std::unique_ptr<CodepageTable> ReadCodepageTableFile(const std::string& folder, int codepage);
+// The table the system's own conversion gives (the Windows build; see
+// platform/windows/codepage_table_system.cpp).
+std::unique_ptr<CodepageTable> SystemCodepageTable(int codepage);

@@ -1,8 +1,8 @@
-// The Windows build's code-page tables, made from the system's own conversion
-// (MultiByteToWideChar and WideCharToMultiByte with the code page named, so
-// the system's locale plays no part): every byte, every pair after a lead byte
-// and every code point of the basic plane, as the other builds' tables hold
-// them (tests/windows/codepages.sh lists where the two disagree).
+// Code-page tables made from the system's own conversion (MultiByteToWideChar
+// and WideCharToMultiByte with the code page named, so the system's locale
+// plays no part): every byte, every pair after a lead byte and every code
+// point of the basic plane, as the other builds' tables hold them.
+// tests/windows/codepages.sh lists where they differ from the native build's.
 #include <windows.h>
 
 #include <memory>
@@ -39,7 +39,7 @@ uint32_t Encode(int codepage, wchar_t u) {
 
 }  // namespace
 
-std::unique_ptr<CodepageTable> LoadCodepageTable(int codepage) {
+std::unique_ptr<CodepageTable> SystemCodepageTable(int codepage) {
     CPINFO info;
     if (!GetCPInfo(UINT(codepage), &info)) return nullptr;
     auto t = std::make_unique<CodepageTable>();

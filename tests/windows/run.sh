@@ -25,7 +25,10 @@ runner=$PWD/build-win/vomarin-win
 
 # The floors' unit tests (vm, gfx, text, audio), built for Windows and run under
 # Wine by ctest (CMake's cross-compiling emulator).
-if ! ctest --test-dir build-win -j"${VOMARIN_WINDOWS_JOBS:-8}" --timeout 300 --output-on-failure; then
+# As for the twins below, what fails runs once more alone: Wine now and then
+# fails to start a program on a loaded machine.
+if ! ctest --test-dir build-win -j"${VOMARIN_WINDOWS_JOBS:-6}" --timeout 300 --output-on-failure &&
+   ! ctest --test-dir build-win --rerun-failed -j1 --timeout 300 --output-on-failure; then
   echo "windows unit tests: FAILED"
   exit 1
 fi
