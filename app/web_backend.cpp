@@ -10,6 +10,8 @@
 // open the game's clock stands still and its sound goes on.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <variant>
 
 #include "app/backend.h"
 #include "engine/engine.h"
@@ -24,6 +26,19 @@
 #include "platform/web/web_screen.h"
 
 namespace {
+
+// The page records no events; the window's title (the game's, from its .ini
+// or its scripts) becomes the tab's.
+class PageEventLog final : public EventLog {
+public:
+    void Record(std::string_view ev, std::initializer_list<EventField> fields) override {
+        if (ev != "title") return;
+        for (const EventField& f : fields)
+            if (f.key == "text")
+                if (const std::string* text = std::get_if<std::string>(&f.value))
+                    web_page::SetTitle(*text);
+    }
+};
 
 class WebBackend final : public Backend {
 public:
@@ -111,7 +126,7 @@ private:
     }
 
     Platform platform_;
-    NullEventLog log_;
+    PageEventLog log_;
     VirtualClock clock_;
     HeadlessHost host_;
     WebScreen screen_;

@@ -87,6 +87,7 @@ PY
 cp "$out/cmake/page/engine.js" "$out/cmake/page/engine.wasm" "$out/cmake-player/page/player-engine.js" \
    "$out/cmake-player/page/player-engine.wasm" "$out/page/"
 cp platform/web/page/* "$out/page/"
+python3 scripts/web/make-icons.py "$out/page"
 rm -rf "$out/page/bench"
 if [ -d "$out/cmake/page/bench" ]; then
   mkdir -p "$out/page/bench"

@@ -30,4 +30,5 @@ fi
 node tests/web/play.mjs build-web || failed=1
 node tests/web/budget.mjs build-web || failed=1
 node tests/web/keys.mjs build-web || failed=1
+node tests/web/conventions.mjs build-web || failed=1
 exit $failed

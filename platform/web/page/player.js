@@ -354,6 +354,11 @@ async function start(files) {
     FS.writeFile(file, bytes);
     keepFetched();
   };
+  if (FS.trackingDelegate) {
+    const written = (path) => { if (String(path).startsWith(dir + '/')) askToPersist(); };
+    FS.trackingDelegate.onWriteToFile = written;
+    FS.trackingDelegate.onMovePath = (from, to) => written(to);
+  }
   // Written through: what the engine wrote reaches IndexedDB within a second,
   // and at once when the page is hidden or closed.
   save = () => FS.syncfs(false, () => {});
@@ -368,7 +373,35 @@ async function start(files) {
   Module.callMain(['--config-dir', '/persist/config', dir]);
 }
 
+// What the engine needs of the browser, checked before anything is
+// downloaded: WebAssembly with its 128-bit vectors (the engine's kernels),
+// IndexedDB (the saves). Null when all is there, else the sentence to show.
+function missingFeature() {
+  if (typeof WebAssembly !== 'object') return 'This browser cannot run WebAssembly, which the player needs.';
+  // The smallest module with a vector instruction: (func (result v128) v128.const 0).
+  const simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1,
+                               20, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
+  if (!WebAssembly.validate(simd))
+    return 'This browser lacks WebAssembly SIMD, which the player needs: update it, or try another browser.';
+  if (!('indexedDB' in window)) return 'This browser keeps no IndexedDB storage here (a private window?), where the player keeps games and saves.';
+  return null;
+}
+
+// The browser is asked to keep the page's storage (the saves) when the game
+// first writes a file of its own.
+let persistAsked = false;
+function askToPersist() {
+  if (persistAsked || !navigator.storage || !navigator.storage.persist) return;
+  persistAsked = true;
+  navigator.storage.persist().catch(() => {});
+}
+
 async function open(how) {
+  const missing = missingFeature();
+  if (missing) {
+    status(missing);
+    return;
+  }
   try {
     status('Loading...');
     await start(await how());
@@ -393,6 +426,12 @@ if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`no service worker: ${e}`));
   navigator.serviceWorker.addEventListener('controllerchange', keepFetched);
 }
+
+$('fullscreen').addEventListener('click', () => {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else document.documentElement.requestFullscreen().catch(() => {});
+  canvas.focus();
+});
 
 // ?game=URL opens that game at once.
 const wanted = new URLSearchParams(location.search).get('game');
