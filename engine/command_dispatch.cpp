@@ -3,6 +3,8 @@
 // row's home folder declares.
 #include "engine/command_dispatch.h"
 
+#include <array>
+
 #include "audio/audio_commands.h"
 #include "audio/audio_state.h"
 #include "engine/app_commands.h"
@@ -14,6 +16,7 @@
 #include "text/input_box.h"
 #include "text/message.h"
 #include "text/text_commands.h"
+#include "vm/command_table.h"
 #include "vm/vm_commands.h"
 
 #define COMMAND(op, name, home, flags, ...) \
@@ -102,10 +105,27 @@ CommandResult DispatchRegistry(Machine& m, uint8_t low) {
 
 #undef COMMAND
 
+namespace {
+
+// The same rows by full opcode, for the interpreter's one-call dispatch.
+constexpr std::array<CommandHandler, kGroupCount * 256> BuildHandlers() {
+    std::array<CommandHandler, kGroupCount * 256> table{};
+#define COMMAND(op, name, home, flags, ...) table[op] = &name;
+#include "vm/commands.def"
+#undef COMMAND
+    return table;
+}
+
+constinit const std::array<CommandHandler, kGroupCount* 256> kHandlers = BuildHandlers();
+
+}  // namespace
+
 void InstallCommands(Machine& m) {
     m.groups = {DispatchControl, DispatchVariables, DispatchText,  DispatchGraphics,
                 DispatchMenus,   DispatchSystem,    DispatchInput, DispatchFiles,
                 DispatchAudio,   DispatchRegistry};
+    m.handlers = kHandlers.data();
+    m.handlerGroups = m.groups;
 
     m.waitHandlers[kTimedWait] = TimedWait;
     m.waitHandlers[kCursorClickWait] = CursorClickWait;

@@ -42,6 +42,11 @@ CommandResult Dispatch(Machine& m, uint16_t opcode, uint16_t& advance) {
     if (group >= m.groups.size()) return kCommandError;
     advance = kRowAdvances[opcode];  // below 0x0A00 with the group
     GroupDispatcher dispatch = m.groups[group];
+    if (dispatch == m.handlerGroups[group] && m.handlers) [[likely]] {
+        // One indirect call instead of the group's call and its switch.
+        CommandHandler handler = m.handlers[opcode];
+        return handler ? handler(m) : kCommandError;
+    }
     return dispatch ? dispatch(m, uint8_t(opcode)) : kCommandError;
 }
 

@@ -22,6 +22,8 @@ struct Machine;
 
 // One dispatcher per command group: switches on the low byte of the opcode.
 using GroupDispatcher = CommandResult (*)(Machine&, uint8_t low);
+// One command's handler, which the table of every opcode holds.
+using CommandHandler = CommandResult (*)(Machine&);
 // The handler of a wait state, run once per turn.
 using WaitHandler = void (*)(Machine&);
 
@@ -46,6 +48,12 @@ struct Machine {
 
     Platform& platform;
     std::array<GroupDispatcher, 10> groups{};
+    // Every opcode's handler (null for none), which the interpreter calls
+    // straight instead of through the group's switch, for the groups that are
+    // still the ones the table stands for (handlerGroups): a group a test or
+    // the fuzz harness replaced in `groups` goes through its dispatcher.
+    const CommandHandler* handlers = nullptr;
+    std::array<GroupDispatcher, 10> handlerGroups{};
     std::array<WaitHandler, 16> waitHandlers{};
 
     // Task table and scheduler.
