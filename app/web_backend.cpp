@@ -94,6 +94,7 @@ public:
 
     int Finish(Engine&, int exitCode) override {
         RenderSound();
+        web_page::Ended(exitCode);
         return exitCode;
     }
 

@@ -10,6 +10,9 @@ EM_JS(void, vomarin_show, (const uint8_t* rgb, int width, int height), {
     if (globalThis.vomarinPage)
         globalThis.vomarinPage.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
+EM_JS(void, vomarin_ended, (int code), {
+    if (globalThis.vomarinPage && globalThis.vomarinPage.ended) globalThis.vomarinPage.ended(code);
+});
 EM_JS(int, vomarin_interactive, (), { return globalThis.vomarinPage ? 1 : 0; });
 EM_JS(void, vomarin_title, (const char* utf8), {
     if (globalThis.vomarinPage) globalThis.vomarinPage.title(UTF8ToString(utf8));
@@ -50,6 +53,9 @@ bool Interactive() {
 }
 void ShowPicture(const uint8_t* rgb, int width, int height) {
     vomarin_show(rgb, width, height);
+}
+void Ended(int exitCode) {
+    vomarin_ended(exitCode);
 }
 void SetTitle(const std::string& utf8) {
     vomarin_title(utf8.c_str());

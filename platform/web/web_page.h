@@ -14,6 +14,9 @@ bool Interactive();
 // Draws the displayed picture (RGB, rows top-down) on the page's canvas.
 void ShowPicture(const uint8_t* rgb, int width, int height);
 void SetTitle(const std::string& utf8);
+// The game has ended with `exitCode`: the page goes back to its menu (the
+// engine's main returns after the page's waits, where the page hears nothing).
+void Ended(int exitCode);
 // Gives the browser its turn: until its next animation frame (ms < 0) or for
 // about ms milliseconds, or less when the player's input comes first; the
 // engine's frame loop goes on afterwards.

@@ -1,7 +1,8 @@
 // The player page's keyboard in headless Chromium, on the demo: Shift and the
 // punctuation keys reach the engine with the character they type ("L" for
 // Shift+L, ";"), the browser's own keys (F5, F11, F12, Ctrl+R, Ctrl+L, Tab)
-// are left to the browser, and a double-click keeps the keyboard on the game.
+// are left to the browser, a double-click keeps the keyboard on the game, and
+// the game's own quit goes back to the page's menu with a sentence.
 // What the engine makes of a key and its character is the unit tests' part
 // (scripted_input_test.cpp).
 // Usage: node tests/web/keys.mjs [WEB_BUILD]
@@ -63,7 +64,7 @@ try {
       check(`${ctrlKey ? 'Ctrl+' : ''}${code} is left to the browser`, taken === false);
     }
     // A double-click on the game keeps the keyboard on its canvas.
-    const p = await pointOf(320, 240);
+    const p = await pointOf(60, 60);  // off the title's buttons
     for (const clickCount of [1, 2]) {
       await call('Input.dispatchMouseEvent', { type: 'mousePressed', ...p, button: 'left', clickCount });
       await call('Input.dispatchMouseEvent', { type: 'mouseReleased', ...p, button: 'left', clickCount });
@@ -71,6 +72,20 @@ try {
     await sleep(300);
     check('a double-click keeps the keyboard on the game',
           (await evaluate('document.activeElement && document.activeElement.id')) === 'screen');
+    // The game's own quit (退出, then Return on its box's 是) goes back to the
+    // page's menu with a sentence, not a frozen picture.
+    const q = await pointOf(320, 392);
+    await call('Input.dispatchMouseEvent', { type: 'mouseMoved', ...q, button: 'none' });
+    await call('Input.dispatchMouseEvent', { type: 'mousePressed', ...q, button: 'left', clickCount: 1 });
+    await call('Input.dispatchMouseEvent', { type: 'mouseReleased', ...q, button: 'left', clickCount: 1 });
+    await sleep(1500);
+    for (const type of ['rawKeyDown', 'keyUp'])
+      await call('Input.dispatchKeyEvent', { type, code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 13 });
+    check('the game\'s quit goes back to the page\'s menu',
+          await waitFor(`!document.getElementById('menu').classList.contains('hidden')`, 15));
+    const said = await evaluate(`document.getElementById('status').textContent`);
+    check('the menu says the game has ended', /has ended/.test(said), said);
+    check('the tab\'s title is the page\'s again', (await evaluate('document.title')) === 'Vomarin');
   }
   check('no exception in the page', page.errors.length === 0, page.errors.join('; '));
 } catch (e) {

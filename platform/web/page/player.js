@@ -285,27 +285,41 @@ function gameId(files) {
   return ini ? ini.replace(/\.ini$/i, '') : 'game';
 }
 
+// Back to the page's menu when the game has ended, saying so in a sentence:
+// the engine's last words on stderr say why when it stopped on a failure.
+let lastError = '';
+let running = false;
+function endGame(code) {
+  if (!running) return;
+  running = false;
+  if (gameSave) gameSave();
+  engine = null;
+  document.title = 'Vomarin';
+  $('menu').classList.remove('hidden');
+  $('stage').classList.add('hidden');
+  status(code === 0 ? 'The game has ended. Play it again, or open another game.'
+    : `The game stopped${lastError ? `: ${lastError.replace(/^vomarin: /, '')}` : ` (exit code ${code})`}.`);
+}
+globalThis.vomarinPage.ended = endGame;
+let gameSave = null;
+
 async function start(files) {
   $('menu').classList.add('hidden');
   $('stage').classList.remove('hidden');
   const id = gameId(files);
   const dir = `/persist/games/${id}`;
   let save = () => {};
+  lastError = '';
+  running = true;
+  gameSave = () => save();
   const Module = await createVomarinPlayer({
     noInitialRun: true,
     thisProgram: '/vomarin-web/vomarin',
     print: (t) => console.log(t),
-    printErr: (t) => console.warn(t),
-    // The engine's frame loop gives the browser its turns, so main() returns
-    // to the page at the first of them; the game's end comes here.
-    onExit: (code) => {
-      save();
-      engine = null;
-      document.title = 'Vomarin';
-      $('menu').classList.remove('hidden');
-      $('stage').classList.add('hidden');
-      status(`The game ended (exit code ${code}).`);
-    },
+    printErr: (t) => { console.warn(t); lastError = t; },
+    // A game that ends before its first frame (it could not start) ends here;
+    // one that ended later tells the page through vomarinPage.ended.
+    onExit: (code) => endGame(code),
   });
   const FS = Module.FS;
   FS.mkdirTree('/persist');
