@@ -30,6 +30,9 @@ public:
     // exit event. Gives the process's exit code: 1 when an output the player
     // asked for could not be written (a line on stderr names it), else `exitCode`.
     virtual int Finish(Engine& engine, int exitCode) = 0;
+    // The preferences the settings panel writes its changes into (null: none;
+    // the panel then changes the run only). Set by the process entry.
+    Preferences* playerPrefs = nullptr;
 };
 
 // Null with `error` set when the backend cannot start (a bad input file, no display).

@@ -7,6 +7,7 @@
 #include "app/player/preferences.h"
 #include "app/scripted_run.h"
 #include "engine/engine.h"
+#include "gfx/display.h"
 #include "platform/codec/png_writer.h"
 #include "platform/desktop/screenshot_name.h"
 #include "platform/sdl/sdl_audio.h"
@@ -114,6 +115,16 @@ public:
     void Attach(Engine& engine) override {
         engine_ = &engine;
         engine.app.restoreKeepsWindow = true;
+        // The settings panel's scale mode, filter and full screen, shown at once.
+        engine.app.settings.applyDisplay = [this, &engine](const DisplaySettings& d) {
+            SdlVideo& v = *loop_->Video();
+            v.scaleMode = ParseScaleMode(d.scaleMode).value_or(ScaleMode::Fit);
+            v.filter = ParseScaleFilter(d.filter).value_or(ScaleFilter::Nearest);
+            // As Alt+Enter: the game's own full-screen state follows.
+            if (d.fullScreen != IsFullScreen(engine.machine))
+                SetFullScreen(engine.machine, d.fullScreen);
+            v.Layout();
+        };
         audio_->diagnostics = engine.machine.platform.diagnostics;
         audio_->cd.onComplete = [&engine](uint32_t deviceId) { engine.PostCdCompletion(deviceId); };
     }

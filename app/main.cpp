@@ -97,6 +97,14 @@ int main(int argc, char** argv) {
         prefs = Preferences::Load(PreferencesPath(options->configDir), game->iniPath, warning);
         if (!warning.empty()) diagnostics.SayUtf8(warning);
         options->ApplyPreferences(prefs);
+    } else if (!options->configDir.empty() &&
+               TrustPlayerFolder(ConfigFolder(options->configDir), untrusted)) {
+        // A headless or replayed run with a config folder named: the run stays
+        // as its command line says, but what the settings panel changes is
+        // written there (as a desktop run writes it).
+        std::string warning;
+        prefs = Preferences::Load(PreferencesPath(options->configDir), game->iniPath, warning);
+        if (!warning.empty()) diagnostics.SayUtf8(warning);
     }
     // Vomarin's own settings in the .ini's [vomarin] section; the command line wins.
     std::optional<std::vector<uint8_t>> iniBytes = ReadFileBytes(game->iniPath);
@@ -138,5 +146,6 @@ int main(int argc, char** argv) {
         options->headless ? CreateHeadlessBackend(*options, *game, error)
                           : VOMARIN_INTERACTIVE_BACKEND(*options, *game, prefs, error);
     if (!backend) return fail(error);
+    if (!prefs.Path().empty()) backend->playerPrefs = &prefs;
     return RunGame(*options, *game, *backend, diagnostics, codepageNote);
 }

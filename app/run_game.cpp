@@ -436,6 +436,10 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     if (options.notices.value_or(true)) SetUpNotices(m);
     App(m).uiLanguage = UiLanguageOf(options);
     SetUpSnapshotSlots(m, dataFolder, game.baseName);
+    App(m).settings.prefs = backend.playerPrefs;
+    App(m).settings.display = {options.scaleMode.value_or("fit"),
+                               options.filter.value_or("nearest"),
+                               options.fullScreen.value_or(false)};
     backend.Attach(*engine);
     if (debugger) {
         debugger->Attach(*engine);

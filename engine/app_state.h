@@ -9,6 +9,7 @@
 #include "app/player/notices.h"
 #include "app/player/overlay.h"
 #include "app/player/reading_assists.h"
+#include "app/player/settings_panel.h"
 #include "app/player/slot_requests.h"
 #include "app/player/snapshot_slots.h"
 #include "app/player/ui_texts.h"
@@ -43,6 +44,8 @@ struct AppState {
     GamepadState gamepads;
     // The language of everything the engine adds (its boxes, panels, notices).
     UiLanguage uiLanguage = UiLanguage::English;
+    // What the settings panel changes beyond the engine (preferences, window).
+    SettingsHooks settings;
     // The short notice over the picture (quick save, screenshot, ...).
     NoticeState notice;
 

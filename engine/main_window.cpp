@@ -7,6 +7,7 @@
 #include "app/player/gamepad.h"
 #include "app/player/menu_keys.h"
 #include "app/player/quick_slot_keys.h"
+#include "app/player/settings_panel.h"
 #include "app/player/slot_menu.h"
 #include "audio/audio.h"
 #include "engine/engine.h"
@@ -95,7 +96,8 @@ int32_t MainWindow::Proc(const WindowMessage& msg) {
         return 0;
     }
     if (OverlaysTake(m_, msg) || ReadingAssistsTake(m_, msg) || BacklogKeysTake(m_, msg) ||
-        SlotMenuKeysTake(m_, msg) || QuickSlotKeysTake(m_, msg) || MenuKeysTake(m_, msg))
+        SlotMenuKeysTake(m_, msg) || SettingsKeysTake(m_, msg) || QuickSlotKeysTake(m_, msg) ||
+        MenuKeysTake(m_, msg))
         return 0;
     if (InputBoxHandleMessage(m_, msg, result)) return result;
     switch (msg.message) {

@@ -14,6 +14,7 @@ inline constexpr uint32_t kBacklogKey = 'B';    // open the backlog
 inline constexpr uint32_t kQuickSaveKey = 'Q';  // snapshot into the quick slot
 inline constexpr uint32_t kQuickLoadKey = 'L';  // restore the quick slot
 inline constexpr uint32_t kSlotMenuKey = 'M';   // the menu of snapshot slots
+inline constexpr uint32_t kSettingsKey = 'O';   // the settings panel (options)
 
 // Alt+`vk` went down: a system key whose context code says Alt is held.
 inline bool IsAltKey(const WindowMessage& msg, uint32_t vk) {

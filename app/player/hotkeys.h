@@ -29,6 +29,11 @@ inline constexpr Hotkey kHotkeys[] = {
      "times; Up, Down or the pointer select, Return or a click goes back to a slot (the box asks "
      "first), S takes the game into it (the box asks before it replaces one); Esc, a right click "
      "or Alt+M close it"},
+    {"Alt+O",
+     "the settings panel over the paused game: fast-forward factor, auto mode's delay, skip of "
+     "unseen text, scale mode, filter, window or full screen, interface language, and these keys; "
+     "Up, Down or the pointer select, Left, Right, Return, a click or the wheel change (saved in "
+     "the preferences at once); Esc, a right click or Alt+O close it"},
     {"Arrow keys",
      "in a choice or button menu: the pointer to the next (Down, Right) or previous (Up, Left) "
      "item"},

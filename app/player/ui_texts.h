@@ -16,25 +16,37 @@
 enum class UiLanguage { English, Japanese, Chinese };
 
 enum class UiText {
-    SlotQuickName,       // the quick slot's row in the slot menu
-    SlotName,            // "Slot {}"
-    SlotEmpty,           // an empty slot
-    SlotUnusable,        // "cannot be used: {}"
-    SlotMenuKeys,        // the slot menu's key line
-    TheQuickSlot,        // in a sentence
-    TheSlot,             // "slot {}" in a sentence
-    AskReplace,          // "Replace the snapshot in {}, taken {}?"
-    AskReplaceUnusable,  // "The file in {} is not a snapshot this game can use ({}). Replace it
-                         // ...?"
-    AskRestore,          // "Go back to the snapshot in {}, taken {}? ..."
-    TakeFailed,          // "No snapshot was taken into {}: {}."
-    NoticeQuickSaved,    // a notice: the quick slot was written
-    NoticeQuickLoaded,   // a notice: the game went back to the quick slot
-    NoticeSaved,         // "Snapshot taken into {}"
-    NoticeLoaded,        // "Back to the snapshot in {}"
-    NoticeScreenshot,    // "Screenshot written: {}"
-    NoticeRefused,       // "Not restored: {}"
-    BoxCaption,          // the caption of the engine's own boxes
+    SlotQuickName,          // the quick slot's row in the slot menu
+    SlotName,               // "Slot {}"
+    SlotEmpty,              // an empty slot
+    SlotUnusable,           // "cannot be used: {}"
+    SlotMenuKeys,           // the slot menu's key line
+    TheQuickSlot,           // in a sentence
+    TheSlot,                // "slot {}" in a sentence
+    AskReplace,             // "Replace the snapshot in {}, taken {}?"
+    AskReplaceUnusable,     // "The file in {} is not a snapshot this game can use ({}). Replace it
+                            // ...?"
+    AskRestore,             // "Go back to the snapshot in {}, taken {}? ..."
+    TakeFailed,             // "No snapshot was taken into {}: {}."
+    NoticeQuickSaved,       // a notice: the quick slot was written
+    NoticeQuickLoaded,      // a notice: the game went back to the quick slot
+    NoticeSaved,            // "Snapshot taken into {}"
+    NoticeLoaded,           // "Back to the snapshot in {}"
+    NoticeScreenshot,       // "Screenshot written: {}"
+    NoticeRefused,          // "Not restored: {}"
+    BoxCaption,             // the caption of the engine's own boxes
+    SettingSkipFactor,      // the settings panel's rows: fast-forward's factor
+    SettingAutoDelay,       // auto mode's delay
+    SettingAutoDelayValue,  // "{} ms + {} ms a character"
+    SettingSkipUnseen,      // the skip of read text passes unseen text too
+    SettingScaleMode,       // how the picture fills the window
+    SettingFilter,          // how a scaled picture is drawn
+    SettingFullScreen,      // full screen (or a window)
+    SettingLanguage,        // the interface language
+    SettingOn,              // a setting's "on"
+    SettingOff,             // ... "off"
+    SettingsKeyList,        // the title above the engine's keys
+    SettingsKeys,           // the panel's key line
     kCount
 };
 

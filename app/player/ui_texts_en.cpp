@@ -25,6 +25,18 @@ constexpr UiTextRow kRows[] = {
     {UiText::NoticeScreenshot, "Screenshot written: {}"},
     {UiText::NoticeRefused, "Not restored: {}"},
     {UiText::BoxCaption, "Vomarin"},
+    {UiText::SettingSkipFactor, "Fast-forward speed"},
+    {UiText::SettingAutoDelay, "Auto mode delay"},
+    {UiText::SettingAutoDelayValue, "{} ms + {} ms a character"},
+    {UiText::SettingSkipUnseen, "Skip unseen text"},
+    {UiText::SettingScaleMode, "Scale mode"},
+    {UiText::SettingFilter, "Filter"},
+    {UiText::SettingFullScreen, "Full screen"},
+    {UiText::SettingLanguage, "Interface language"},
+    {UiText::SettingOn, "on"},
+    {UiText::SettingOff, "off"},
+    {UiText::SettingsKeyList, "Keys"},
+    {UiText::SettingsKeys, "Left/Right: change   Up/Down: select   Esc: close"},
 };
 
 }  // namespace

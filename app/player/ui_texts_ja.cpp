@@ -24,6 +24,18 @@ constexpr UiTextRow kRows[] = {
     {UiText::NoticeScreenshot, "スクリーンショットを保存しました: {}"},
     {UiText::NoticeRefused, "戻れませんでした: {}"},
     {UiText::BoxCaption, "Vomarin"},
+    {UiText::SettingSkipFactor, "早送りの速さ"},
+    {UiText::SettingAutoDelay, "オートモードの待ち時間"},
+    {UiText::SettingAutoDelayValue, "{} ミリ秒＋1文字 {} ミリ秒"},
+    {UiText::SettingSkipUnseen, "未読もスキップ"},
+    {UiText::SettingScaleMode, "拡大の仕方"},
+    {UiText::SettingFilter, "フィルタ"},
+    {UiText::SettingFullScreen, "全画面"},
+    {UiText::SettingLanguage, "表示言語"},
+    {UiText::SettingOn, "オン"},
+    {UiText::SettingOff, "オフ"},
+    {UiText::SettingsKeyList, "キー"},
+    {UiText::SettingsKeys, "左右：変更　上下：選択　Esc：閉じる"},
 };
 
 }  // namespace

@@ -22,6 +22,18 @@ constexpr UiTextRow kRows[] = {
     {UiText::NoticeScreenshot, "已保存截图: {}"},
     {UiText::NoticeRefused, "无法恢复: {}"},
     {UiText::BoxCaption, "Vomarin"},
+    {UiText::SettingSkipFactor, "快进速度"},
+    {UiText::SettingAutoDelay, "自动模式等待"},
+    {UiText::SettingAutoDelayValue, "{} 毫秒＋每字 {} 毫秒"},
+    {UiText::SettingSkipUnseen, "跳过未读文字"},
+    {UiText::SettingScaleMode, "缩放方式"},
+    {UiText::SettingFilter, "过滤"},
+    {UiText::SettingFullScreen, "全屏"},
+    {UiText::SettingLanguage, "界面语言"},
+    {UiText::SettingOn, "开"},
+    {UiText::SettingOff, "关"},
+    {UiText::SettingsKeyList, "按键"},
+    {UiText::SettingsKeys, "左右：更改　上下：选择　Esc：关闭"},
 };
 
 }  // namespace
