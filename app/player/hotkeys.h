@@ -40,10 +40,12 @@ inline constexpr Hotkey kHotkeys[] = {
     {"Space", "in a choice or button menu: select the item under the pointer (as Return)"},
     {"Gamepad d-pad or left stick",
      "in a choice or button menu: the pointer to the next (down, right) or previous (up, left) "
-     "item; over the backlog or slot menu: the arrow keys; elsewhere up and down turn the mouse "
+     "item; over the backlog, slot menu or settings panel: the arrow keys; elsewhere up and down "
+     "turn the mouse "
      "wheel a notch"},
     {"Gamepad A",
-     "in a choice or button menu, over the backlog or slot menu and in a text box: Return; "
+     "in a choice or button menu, over the backlog, slot menu or settings panel and in a text box: "
+     "Return; "
      "elsewhere a left click at the pointer"},
     {"Gamepad B", "a right click at the pointer"},
     {"Gamepad right shoulder (held)", "fast-forward, as held Ctrl"},

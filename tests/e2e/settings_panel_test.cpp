@@ -1,0 +1,136 @@
+// The settings panel over the demo (Alt+O): it covers the picture, pauses the
+// game, takes every input given meanwhile, writes what the player changed into
+// the preferences file at once, and the game goes on afterwards exactly as it
+// would have without it (only later by the time the panel was open).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tests/support/png_read.h"
+
+namespace {
+
+// The title clicked, the name typed: the story begins (auto mode takes it on).
+const std::string kToTheStory = R"(box 6
+1000 move 320 242
+1200 lbutton
+1500 key 27
+1700 text 小明
+2000 key 13
+)";
+
+constexpr int kFrom = 5000, kTo = 6500, kEnd = 16000;
+
+// The panel's ground (0x141820), as the backlog's.
+constexpr uint8_t kGround[3] = {0x14, 0x18, 0x20};
+
+double GroundShare(const RgbImage& p) {
+    size_t same = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            auto a = p.At(x, y);
+            if (a[0] == kGround[0] && a[1] == kGround[1] && a[2] == kGround[2]) ++same;
+        }
+    return double(same) / double(size_t(p.width) * size_t(p.height));
+}
+
+struct Timed {
+    int64_t t;
+    std::string what;
+};
+
+// What the game did: every text it drew (the text hook) and every sound.
+std::vector<Timed> Timeline(const GameFolder& game, const RunResult& r) {
+    std::vector<Timed> all;
+    std::istringstream in(game.ReadFile("texts.jsonl"));
+    for (std::string line; std::getline(in, line);)
+        if (auto e = ParseEventLine(line)) all.push_back({e->Num("t"), "text " + e->Str("text")});
+    for (const LoggedEvent& e : r.events)
+        if (e.ev() == "sound_start" || e.ev() == "sound_end")
+            all.push_back({e.Num("t"), e.ev() + " " + std::to_string(e.Num("channel"))});
+    return all;
+}
+
+// The values of `key` in the preferences text (one per section that has it).
+std::vector<std::string> ValuesOf(const std::string& prefs, const std::string& key) {
+    std::vector<std::string> values;
+    std::istringstream in(prefs);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + " = ", 0) == 0) values.push_back(line.substr(key.size() + 3));
+    return values;
+}
+
+TEST(SettingsPanel, ChangesAreSavedAtOnceAndTheGameGoesOnAsWithoutThePanel) {
+    // Opened at kFrom; Down twice to the skip of unseen text, Return turns it
+    // on; Down, Right: scale mode integer; the wheel over the filter: smooth;
+    // Down twice, Right: the interface in Japanese. Alt+A and typing
+    // meanwhile reach nothing; Alt+O closes it at kTo.
+    const std::string f = std::to_string(kFrom);
+    const std::string during = f + " key 0x4F alt\n" + "5100 key 40\n" + "5110 key 40\n" +
+                               "5120 key 13\n" + "5130 key 40\n" + "5140 key 39\n" +
+                               "5150 key 40\n" + "5160 wheel 1\n" + "5170 key 40\n" +
+                               "5180 key 40\n" + "5190 key 39\n" + "5400 key 0x41 alt\n" +
+                               "5500 text 你好\n" + std::to_string(kTo) + " key 0x4F alt\n";
+    std::vector<std::vector<Timed>> lines;
+    std::string prefs;
+    std::optional<RgbImage> shot;
+    for (const std::string& input : {kToTheStory, kToTheStory + during}) {
+        const bool panel = !lines.empty();
+        GameFolder game(panel ? "settings_panel" : "settings_panel_plain");
+        CopyDemo(game);
+        if (HasFatalFailure()) return;
+        std::vector<std::string> args = {"--auto", "--texthook", game.Path("texts.jsonl").string(),
+                                         "--max-time", std::to_string(kEnd)};
+        // After the last change.
+        if (panel)
+            args.insert(args.end(), {"--screenshot-at", "5550:" + game.Path("open.png").string()});
+        RunResult r = game.Run(args, input);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        lines.push_back(Timeline(game, r));
+        if (panel) {
+            prefs = game.ReadFile("config/preferences.ini");
+            shot = ReadPng(game.Path("open.png").string());
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(game.Path("config/preferences.ini")))
+                << "a run without the panel wrote preferences";
+        }
+    }
+
+    // Written at once, into this game's section: what was changed, and only that.
+    EXPECT_EQ(ValuesOf(prefs, "skip-unseen"), std::vector<std::string>{"yes"}) << prefs;
+    EXPECT_EQ(ValuesOf(prefs, "scale-mode"), std::vector<std::string>{"integer"}) << prefs;
+    EXPECT_EQ(ValuesOf(prefs, "filter"), std::vector<std::string>{"smooth"}) << prefs;
+    EXPECT_EQ(ValuesOf(prefs, "ui-language"), std::vector<std::string>{"ja"}) << prefs;
+    EXPECT_TRUE(ValuesOf(prefs, "auto-delay").empty()) << prefs;
+    EXPECT_NE(prefs.find("[game "), std::string::npos) << prefs;
+
+    // Open: the panel covers the picture (its ground nearly everywhere).
+    ASSERT_TRUE(shot);
+    EXPECT_GT(GroundShare(*shot), 0.80);
+
+    // The game: the same until the panel opened, then all of it later by
+    // exactly as long as the panel was open.
+    const std::vector<Timed>&plain = lines[0], &paused = lines[1];
+    size_t after = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i].t < kFrom) {
+            ASSERT_LT(i, paused.size());
+            EXPECT_EQ(paused[i].t, plain[i].t) << plain[i].what;
+            EXPECT_EQ(paused[i].what, plain[i].what);
+            continue;
+        }
+        if (plain[i].t + (kTo - kFrom) > kEnd) break;
+        ASSERT_LT(i, paused.size()) << plain[i].what << " never came after the panel";
+        EXPECT_EQ(paused[i].t, plain[i].t + (kTo - kFrom)) << plain[i].what;
+        EXPECT_EQ(paused[i].what, plain[i].what);
+        ++after;
+    }
+    EXPECT_GE(after, 4u) << "too little happened after the panel to compare";
+}
+
+}  // namespace
