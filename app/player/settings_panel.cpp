@@ -37,7 +37,7 @@ constexpr std::array kSettings = {Setting::SkipFactor, Setting::AutoDelay, Setti
                                   Setting::ScaleMode,  Setting::Filter,    Setting::FullScreen,
                                   Setting::Language};
 
-constexpr std::array<long, 7> kSkipFactors = {2, 4, 8, 16, 32, 64, 1};
+constexpr std::array<long, 7> kSkipFactors = {1, 2, 4, 8, 16, 32, 64};
 constexpr std::array<long, 8> kAutoBases = {400, 800, 1200, 1600, 2000, 3000, 4000, 6000};
 constexpr std::array<std::string_view, 3> kScaleModes = {"fit", "integer", "stretch"};
 constexpr std::array<std::string_view, 2> kFilters = {"nearest", "smooth"};
