@@ -16,12 +16,13 @@ enum class PadButton : uint8_t {
     DpadDown,
     DpadLeft,
     DpadRight,
+    Back,  // Back, Select or View: the settings panel
 };
-inline constexpr int kPadButtonCount = 8;
+inline constexpr int kPadButtonCount = 9;
 
 // The buttons' names in input files and documentation, in PadButton order.
 inline constexpr std::string_view kPadButtonNames[kPadButtonCount] = {
-    "a", "b", "start", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright",
+    "a", "b", "start", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright", "back",
 };
 
 inline std::optional<PadButton> PadButtonNamed(std::string_view name) {

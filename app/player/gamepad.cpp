@@ -102,6 +102,9 @@ void Press(Machine& m, PadButton button, std::vector<WindowMessage>& out) {
         case PadButton::Start:
             out.push_back({win32::WM_SYSKEYDOWN, kBacklogKey, kKeyLParam | kAltContext});
             break;
+        case PadButton::Back:
+            out.push_back({win32::WM_SYSKEYDOWN, kSettingsKey, kKeyLParam | kAltContext});
+            break;
         case PadButton::DpadUp:
         case PadButton::DpadDown: {
             const bool down = button == PadButton::DpadDown;

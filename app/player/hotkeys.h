@@ -50,5 +50,6 @@ inline constexpr Hotkey kHotkeys[] = {
     {"Gamepad B", "a right click at the pointer"},
     {"Gamepad right shoulder (held)", "fast-forward, as held Ctrl"},
     {"Gamepad Start", "open the backlog (as Alt+B)"},
+    {"Gamepad Back", "open the settings panel (as Alt+O)"},
     {"Print Screen", "write the game's picture as PNG into the pictures folder's Vomarin/"},
 };

@@ -26,6 +26,7 @@ constexpr ButtonPair kButtons[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
 };
 
 SDL_GameControllerButton SdlOf(PadButton pad) {

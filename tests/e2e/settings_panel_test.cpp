@@ -134,3 +134,62 @@ TEST(SettingsPanel, ChangesAreSavedAtOnceAndTheGameGoesOnAsWithoutThePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OpenClose {
+    const char* name;
+    const char* open;  // at kOpenAt, and what comes up again at kOpenAt + 50 (or "")
+    const char* openUp;
+    const char* close;  // at kOpenAt + 500, and its button's release at + 550
+    const char* closeUp;
+};
+
+class SettingsPanelOpens : public ::testing::TestWithParam<OpenClose> {};
+
+// Opened by its key or the gamepad's Back, closed by Esc, a right click (the
+// pad's B) or its key again: the panel covers the picture while open, and once
+// closed the picture is the game's own, byte for byte.
+TEST_P(SettingsPanelOpens, CoversThePictureAndClosingLeavesItAsItWas) {
+    const OpenClose& c = GetParam();
+    constexpr int kOpenAt = 6000;
+    GameFolder plainGame(std::string("settings_open_plain_") + c.name),
+        game(std::string("settings_open_") + c.name);
+    CopyDemo(plainGame);
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    RunResult plain = plainGame.Run(
+        {"--screenshot-at", std::to_string(kOpenAt) + ":" + plainGame.Path("plain.png").string(),
+         "--max-time", std::to_string(kOpenAt + 100)},
+        kToTheStory);
+    ASSERT_EQ(plain.exitCode, 0) << plain.stderrText;
+    std::string input = kToTheStory + std::to_string(kOpenAt) + " " + c.open + "\n";
+    if (*c.openUp) input += std::to_string(kOpenAt + 50) + " " + c.openUp + "\n";
+    input += std::to_string(kOpenAt + 500) + " " + c.close + "\n";
+    if (*c.closeUp) input += std::to_string(kOpenAt + 550) + " " + c.closeUp + "\n";
+    RunResult r = game.Run(
+        {"--screenshot-at", std::to_string(kOpenAt + 100) + ":" + game.Path("open.png").string(),
+         "--screenshot-at", std::to_string(kOpenAt + 600) + ":" + game.Path("closed.png").string(),
+         "--max-time", std::to_string(kOpenAt + 700)},
+        input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::optional<RgbImage> before = ReadPng(plainGame.Path("plain.png").string()),
+                            open = ReadPng(game.Path("open.png").string()),
+                            closed = ReadPng(game.Path("closed.png").string());
+    ASSERT_TRUE(before && open && closed);
+    EXPECT_GT(GroundShare(*open), 0.80);
+    EXPECT_TRUE(closed->rgb == before->rgb) << "the picture after the panel is not the game's";
+    // Nothing was written: the panel only opened and closed.
+    EXPECT_FALSE(std::filesystem::exists(game.Path("config/preferences.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, SettingsPanelOpens,
+    ::testing::Values(OpenClose{"alt_o_esc", "key 0x4F alt", "", "key 27", ""},
+                      OpenClose{"alt_o_twice", "key 0x4F alt", "", "key 0x4F alt", ""},
+                      OpenClose{"alt_o_right_click", "key 0x4F alt", "", "rbutton", ""},
+                      OpenClose{"pad_back_b", "pad back down", "pad back up", "pad b down",
+                                "pad b up"}),
+    [](const ::testing::TestParamInfo<OpenClose>& i) { return std::string(i.param.name); });
+
+}  // namespace

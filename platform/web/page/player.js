@@ -191,7 +191,7 @@ canvas.addEventListener('dblclick', () => { if (lastPointer !== 'mouse') ime.foc
 // PadButton (platform/gamepad.h).
 // The left stick is the d-pad too, as on the desktop (StickAxis): a direction
 // goes down past half the stick's travel and comes up below a quarter.
-const kPadButtons = [[0, 0], [1, 1], [9, 2], [5, 3], [12, 4], [13, 5], [14, 6], [15, 7]];
+const kPadButtons = [[0, 0], [1, 1], [9, 2], [5, 3], [12, 4], [13, 5], [14, 6], [15, 7], [8, 8]];
 const kStickDirections = [[0, -1, 6], [0, 1, 7], [1, -1, 4], [1, 1, 5]];  // axis, sign, PadButton
 const padHeld = kPadButtons.map(() => false);
 let sticks = new Map();  // pad index: the directions its stick holds

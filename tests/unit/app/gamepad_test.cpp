@@ -61,6 +61,8 @@ TEST(Gamepad, ButtonsOutsideMenusStandForTheMouseAndTheBacklogKey) {
              {PadButton::B, {{win32::WM_RBUTTONDOWN, 2, pointer}}},
              // Start is Alt+B exactly as a keyboard (and the input file) gives it.
              {PadButton::Start, {ScriptedMessage("0 key " + std::to_string(kBacklogKey) + " alt")}},
+             // Back is Alt+O, the settings panel, likewise.
+             {PadButton::Back, {ScriptedMessage("0 key " + std::to_string(kSettingsKey) + " alt")}},
              {PadButton::DpadUp, {{win32::WM_MOUSEWHEEL, 120u << 16, screen}}},
              {PadButton::DpadDown,
               {{win32::WM_MOUSEWHEEL, uint32_t(uint16_t(-120)) << 16, screen}}},
