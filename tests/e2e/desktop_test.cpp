@@ -1288,3 +1288,31 @@ TEST_F(Desktop, AGamepadAnswersAChoiceAndABoxWithItsDpadOrItsLeftStick) {
         EXPECT_EQ(count("gamepad \"Vomarin test pad\" pulled out"), play.pulledOut) << play.name;
     }
 }
+
+// The settings panel in the window, driven by a gamepad (the VOMARIN_TEST_PAD
+// hook): Back opens it, the d-pad goes down to the scale mode and right
+// changes it, Back closes it; the preferences file has the new mode at once,
+// and the game ended by itself as it would have.
+TEST_F(Desktop, TheSettingsPanelChangesTheScaleModeFromAGamepad) {
+    GameFolder game("desktop_settings_panel");
+    game.AddScripts({R"(
+        AssignText s15, ""
+        OpenSystem 320, 240, 1, 4, s15, g31
+        CreateBitmap 0, 320, 240, 0
+        FillBitmap 0, 40, 80, 120, 255
+        SetLayers 0
+        Wait 2500
+        EndAllTasks
+)"});
+    std::string err;
+    ASSERT_EQ(
+        RunWithTestPad(
+            game, "300:attach,900:back,1300:dpdown,1500:dpdown,1700:dpdown,1900:dpright,2300:back",
+            err),
+        0)
+        << err;
+    const std::string prefs = game.ReadFile("config/preferences.ini");
+    EXPECT_NE(prefs.find("scale-mode = integer\n"), std::string::npos) << prefs << err;
+    EXPECT_EQ(prefs.find("skip-factor"), std::string::npos) << prefs;
+    EXPECT_EQ(prefs.find("auto-delay"), std::string::npos) << prefs;
+}
