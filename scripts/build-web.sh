@@ -102,6 +102,11 @@ cp build/demo/demo.ini build/demo/*.arc "$out/page/demo/"
 cp -r build/demo/cd "$out/page/demo/cd"
 # The page opens a served game by its manifest.
 build/sciarc manifest "$out/page/demo"
+# The runner's demo beside it, as build/demo is beside build/vomarin.
+rm -rf "$out/demo"
+mkdir -p "$out/demo"
+cp build/demo/demo.ini build/demo/*.arc "$out/demo/"
+cp -r build/demo/cd "$out/demo/cd"
 # The service worker's version: a hash of every file it keeps, so a new build
 # replaces the cache of the old.
 version=$(cd "$out/page" && find . -type f ! -name '*.br' ! -name '*.gz' ! -name sw.js -print0 | sort -z |
