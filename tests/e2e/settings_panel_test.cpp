@@ -193,3 +193,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpenClose>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The pointer: a click on the first row (the fast-forward factor, 8 by
+// default) steps it on to 16, the wheel turned down over the same row steps
+// it back and on down to 4; a click below the rows changes nothing.
+TEST(SettingsPanel, AClickAndTheWheelChangeTheRowUnderThePointer) {
+    GameFolder game("settings_click");
+    CopyDemo(game);
+    if (HasFatalFailure()) return;
+    const std::string input = kToTheStory +
+                              "6000 key 0x4F alt\n6100 move 100 35\n6200 lbutton\n"
+                              "6300 move 100 440\n6400 lbutton\n"
+                              "6500 move 100 35\n6600 wheel -1\n6700 wheel -1\n7000 key 27\n";
+    RunResult r = game.Run({"--max-time", "7200"}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string prefs = game.ReadFile("config/preferences.ini");
+    EXPECT_EQ(ValuesOf(prefs, "skip-factor"), std::vector<std::string>{"4"}) << prefs;
+    EXPECT_TRUE(ValuesOf(prefs, "skip-unseen").empty()) << prefs;
+}
+
+}  // namespace
