@@ -167,3 +167,11 @@ void PanelRowList::Draw(Machine& m, Bitmap& picture) {
                  0xFFFFFF, 192);
     }
 }
+
+void PanelRowList::DrawKeysLine(Machine& m, Bitmap& picture, std::string_view keys,
+                                uint32_t colour) {
+    PanelFont* font = Font(m);
+    if (!font || keys.empty()) return;
+    DrawPanelText(picture, *font, keys, kMargin, picture.height - kMargin - font->metrics.height,
+                  colour);
+}

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/player/overlay_drawing.h"
@@ -35,6 +36,8 @@ public:
     void Layout(Machine& m, int width, int height);
     // The ground, the visible bands, the selected row framed, a scroll bar.
     void Draw(Machine& m, Bitmap& picture);
+    // A panel's line of keys, on the line kept free below the list.
+    void DrawKeysLine(Machine& m, Bitmap& picture, std::string_view keys, uint32_t colour);
 
     // The first band shown, and the largest first band that still fills the list.
     int First() const { return first_; }

@@ -107,10 +107,7 @@ public:
 
     void Draw(Machine& m, Bitmap& picture) override {
         list_.Draw(m, picture);
-        PanelFont* font = list_.Font(m);
-        if (!font || keys_.empty()) return;
-        DrawPanelText(picture, *font, keys_, PanelRowList::kMargin,
-                      picture.height - PanelRowList::kMargin - font->metrics.height, kKeyColour);
+        list_.DrawKeysLine(m, picture, keys_, kKeyColour);
     }
 
     Answer Take(Machine& m, const WindowMessage& msg) override {

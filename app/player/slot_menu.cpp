@@ -72,11 +72,7 @@ public:
 
     void Draw(Machine& m, Bitmap& picture) override {
         list_.Draw(m, picture);
-        // The keys, on the line kept free below the list.
-        PanelFont* font = list_.Font(m);
-        if (!font || keys_.empty()) return;
-        DrawPanelText(picture, *font, keys_, PanelRowList::kMargin,
-                      picture.height - PanelRowList::kMargin - font->metrics.height, kKeysColour);
+        list_.DrawKeysLine(m, picture, keys_, kKeysColour);
     }
 
     Answer Take(Machine& m, const WindowMessage& msg) override {
