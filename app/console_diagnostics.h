@@ -31,7 +31,7 @@ public:
     void Trace(std::string_view line) override;
 
     // Lines of the process itself, already UTF-8 (paths, the command line).
-    void SayUtf8(std::string_view line);
+    void SayUtf8(std::string_view line) override;
     void FactUtf8(std::string_view line);
 
 private:

@@ -115,6 +115,8 @@ public:
     void Attach(Engine& engine) override {
         engine_ = &engine;
         engine.app.restoreKeepsWindow = true;
+        // A failed start-up is explained in a box of its own after the original's.
+        engine.app.startup.inBox = true;
         // The settings panel's scale mode, filter and full screen, shown at once.
         engine.app.settings.applyDisplay = [this, &engine](const DisplaySettings& d) {
             SdlVideo& v = *loop_->Video();

@@ -435,6 +435,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     SetUpReadingAssists(m, AssistSettingsOf(options, dataFolder, diagnostics));
     if (options.notices.value_or(true)) SetUpNotices(m);
     App(m).uiLanguage = UiLanguageOf(options);
+    App(m).startup.gameGiven = !options.game.empty();
     SetUpSnapshotSlots(m, dataFolder, game.baseName);
     App(m).settings.prefs = backend.playerPrefs;
     App(m).settings.display = {options.scaleMode.value_or("fit"),

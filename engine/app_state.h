@@ -12,6 +12,7 @@
 #include "app/player/settings_panel.h"
 #include "app/player/slot_requests.h"
 #include "app/player/snapshot_slots.h"
+#include "app/player/startup_explained.h"
 #include "app/player/ui_texts.h"
 #include "engine/main_window.h"
 #include "engine/stop_handler.h"
@@ -48,6 +49,8 @@ struct AppState {
     SettingsHooks settings;
     // The short notice over the picture (quick save, screenshot, ...).
     NoticeState notice;
+    // How a failed start-up is explained, and what failed.
+    StartupExplaining startup;
 
     // Group 5's message-box buffers: caption and text, at most 1023 bytes each.
     std::array<char, 1024> messageCaption{};

@@ -3,17 +3,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/player/engine_box.h"
+#include "engine/engine.h"
 #include "engine/startup.h"
 #include "platform/win32_ids.h"
 #include "vm/engine_texts.h"
 #include "vm/machine.h"
 
-// The text is plain ASCII, the same bytes in every code page.
+// The box is the engine's own, in the player's language; the terminal's line in English.
 void RefuseSnapshot(Machine& m, const std::string& path, const std::string& why) {
     std::fprintf(stderr, "vomarin: the snapshot %s cannot be restored: %s\n", path.c_str(),
                  why.c_str());
-    m.ShowBox("Vomarin", "The snapshot " + path + " cannot be restored: " + why + ".",
-              win32::MB_OK | win32::MB_ICONERROR, texts::kEngineCodepage);
+    EngineBox(m, UiFormat(App(m).uiLanguage, UiText::SnapshotCannotRestore, {path, why}),
+              win32::MB_OK | win32::MB_ICONERROR);
 }
 
 bool RestoreSnapshotFile(Machine& m, const SnapshotGame& id, const std::string& path,

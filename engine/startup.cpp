@@ -1,5 +1,8 @@
 #include "engine/startup.h"
 
+#include "app/player/startup_explained.h"
+#include "engine/engine.h"
+
 #include "platform/shared/codepage.h"
 #include "platform/shared/host_files.h"
 #include "platform/win32_ids.h"
@@ -41,19 +44,48 @@ void ShowNotFound(Machine& m, const std::string& nameUtf8) {
     m.ShowBox(texts::kStartupErrorCaption, text, win32::MB_OK, texts::kEngineCodepage);
 }
 
-// Why the script archive could not give block 0, in the player's words.
-std::string ArchiveFailure(Machine& m, const GameLocation& game, const std::string& archiveName) {
-    std::string ini = game.iniPath;
-    if (archiveName.empty())
-        return "cannot start: the first line of " + ini +
-               " names no script archive (it should name a file in the game folder " +
-               game.baseDirectory + ")";
-    std::string named = "the script archive " + archiveName + " (the first line of " + ini + ")";
-    if (!m.GamePath(archiveName) || !m.dataArchives[0].IsOpen())
-        return "cannot start: " + named + " was not found or cannot be read in the game folder " +
-               game.baseDirectory;
-    return "cannot start: " + named + " in the game folder " + game.baseDirectory +
-           " has no readable entry 0 (the archive is damaged or not a script archive)";
+// Why the script archive could not give block 0.
+StartupFailure ArchiveFailure(Machine& m, const GameLocation& game,
+                              const std::string& archiveName) {
+    StartupFailure f;
+    f.path = game.iniPath;
+    f.folder = game.baseDirectory;
+    f.archive = archiveName;
+    if (m.memory.Refused()) {
+        f.kind = StartupFailureKind::ScriptTooLarge;
+        f.detail = m.memory.RefusalLine();
+    } else if (archiveName.empty()) {
+        f.kind = StartupFailureKind::NoArchiveNamed;
+    } else if (std::optional<std::string> path = m.GamePath(archiveName);
+               !path || !m.platform.host->ReadFile(*path, archiveName)) {
+        f.kind = StartupFailureKind::ArchiveMissing;
+    } else {
+        // The file is there and readable: what it holds is not a script archive.
+        f.kind = StartupFailureKind::ArchiveDamaged;
+    }
+    return f;
+}
+
+// The same in the terminal's English line.
+std::string ArchiveFailureLine(const StartupFailure& f, const GameLocation& game) {
+    const std::string& ini = game.iniPath;
+    const std::string named =
+        "the script archive " + f.archive + " (the first line of " + ini + ")";
+    switch (f.kind) {
+        case StartupFailureKind::NoArchiveNamed:
+            return "cannot start: the first line of " + ini +
+                   " names no script archive (it should name a file in the game folder " +
+                   game.baseDirectory + ")";
+        case StartupFailureKind::ScriptTooLarge:
+            return "cannot start: the script archive " + f.archive +
+                   "'s entry 0 is not loaded: " + f.detail;
+        case StartupFailureKind::ArchiveMissing:
+            return "cannot start: " + named +
+                   " was not found or cannot be read in the game folder " + game.baseDirectory;
+        default:
+            return "cannot start: " + named + " in the game folder " + game.baseDirectory +
+                   " has no readable entry 0 (the archive is damaged or not a script archive)";
+    }
 }
 
 }  // namespace
@@ -79,20 +111,28 @@ bool Startup(Machine& m, const GameLocation& game, std::string_view note) {
     // Read as every game file is: a link or a FIFO in its place is refused.
     std::unique_ptr<ReadableFile> iniFile =
         m.platform.host->ReadFile(game.iniPath, game.baseName + ".ini");
+    const bool iniFound = iniFile != nullptr;
     if (!ini.Open(std::move(iniFile))) {
         m.Say("cannot start: the game's .ini file " + game.iniPath +
               " is missing, empty or unreadable (give the game's folder or its .ini file)");
         ShowNotFound(m, game.iniPath);
+        StartupFailure f;
+        f.kind = !iniFound && !App(m).startup.gameGiven ? StartupFailureKind::NoGame
+                                                        : StartupFailureKind::IniUnreadable;
+        f.path = game.iniPath;
+        f.folder = game.baseDirectory;
+        ExplainStartupFailure(m, f);
         return false;
     }
     std::string archiveName = ini.NextLine().value_or("");
     bool loaded = OpenDataArchive(m, 0, archiveName) && LoadBlock(m, 0, 0, 0);
     if (!loaded) {
-        // A first script the memory budget refuses is named as such.
-        m.Say(m.memory.Refused() ? "cannot start: the script archive " + archiveName +
-                                       "'s entry 0 is not loaded: " + m.memory.RefusalLine()
-                                 : ArchiveFailure(m, game, archiveName));
+        // A first script the memory budget refuses is named as such; a
+        // damaged archive is not told as a missing game.
+        const StartupFailure f = ArchiveFailure(m, game, archiveName);
+        m.Say(ArchiveFailureLine(f, game));
         ShowNotFound(m, game.baseName);
+        ExplainStartupFailure(m, f);
         return false;
     }
     m.platform.diagnostics->Fact("script archive: " + archiveName);

@@ -11,6 +11,8 @@ public:
     virtual ~Diagnostics() = default;
     // One line about a failure or a box, without the program name or newline.
     virtual void Say(std::string_view /*line*/) {}
+    // The same for a line already in UTF-8 (a sentence in the player's language).
+    virtual void SayUtf8(std::string_view line) { Say(line); }
     // A start-up fact (game folder, .ini, code page, fonts, devices): the log only.
     virtual void Fact(std::string_view /*line*/) {}
     // Whether Trace lines are wanted; the interpreter builds none otherwise.

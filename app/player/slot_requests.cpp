@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/player/engine_box.h"
 #include "app/player/notices.h"
 #include "app/player/ui_texts.h"
 #include "engine/engine.h"
@@ -19,13 +20,9 @@ std::string SlotName(Machine& m, int slot) {
                               : UiFormat(l, UiText::TheSlot, {std::to_string(slot)});
 }
 
-// The engine's own box in the player's language: its text and its buttons
-// in the code page of that language.
+// The engine's own box in the player's language.
 int Box(Machine& m, const std::string& utf8, uint32_t flags) {
-    const UiLanguage l = App(m).uiLanguage;
-    const int codepage = UiBoxCodepage(l);
-    return m.ShowBox(FromUtf8(UiFormat(l, UiText::BoxCaption), codepage), FromUtf8(utf8, codepage),
-                     flags, codepage);
+    return EngineBox(m, utf8, flags);
 }
 
 void Take(Machine& m, const SnapshotSlots& slots, const SlotRequest& r, uint64_t elapsedMs) {

@@ -47,6 +47,25 @@ enum class UiText {
     SettingOff,             // ... "off"
     SettingsKeyList,        // the title above the engine's keys
     SettingsKeys,           // the panel's key line
+    StartFailureCaption,    // the caption of the box that explains a start-up failure
+    StartNoGameCause,       // "no game given, none beside the program ({} the .ini looked for)"
+    StartNoGameFix,
+    StartNoIniCause,  // "the folder {} holds no .ini"
+    StartNoIniFix,
+    StartSeveralInisCause,  // "the folder {} holds several .ini files ({})"
+    StartSeveralInisFix,
+    StartIniUnreadableCause,  // "the .ini {} is missing, empty or unreadable"
+    StartIniUnreadableFix,
+    StartNoArchiveNamedCause,  // "the first line of {} (the .ini) names no archive"
+    StartNoArchiveNamedFix,    // "... a file in {} (the game folder) ..."
+    StartArchiveMissingCause,  // "the archive {} is not in the game folder {}"
+    StartArchiveMissingFix,    // "copy {} (the archive) ..."
+    StartArchiveDamagedCause,  // "the archive {} in {} (the game folder) is damaged"
+    StartArchiveDamagedFix,    // "copy {} (the archive) again"
+    StartScriptTooLargeCause,  // "the first script of {} (the archive) does not fit ({} the
+                               // budget)"
+    StartScriptTooLargeFix,
+    SnapshotCannotRestore,  // "The snapshot {} cannot be restored: {}."
     kCount
 };
 

@@ -23,7 +23,7 @@ constexpr UiTextRow kRows[] = {
     {UiText::NoticeLoaded, "{}のスナップショットに戻りました"},
     {UiText::NoticeScreenshot, "スクリーンショットを保存しました: {}"},
     {UiText::NoticeRefused, "戻れませんでした: {}"},
-    {UiText::BoxCaption, "Vomarin"},
+    {UiText::BoxCaption, "Vomarin プレイヤー"},
     {UiText::SettingSkipFactor, "早送りの速さ"},
     {UiText::SettingAutoDelay, "オートモードの待ち時間"},
     {UiText::SettingAutoDelayValue, "{} ミリ秒＋1文字 {} ミリ秒"},
@@ -36,6 +36,44 @@ constexpr UiTextRow kRows[] = {
     {UiText::SettingOff, "オフ"},
     {UiText::SettingsKeyList, "キー"},
     {UiText::SettingsKeys, "左右：変更　上下：選択　Esc：閉じる"},
+    {UiText::StartFailureCaption, "Vomarin: ゲームを起動できません"},
+    {UiText::StartNoGameCause,
+     "ゲームが指定されておらず、プログラムの横にもゲームがありません（{} がありません）。"},
+    {UiText::StartNoGameFix,
+     "ゲームのフォルダか .ini ファイルを指定して起動してください（vomarin "
+     "/path/to/the/game）。vomarin --add フォルダ でゲームを追加でき、vomarin --list "
+     "で以前遊んだゲームを一覧できます。"},
+    {UiText::StartNoIniCause,
+     "フォルダ {} に .ini ファイルがありません。ゲームのフォルダではありません。"},
+    {UiText::StartNoIniFix,
+     "ディスクからゲームのファイルをコピーしたフォルダを選んでください。そこにゲームの .ini "
+     "ファイルとアーカイブがあります。"},
+    {UiText::StartSeveralInisCause,
+     "フォルダ {} に .ini ファイルが複数あり（{}）、どのゲームを起動するか決められません。"},
+    {UiText::StartSeveralInisFix,
+     "起動するゲームの .ini ファイルを指定してください（vomarin フォルダ/名前.ini）。"},
+    {UiText::StartIniUnreadableCause, "ゲームの .ini ファイル {} がないか、空か、読み込めません。"},
+    {UiText::StartIniUnreadableFix,
+     ".ini ファイルをディスクからもう一度コピーし、読み取りの権限があるか確かめてください。"},
+    {UiText::StartNoArchiveNamedCause, "{} の1行目にスクリプトアーカイブの名前がありません。"},
+    {UiText::StartNoArchiveNamedFix,
+     ".ini の1行目には {} にあるスクリプトアーカイブのファイル名が必要です。.ini "
+     "をディスクからもう一度コピーしてください。"},
+    {UiText::StartArchiveMissingCause,
+     "スクリプトアーカイブ {} がゲームフォルダ {} にないか、読み込めません。"},
+    {UiText::StartArchiveMissingFix,
+     "{} をディスクからゲームフォルダにコピーし、読み取りの権限があるか確かめてください。"},
+    {UiText::StartArchiveDamagedCause,
+     "スクリプトアーカイブ {}（ゲームフォルダ "
+     "{}）は壊れているか、スクリプトアーカイブではありません。最初のスクリプトを読み込めません。"},
+    {UiText::StartArchiveDamagedFix,
+     "{} "
+     "をディスクからもう一度コピーしてください。途中で切れたコピーや、同じ名前の別のファイルでこう"
+     "なります。"},
+    {UiText::StartScriptTooLargeCause,
+     "{} の最初のスクリプトがゲームのメモリ上限に収まりません（{}）。"},
+    {UiText::StartScriptTooLargeFix, "--memory-limit を大きくするか、指定せずに起動してください。"},
+    {UiText::SnapshotCannotRestore, "スナップショット {} を復元できません: {}。"},
 };
 
 }  // namespace

@@ -83,16 +83,20 @@ TEST(UiLanguage, TheLocaleChoosesTheLanguageOfTheEnginesBoxesAndNotices) {
         const char* env;
         const char* extra;
         const char* askStart;  // the restore box's text begins so
+        const char* caption;   // the engine's box's caption
     };
     const Row rows[] = {
-        {"english", "LANG=C.UTF-8", "", "Go back to the snapshot in the quick slot, taken "},
-        {"japanese", "LANG=ja_JP.UTF-8", "", "クイックスロットのスナップショット ("},
-        {"chinese", "LANG=zh_CN.UTF-8", "", "要回到快速存档位中的快照 ("},
+        {"english", "LANG=C.UTF-8", "", "Go back to the snapshot in the quick slot, taken ",
+         "Vomarin player"},
+        {"japanese", "LANG=ja_JP.UTF-8", "", "クイックスロットのスナップショット (",
+         "Vomarin プレイヤー"},
+        {"chinese", "LANG=zh_CN.UTF-8", "", "要回到快速存档位中的快照 (", "Vomarin 播放器"},
         {"lc_all_first", "LANG=zh_CN.UTF-8 LC_ALL=ja_JP.UTF-8", "",
-         "クイックスロットのスナップショット ("},
+         "クイックスロットのスナップショット (", "Vomarin プレイヤー"},
         {"lc_messages_before_lang", "LANG=ja_JP.UTF-8 LC_MESSAGES=en_US.UTF-8", "",
-         "Go back to the snapshot in the quick slot, taken "},
-        {"option_wins", "LANG=ja_JP.UTF-8", "--ui-language zh", "要回到快速存档位中的快照 ("},
+         "Go back to the snapshot in the quick slot, taken ", "Vomarin player"},
+        {"option_wins", "LANG=ja_JP.UTF-8", "--ui-language zh", "要回到快速存档位中的快照 (",
+         "Vomarin 播放器"},
     };
     std::vector<std::vector<uint8_t>> notices;
     for (const Row& r : rows) {
@@ -103,7 +107,7 @@ TEST(UiLanguage, TheLocaleChoosesTheLanguageOfTheEnginesBoxesAndNotices) {
         // The game's own box first, as the game has it; then the engine's.
         ASSERT_EQ(p.boxes.size(), 2u) << r.name << ": " << p.stderrText;
         EXPECT_EQ(p.boxes[0].Str("text"), "0") << r.name;
-        EXPECT_EQ(p.boxes[1].Str("caption"), "Vomarin") << r.name;
+        EXPECT_EQ(p.boxes[1].Str("caption"), r.caption) << r.name;
         EXPECT_EQ(p.boxes[1].Str("text").rfind(r.askStart, 0), 0u)
             << r.name << ": " << p.boxes[1].Str("text");
         // The quick save's notice is over the picture, at its bottom.
