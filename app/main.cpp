@@ -7,6 +7,7 @@
 #include "app/backend.h"
 #include "app/codepage_choice.h"
 #include "app/console_diagnostics.h"
+#include "app/game_identity.h"
 #include "app/game_library.h"
 #include "app/game_settings.h"
 #include "app/option_checks.h"
@@ -30,6 +31,27 @@ int ListTracks(const Options& options, const GameLocation& game) {
     TrackList tracks = FindTracks(TrackFolders(options.cdDir, game.baseDirectory, ""));
     for (const std::string& line : DescribeTracks(tracks)) std::puts(line.c_str());
     return 0;
+}
+
+// The player's preferences of this game: its section is keyed by the game's
+// identity, and the section the last release kept under the .ini's path is
+// moved there and written at once (the file is replaced atomically, so the
+// values are in the old section or the new one, never lost).
+Preferences LoadGamePreferences(const Options& options, const GameLocation& game, Host& host,
+                                ConsoleDiagnostics& diagnostics) {
+    std::string warning;
+    Preferences prefs = Preferences::Load(PreferencesPath(options.configDir),
+                                          IdentifyGame(game, host).id, game.iniPath, warning);
+    if (!warning.empty()) diagnostics.SayUtf8(warning);
+    if (prefs.Migrated()) {
+        if (prefs.Save())
+            diagnostics.SayUtf8("the preferences of " + game.iniPath + " are now kept under [" +
+                                prefs.GameSection() + "] in " + prefs.Path());
+        else
+            diagnostics.SayUtf8("cannot write the preferences file " + prefs.Path() +
+                                "; this game's values stay under its .ini's path for now");
+    }
+    return prefs;
 }
 
 }  // namespace
@@ -93,18 +115,14 @@ int main(int argc, char** argv) {
     std::string untrusted;
     if (!options->headless && options->inputFile.empty() &&
         TrustPlayerFolder(ConfigFolder(options->configDir), untrusted)) {
-        std::string warning;
-        prefs = Preferences::Load(PreferencesPath(options->configDir), game->iniPath, warning);
-        if (!warning.empty()) diagnostics.SayUtf8(warning);
+        prefs = LoadGamePreferences(*options, *game, host, diagnostics);
         options->ApplyPreferences(prefs);
     } else if (!options->configDir.empty() &&
                TrustPlayerFolder(ConfigFolder(options->configDir), untrusted)) {
         // A headless or replayed run with a config folder named: the run stays
         // as its command line says, but what the settings panel changes is
         // written there (as a desktop run writes it).
-        std::string warning;
-        prefs = Preferences::Load(PreferencesPath(options->configDir), game->iniPath, warning);
-        if (!warning.empty()) diagnostics.SayUtf8(warning);
+        prefs = LoadGamePreferences(*options, *game, host, diagnostics);
     }
     // Vomarin's own settings in the .ini's [vomarin] section; the command line wins.
     std::optional<std::vector<uint8_t>> iniBytes = ReadFileBytes(game->iniPath);

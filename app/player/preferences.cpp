@@ -50,10 +50,17 @@ std::string GameSectionName(std::string_view iniPath) {
     return "game " + (ec ? std::string(iniPath) : p.lexically_normal().string());
 }
 
-Preferences Preferences::Load(std::string path, std::string_view iniPath, std::string& warning) {
+std::string GameIdSectionName(std::string_view gameId) {
+    std::string name = "game ";
+    for (char c : gameId) name += (c == ']' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    return name;
+}
+
+Preferences Preferences::Load(std::string path, std::string_view gameId, std::string_view iniPath,
+                              std::string& warning) {
     Preferences p;
     p.path_ = std::move(path);
-    p.gameSection_ = GameSectionName(iniPath);
+    p.gameSection_ = gameId.empty() ? GameSectionName(iniPath) : GameIdSectionName(gameId);
     std::string why;
     std::optional<std::string> text = ReadText(p.path_, why);
     std::string error;
@@ -66,8 +73,20 @@ Preferences Preferences::Load(std::string path, std::string_view iniPath, std::s
         p.doc_ = {};
     } else {
         p.writable_ = true;
+        if (!gameId.empty()) p.MoveOldSection(GameSectionName(iniPath));
     }
     return p;
+}
+
+void Preferences::MoveOldSection(const std::string& oldName) {
+    if (oldName == gameSection_ || doc_.Find(gameSection_)) return;
+    for (PreferenceSection& s : doc_.sections) {
+        if (s.name != oldName) continue;
+        // Renamed where it stands: its values and their order are kept.
+        s.name = gameSection_;
+        changed_ = migrated_ = true;
+        return;
+    }
 }
 
 std::optional<std::string> Preferences::Get(std::string_view key) const {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/player/preferences_file.h"
 
@@ -20,7 +21,18 @@ public:
     // Reads `path` for the game whose .ini is `iniPath`. A missing file is an
     // empty one; a file that cannot be read or parsed sets `warning`, is used
     // as empty and is never overwritten.
-    static Preferences Load(std::string path, std::string_view iniPath, std::string& warning);
+    static Preferences Load(std::string path, std::string_view iniPath, std::string& warning) {
+        return Load(std::move(path), {}, iniPath, warning);
+    }
+    // The same for the game whose identity is `gameId` (IdentifyGame): its
+    // section is GameIdSectionName(gameId), so two games of the same .ini name
+    // keep their own values and a moved game keeps them. A section the last
+    // release kept under the .ini's path is moved there in memory (Migrated;
+    // the next Save writes it) when the game has none of its own yet; when it
+    // has, the old section stays in the file as it is. An empty `gameId` (an
+    // archive that cannot be read) keys the section by the path as before.
+    static Preferences Load(std::string path, std::string_view gameId, std::string_view iniPath,
+                            std::string& warning);
 
     std::optional<std::string> Get(std::string_view key) const;
     // A whole number within [min, max]; none when absent or not one.
@@ -46,17 +58,24 @@ public:
     const std::string& Path() const { return path_; }
     const std::string& GameSection() const { return gameSection_; }
     const PreferencesDocument& Document() const { return doc_; }
+    // The section under the .ini's path was moved to the identity's in Load.
+    bool Migrated() const { return migrated_; }
 
 private:
+    void MoveOldSection(const std::string& oldName);
     std::string path_;
     std::string gameSection_;
     PreferencesDocument doc_;
     bool writable_ = false;
     bool changed_ = false;
+    bool migrated_ = false;
 };
 
 // <config folder>/preferences.ini, beside the settings store; `configDir`
 // empty = the XDG config folder's vomarin/.
 std::string PreferencesPath(const std::string& configDir);
-// "game <absolute path of the .ini>".
+// "game <absolute path of the .ini>": the key of the last release.
 std::string GameSectionName(std::string_view iniPath);
+// "game <identity>" (a ']' or a control character in it becomes '_', so the
+// name stays one section header).
+std::string GameIdSectionName(std::string_view gameId);

@@ -116,8 +116,9 @@ bool ParsePreferences(std::string_view text, PreferencesDocument& out, std::stri
 
 std::string FormatPreferences(const PreferencesDocument& doc) {
     std::string text =
-        "# Vomarin player preferences. [defaults] applies to every game; a [game PATH]\n"
-        "# section (PATH = the game's .ini file) overrides it for that game.\n";
+        "# Vomarin player preferences. [defaults] applies to every game; a [game ID]\n"
+        "# section (ID = the game's identity, as its data folder is named) overrides it\n"
+        "# for that game.\n";
     for (const PreferenceSection& s : doc.sections) {
         if (!IsSectionName(s.name)) continue;
         text += "\n[" + s.name + "]\n";

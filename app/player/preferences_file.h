@@ -7,9 +7,10 @@
 // The player's preferences file: readable text, one `[section]` a header and
 // `key = value` lines below it; `#` or `;` at the start of a line is a comment.
 // The `[defaults]` section holds what every game starts with; a section
-// `[game PATH]` (PATH = the game's .ini) holds one game's own values.
+// `[game ID]` (ID = the game's identity, app/game_identity.h) holds one game's
+// own values; the last release named it `[game PATH]` (the .ini's path).
 struct PreferenceSection {
-    std::string name;  // "defaults" or "game /path/to/game.ini"
+    std::string name;                                         // "defaults" or "game demo-0123abcd"
     std::vector<std::pair<std::string, std::string>> values;  // in file order
 
     const std::string* Find(std::string_view key) const;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -728,7 +729,10 @@ TEST_F(Desktop, ThePreferencesKeepTheWindowsSize) {
     std::string prefs = game.ReadFile("config/preferences.ini");
     EXPECT_NE(prefs.find("window-size = 192x128"), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("fullscreen = no"), std::string::npos) << prefs;
-    EXPECT_NE(prefs.find("[game " + fs::absolute(game.Dir()).lexically_normal().string()),
+    // Under the game's identity (its .ini's base name and 8 hex digits), not its path.
+    EXPECT_TRUE(std::regex_search(prefs, std::regex(R"(\n\[game game-[0-9a-f]{8}\]\n)")))
+        << prefs;
+    EXPECT_EQ(prefs.find("[game " + fs::absolute(game.Dir()).lexically_normal().string()),
               std::string::npos)
         << prefs;
     // The next run, without --scale, opens at the remembered size.
