@@ -4,6 +4,7 @@
 
 #include "app/debugger/debug_host.h"
 #include "app/options.h"
+#include "app/player/startup_failure.h"
 #include "platform/platform.h"
 #include "script/game_location.h"
 
@@ -47,3 +48,9 @@ std::unique_ptr<Backend> CreateDesktopBackend(const Options& options, const Game
                                               Preferences& prefs, std::string& error);
 std::unique_ptr<Backend> CreateWebBackend(const Options& options, const GameLocation& game,
                                           Preferences& prefs, std::string& error);
+
+// A start-up that failed before any game ran (a GAME folder without its one
+// .ini), explained in a box of its own where the interactive backend has one
+// (the desktop); the page has it on standard error only.
+void ShowStartupFailureBox(const Options& options, const StartupFailure& failure,
+                           UiLanguage language);

@@ -87,6 +87,13 @@ public:
                 loop_->Video()->startPositioned = true;
             }
         }
+        // Until the game names its window, the caption is its title from an
+        // earlier run, or the name of its .ini.
+        if (std::optional<std::string> title = prefs.Get("title");
+            title && !title->empty() && *title != kDefaultWindowTitle)
+            loop_->Video()->fallbackTitleUtf8 = *title;
+        else
+            loop_->Video()->fallbackTitleUtf8 = nameAsTitle_ = game.baseName;
         boxes_ = SdlBoxes(loop_->Video(), &platform_);
         loop_->Video()->onWindow = [this](SDL_Window* w) { boxes_.SetOwner(w); };
         screenshot_ = o.screenshot;
@@ -173,7 +180,10 @@ private:
     void RememberWindow() {
         SdlVideo& v = *loop_->Video();
         if (!v.window) return;
-        if (std::string title = v.TitleUtf8(); !title.empty()) prefs_->SetTitle(title);
+        // The game's own title only: not the engine's default, nor its .ini's name.
+        if (std::string title = v.TitleUtf8();
+            !title.empty() && title != kDefaultWindowTitle && title != nameAsTitle_)
+            prefs_->SetTitle(title);
         prefs_->SetBool("fullscreen", v.fullScreen);
         if (v.fullScreen) return;
         int w = 0, h = 0, x = 0, y = 0;
@@ -209,6 +219,9 @@ private:
 
     Platform platform_;
     std::string gameName_;
+    // The caption shown while the game has named no window: its .ini's name
+    // (empty when the title of an earlier run is shown instead).
+    std::string nameAsTitle_;
     SystemClock clock_;
     uint32_t startMs_ = clock_.NowMs();
     std::unique_ptr<DesktopHost> host_;

@@ -54,6 +54,23 @@ Preferences LoadGamePreferences(const Options& options, const GameLocation& game
     return prefs;
 }
 
+// A GAME folder without its one .ini: in the player's language, a box on
+// the desktop (started from a file manager, nothing else would show), a line
+// on stderr otherwise (in English the line before has said it).
+void ExplainFolderFailure(const Options& options, ConsoleDiagnostics& diagnostics) {
+    std::vector<std::string> inis = IniFilesIn(options.game);
+    std::string names;
+    for (const std::string& n : inis) names += (names.empty() ? "" : ", ") + n;
+    const StartupFailure failure = FolderFailure(options.game, int(inis.size()), names);
+    const UiLanguage language = UiLanguageOf(options);
+    if (!options.headless) {
+        ShowStartupFailureBox(options, failure, language);
+    } else if (language != UiLanguage::English) {
+        StartupFailureTexts t = DescribeStartupFailure(language, failure);
+        diagnostics.SayUtf8(t.cause + " " + t.whatToDo);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +109,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::optional<GameLocation> game = LocateGame(host.ExecutablePath(), options->game, error);
-    if (!game) return fail(error);
+    if (!game) {
+        diagnostics.SayUtf8(error);
+        ExplainFolderFailure(*options, diagnostics);
+        return 1;
+    }
     // Started without a game (from a file manager, or by hand): the start-up
     // box below says only that the .ini is not found; the terminal says what to do.
     if (std::error_code ec; options->game.empty() && !std::filesystem::exists(game->iniPath, ec))

@@ -320,21 +320,22 @@ void RecordGame(GameFolder& gameFolder, const GameLocation& game, const std::str
     WriteGameRecord(folder, r);
 }
 
-// The window's title in UTF-8 (empty without a window).
+// The window's title in UTF-8 (empty without a window or a title of the game's).
 std::string WindowTitle(Machine& m) {
     MainWindow* w = App(m).mainWindow.get();
-    return w ? ToUtf8(w->Title(), m.platform.codepage) : std::string();
+    // The engine's default is no game's title.
+    if (!w || w->Title() == kDefaultWindowTitle) return {};
+    return ToUtf8(w->Title(), m.platform.codepage);
 }
 
-// --ui-language, else the preference (merged into the options), else the locale.
+}  // namespace
+
 UiLanguage UiLanguageOf(const Options& options) {
     if (options.uiLanguage)
         if (std::optional<UiLanguage> l = ParseUiLanguage(*options.uiLanguage)) return *l;
     return UiLanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                                 std::getenv("LANG"));
 }
-
-}  // namespace
 
 int RunGame(const Options& options, const GameLocation& game, Backend& backend,
             ConsoleDiagnostics& diagnostics, const std::string& codepageNote) {

@@ -2,6 +2,7 @@
 #include "app/backend.h"
 #include "app/console_diagnostics.h"
 #include "app/options.h"
+#include "app/player/ui_texts.h"
 #include "script/game_location.h"
 
 // The process after the command line: start the game, run the message loop,
@@ -11,3 +12,7 @@
 // start-up (see Startup).
 int RunGame(const Options& options, const GameLocation& game, Backend& backend,
             ConsoleDiagnostics& diagnostics, const std::string& codepageNote = {});
+
+// The interface language: --ui-language, else the preference (merged into the
+// options), else the locale's variables.
+UiLanguage UiLanguageOf(const Options& options);

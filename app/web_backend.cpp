@@ -152,3 +152,6 @@ std::unique_ptr<Backend> CreateWebBackend(const Options& options, const GameLoca
     }
     return std::make_unique<WebBackend>(options, game);
 }
+
+// The page shows the engine's last line when a start fails (page/player.js).
+void ShowStartupFailureBox(const Options&, const StartupFailure&, UiLanguage) {}

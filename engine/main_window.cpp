@@ -16,12 +16,8 @@
 #include "platform/win32_ids.h"
 #include "text/input_box.h"
 
-namespace {
-constexpr char kDefaultTitle[] = "Vomarin Window";
-}
-
 MainWindow::MainWindow(Machine& m) : m_(m) {
-    std::memcpy(title_.data(), kDefaultTitle, sizeof kDefaultTitle);
+    std::memcpy(title_.data(), kDefaultWindowTitle, sizeof kDefaultWindowTitle);
 }
 
 MainWindow::~MainWindow() {

@@ -6,6 +6,10 @@
 
 #include "platform/win32_ids.h"
 
+// The main window's title until the game sets one (scripts may rely on it
+// being there); the desktop shows the game's name instead (SdlVideo).
+inline constexpr char kDefaultWindowTitle[] = "Vomarin Window";
+
 // A window message with Win32 numbering (win32_ids.h), as MainWindowProc sees it.
 struct WindowMessage {
     uint32_t message = 0;

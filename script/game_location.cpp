@@ -27,7 +27,23 @@ GameLocation FromIni(const fs::path& ini) {
     return {FolderOf(ini), ini.generic_string(), ini.stem().generic_string()};
 }
 
+std::vector<fs::path> IniPathsIn(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> inis;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && HasIniExtension(e.path())) inis.push_back(e.path());
+    std::sort(inis.begin(), inis.end());
+    return inis;
+}
+
 }  // namespace
+
+std::vector<std::string> IniFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::path& p : IniPathsIn(fs::path(folder)))
+        names.push_back(p.filename().generic_string());
+    return names;
+}
 
 std::optional<GameLocation> LocateGame(const std::string& executablePath, const std::string& game,
                                        std::string& error) {
@@ -41,11 +57,8 @@ std::optional<GameLocation> LocateGame(const std::string& executablePath, const 
     fs::path path(game);
     if (!fs::is_directory(path, ec)) return FromIni(path);
 
-    std::vector<fs::path> inis;
-    for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
-        if (e.is_regular_file(ec) && HasIniExtension(e.path())) inis.push_back(e.path());
+    std::vector<fs::path> inis = IniPathsIn(path);
     if (inis.size() == 1) return FromIni(inis.front());
-    std::sort(inis.begin(), inis.end());
     if (inis.empty()) {
         error =
             "no .ini file in the game folder " + game + ": give the game's folder or its .ini file";

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 // Where the game is: the folder every data file is named from, the .ini file,
 // and the base name the start-up messages use.
@@ -15,3 +16,7 @@ struct GameLocation {
 // .ini file. None, with `error` set, when a folder holds no or several .ini files.
 std::optional<GameLocation> LocateGame(const std::string& executablePath, const std::string& game,
                                        std::string& error);
+
+// The .ini files of `folder` (their file names, sorted): what LocateGame
+// chooses from when GAME is a folder.
+std::vector<std::string> IniFilesIn(const std::string& folder);

@@ -157,7 +157,17 @@ int SdlBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
     auto buttonAt = [&](int wx, int wy) { return box->ButtonAt(wx - boxX, wy - boxY); };
 
     const char* pressMs = std::getenv("VOMARIN_TEST_BOX_PRESS_MS");
-    const char* shotFile = std::getenv("VOMARIN_TEST_BOX_SHOT");
+    // "{n}" in the shot's name is the box's number in this process (1, 2, ...),
+    // so a test sees every box of a run, not only the last.
+    static int boxesShown = 0;
+    ++boxesShown;
+    std::string shotName;
+    if (const char* shot = std::getenv("VOMARIN_TEST_BOX_SHOT")) {
+        shotName = shot;
+        if (size_t at = shotName.find("{n}"); at != std::string::npos)
+            shotName.replace(at, 3, std::to_string(boxesShown));
+    }
+    const char* shotFile = shotName.empty() ? nullptr : shotName.c_str();
     uint32_t opened = SDL_GetTicks();
     uint32_t windowId = SDL_GetWindowID(window);
     bool quitSeen = false;

@@ -21,7 +21,8 @@ struct Platform;
 // Test hook: with VOMARIN_TEST_BOX_PRESS_MS=N in the environment an open box
 // presses its focused button after N ms; just before, it repaints through an
 // expose as the window system would ask and, with VOMARIN_TEST_BOX_SHOT=FILE,
-// writes what the window then shows as PNG. Tests answer boxes this way without
+// writes what the window then shows as PNG ("{n}" in FILE: the box's number
+// in the process, from 1). Tests answer boxes this way without
 // driving the X server.
 class SdlBoxes final : public MessageBoxes {
 public:

@@ -46,7 +46,8 @@ std::unique_ptr<Window> SdlEventLoop::CreateWindow(int clientWidth, int clientHe
                                                    std::string_view titleBytes, int codepage,
                                                    WindowProc proc) {
     codepage_ = codepage;
-    if (!video_->ShowWindow(clientWidth, clientHeight, ToUtf8(titleBytes, codepage)))
+    if (!video_->ShowWindow(clientWidth, clientHeight,
+                            video_->ShownTitle(ToUtf8(titleBytes, codepage))))
         return nullptr;
     video_->liveId = ++video_->lastId;
     video_->proc = std::move(proc);

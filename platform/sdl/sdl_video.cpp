@@ -166,6 +166,10 @@ void SdlVideo::WindowPosition(int& x, int& y) const {
     if (window) SDL_GetWindowPosition(window, &x, &y);
 }
 
+std::string SdlVideo::ShownTitle(std::string utf8) const {
+    return utf8 == kDefaultWindowTitle && !fallbackTitleUtf8.empty() ? fallbackTitleUtf8 : utf8;
+}
+
 std::string SdlVideo::TitleUtf8() const {
     const char* title = window ? SDL_GetWindowTitle(window) : nullptr;
     return title ? title : "";

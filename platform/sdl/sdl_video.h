@@ -115,4 +115,10 @@ struct SdlVideo {
     void WindowSize(int& w, int& h) const;
     void WindowPosition(int& x, int& y) const;
     std::string TitleUtf8() const;
+    // The caption shown while the game's title is still the engine's default
+    // (kDefaultWindowTitle, which no player calls their game): the game's title
+    // from an earlier run, or its name. Empty: the default is shown as it is.
+    std::string fallbackTitleUtf8;
+    // What the window manager shows for the game's title `utf8`.
+    std::string ShownTitle(std::string utf8) const;
 };

@@ -22,7 +22,8 @@ SdlWindow::~SdlWindow() {
 void SdlWindow::SetTitle(std::string_view titleBytes, int codepage) {
     if (!Live()) return;
     std::string title = ToUtf8(titleBytes, codepage);
-    SDL_SetWindowTitle(video_->window, title.c_str());
+    // The log keeps the game's own title; the window manager is shown its name.
+    SDL_SetWindowTitle(video_->window, video_->ShownTitle(title).c_str());
     if (video_->replayLog) video_->replayLog->Record("title", {{"text", title}});
 }
 
