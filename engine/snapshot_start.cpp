@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/player/engine_box.h"
+#include "app/player/snapshot_problem_text.h"
 #include "engine/engine.h"
 #include "engine/startup.h"
 #include "platform/win32_ids.h"
@@ -14,7 +15,8 @@
 void RefuseSnapshot(Machine& m, const std::string& path, const std::string& why) {
     std::fprintf(stderr, "vomarin: the snapshot %s cannot be restored: %s\n", path.c_str(),
                  why.c_str());
-    EngineBox(m, UiFormat(App(m).uiLanguage, UiText::SnapshotCannotRestore, {path, why}),
+    const UiLanguage l = App(m).uiLanguage;
+    EngineBox(m, UiFormat(l, UiText::SnapshotCannotRestore, {path, SnapshotProblemText(l, why)}),
               win32::MB_OK | win32::MB_ICONERROR);
 }
 

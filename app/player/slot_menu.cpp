@@ -5,6 +5,7 @@
 #include "app/player/overlay_drawing.h"
 #include "app/player/overlay_rows.h"
 #include "app/player/slot_requests.h"
+#include "app/player/snapshot_problem_text.h"
 #include "app/player/ui_texts.h"
 #include "engine/engine.h"
 #include "gfx/gfx_state.h"
@@ -54,7 +55,8 @@ PanelRow RowOf(Machine& m, const SnapshotSlotInfo& info) {
         row.lines.push_back({SnapshotTimeText(info.header.local), 0, kTimeColour});
         row.picture = PictureOf(info.thumbnail);
     } else if (info.present) {
-        row.lines.push_back({text(UiText::SlotUnusable, {info.problem}), 0, kEmptyColour});
+        row.lines.push_back(
+            {text(UiText::SlotUnusable, {SnapshotProblemText(l, info.problem)}), 0, kEmptyColour});
     } else {
         row.lines.push_back({text(UiText::SlotEmpty), 0, kEmptyColour});
     }

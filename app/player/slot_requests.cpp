@@ -4,6 +4,7 @@
 
 #include "app/player/engine_box.h"
 #include "app/player/notices.h"
+#include "app/player/snapshot_problem_text.h"
 #include "app/player/ui_texts.h"
 #include "engine/engine.h"
 #include "engine/snapshot_start.h"
@@ -32,8 +33,9 @@ void Take(Machine& m, const SnapshotSlots& slots, const SlotRequest& r, uint64_t
     SnapshotSlotInfo info = slots.Info(m, r.slot);
     if (info.present && !info.usable) {
         if (Box(m,
-                UiFormat(App(m).uiLanguage, UiText::AskReplaceUnusable,
-                         {SlotName(m, r.slot), info.problem}),
+                UiFormat(
+                    App(m).uiLanguage, UiText::AskReplaceUnusable,
+                    {SlotName(m, r.slot), SnapshotProblemText(App(m).uiLanguage, info.problem)}),
                 win32::MB_YESNO | win32::MB_ICONWARNING | win32::MB_DEFBUTTON2) != win32::IDYES)
             return;
     } else if (r.confirm && info.present &&
@@ -51,7 +53,9 @@ void Take(Machine& m, const SnapshotSlots& slots, const SlotRequest& r, uint64_t
                               {std::to_string(r.slot)})
                          .c_str(),
                      error.c_str());
-        Box(m, UiFormat(App(m).uiLanguage, UiText::TakeFailed, {SlotName(m, r.slot), error}),
+        Box(m,
+            UiFormat(App(m).uiLanguage, UiText::TakeFailed,
+                     {SlotName(m, r.slot), SnapshotProblemText(App(m).uiLanguage, error)}),
             win32::MB_OK | win32::MB_ICONERROR);
         return;
     }
@@ -75,7 +79,8 @@ void Restore(Machine& m, const SnapshotSlots& slots, const SlotRequest& r) {
     const std::string file = info.file.empty() ? SlotName(m, r.slot) : info.file;
     if (!info.usable) {
         RefuseSnapshot(m, file, why);
-        ShowNotice(m, UiFormat(App(m).uiLanguage, UiText::NoticeRefused, {why}));
+        ShowNotice(m, UiFormat(App(m).uiLanguage, UiText::NoticeRefused,
+                               {SnapshotProblemText(App(m).uiLanguage, why)}));
         return;
     }
     if (r.confirm && SystemIsOpen(m) &&
@@ -88,7 +93,7 @@ void Restore(Machine& m, const SnapshotSlots& slots, const SlotRequest& r) {
     const UiLanguage l = App(m).uiLanguage;
     if (!slots.Restore(m, r.slot, error)) {
         RefuseSnapshot(m, file, error);
-        ShowNotice(m, UiFormat(l, UiText::NoticeRefused, {error}));
+        ShowNotice(m, UiFormat(l, UiText::NoticeRefused, {SnapshotProblemText(l, error)}));
         return;
     }
     ShowNotice(m, r.slot == kQuickSlot ? UiFormat(l, UiText::NoticeQuickLoaded)

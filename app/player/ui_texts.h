@@ -65,7 +65,19 @@ enum class UiText {
     StartScriptTooLargeCause,  // "the first script of {} (the archive) does not fit ({} the
                                // budget)"
     StartScriptTooLargeFix,
-    SnapshotCannotRestore,  // "The snapshot {} cannot be restored: {}."
+    SnapshotCannotRestore,   // "The snapshot {} cannot be restored: {}."
+    SnapProblemNotOurs,      // why a snapshot is unusable: not this engine's file
+    SnapProblemFormat,       // ... a format this engine does not read
+    SnapProblemDamaged,      // ... damaged
+    SnapProblemOtherGame,    // ... another game's ("{}" its name)
+    SnapProblemTooLarge,     // ... larger than the memory budget
+    SnapProblemUnreadable,   // "cannot read the snapshot {}"
+    SnapProblemGameFile,     // "the game file {} the snapshot needs cannot be opened"
+    SnapProblemNoDisplay,    // ... no window or display for it
+    SnapProblemNoData,       // the run keeps no player data
+    SnapProblemNoneYet,      // "there is no snapshot in {} yet" (the slot)
+    SnapProblemCannotWrite,  // "the snapshot {} cannot be written"
+    SnapProblemDataFolder,   // "the data folder {} cannot be made"
     kCount
 };
 

@@ -73,6 +73,18 @@ constexpr UiTextRow kRows[] = {
     {UiText::StartScriptTooLargeFix,
      "Start the game with a larger --memory-limit, or without one."},
     {UiText::SnapshotCannotRestore, "The snapshot {} cannot be restored: {}."},
+    {UiText::SnapProblemNotOurs, "not a snapshot of this engine"},
+    {UiText::SnapProblemFormat, "a snapshot format this engine does not read"},
+    {UiText::SnapProblemDamaged, "the snapshot is damaged"},
+    {UiText::SnapProblemOtherGame, "a snapshot of another game ({})"},
+    {UiText::SnapProblemTooLarge, "the snapshot does not fit in the game's memory budget"},
+    {UiText::SnapProblemUnreadable, "the snapshot {} cannot be read"},
+    {UiText::SnapProblemGameFile, "the game file {} the snapshot needs cannot be opened"},
+    {UiText::SnapProblemNoDisplay, "the window or the display for the snapshot cannot be opened"},
+    {UiText::SnapProblemNoData, "this run keeps no player data (--data-dir names a folder for it)"},
+    {UiText::SnapProblemNoneYet, "there is no snapshot in {} yet"},
+    {UiText::SnapProblemCannotWrite, "the snapshot {} cannot be written"},
+    {UiText::SnapProblemDataFolder, "the data folder {} cannot be made"},
 };
 
 }  // namespace

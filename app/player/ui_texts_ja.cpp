@@ -74,6 +74,19 @@ constexpr UiTextRow kRows[] = {
      "{} の最初のスクリプトがゲームのメモリ上限に収まりません（{}）。"},
     {UiText::StartScriptTooLargeFix, "--memory-limit を大きくするか、指定せずに起動してください。"},
     {UiText::SnapshotCannotRestore, "スナップショット {} を復元できません: {}。"},
+    {UiText::SnapProblemNotOurs, "このエンジンのスナップショットではありません"},
+    {UiText::SnapProblemFormat, "このエンジンでは読めない形式のスナップショットです"},
+    {UiText::SnapProblemDamaged, "スナップショットが壊れています"},
+    {UiText::SnapProblemOtherGame, "別のゲーム（{}）のスナップショットです"},
+    {UiText::SnapProblemTooLarge, "スナップショットがゲームのメモリ上限を超えています"},
+    {UiText::SnapProblemUnreadable, "スナップショット {} を読み込めません"},
+    {UiText::SnapProblemGameFile, "スナップショットに必要なゲームファイル {} を開けません"},
+    {UiText::SnapProblemNoDisplay, "スナップショットのウインドウか画面を開けません"},
+    {UiText::SnapProblemNoData,
+     "この実行ではプレイヤーのデータを保存しません（--data-dir でフォルダを指定できます）"},
+    {UiText::SnapProblemNoneYet, "{}にはまだスナップショットがありません"},
+    {UiText::SnapProblemCannotWrite, "スナップショット {} を書き込めません"},
+    {UiText::SnapProblemDataFolder, "データフォルダ {} を作れません"},
 };
 
 }  // namespace

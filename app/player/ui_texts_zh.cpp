@@ -58,6 +58,18 @@ constexpr UiTextRow kRows[] = {
     {UiText::StartScriptTooLargeCause, "{} 的第一个脚本超出了游戏的内存上限（{}）。"},
     {UiText::StartScriptTooLargeFix, "请用更大的 --memory-limit 启动，或不指定它。"},
     {UiText::SnapshotCannotRestore, "无法恢复快照 {}：{}。"},
+    {UiText::SnapProblemNotOurs, "不是本引擎的快照"},
+    {UiText::SnapProblemFormat, "此引擎无法读取该格式的快照"},
+    {UiText::SnapProblemDamaged, "快照已损坏"},
+    {UiText::SnapProblemOtherGame, "这是另一个游戏（{}）的快照"},
+    {UiText::SnapProblemTooLarge, "快照超出了游戏的内存上限"},
+    {UiText::SnapProblemUnreadable, "无法读取快照 {}"},
+    {UiText::SnapProblemGameFile, "无法打开快照所需的游戏文件 {}"},
+    {UiText::SnapProblemNoDisplay, "无法打开快照所需的窗口或显示"},
+    {UiText::SnapProblemNoData, "本次运行不保存玩家数据（可用 --data-dir 指定文件夹）"},
+    {UiText::SnapProblemNoneYet, "{}中还没有快照"},
+    {UiText::SnapProblemCannotWrite, "无法写入快照 {}"},
+    {UiText::SnapProblemDataFolder, "无法创建数据文件夹 {}"},
 };
 
 }  // namespace

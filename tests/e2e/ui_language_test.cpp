@@ -125,4 +125,73 @@ TEST(UiLanguage, TheLocaleChoosesTheLanguageOfTheEnginesBoxesAndNotices) {
     EXPECT_EQ(notices[2], notices[5]) << "--ui-language comes before LANG";
 }
 
+// The engine's own box for a quick slot that holds no snapshot, and a failed
+// start's explanation, as LANG chooses: caption, sentence and reason in the
+// language; the original program's start-up box stays as it is.
+TEST(UiLanguage, TheLocaleChoosesTheLanguageOfRefusalsAndStartupFailures) {
+    struct Row {
+        const char* name;
+        const char* env;
+        const char* caption;
+        const char* refusal;  // the box's text is "<first> <path><second>"
+        const char* refusalEnd;
+        const char* startup;  // the stderr line explaining a damaged archive
+    };
+    const Row rows[] = {
+        {"english", "LANG=C.UTF-8", "Vomarin player", "The snapshot ",
+         " cannot be restored: not a snapshot of this engine.", "has no readable entry 0"},
+        {"japanese", "LANG=ja_JP.UTF-8", "Vomarin プレイヤー", "スナップショット ",
+         " を復元できません: このエンジンのスナップショットではありません。",
+         "は壊れているか、スクリプトアーカイブではありません。"},
+        {"chinese", "LANG=zh_CN.UTF-8", "Vomarin 播放器", "无法恢复快照 ", "：不是本引擎的快照。",
+         "已损坏或不是脚本档案"},
+        {"lc_all_first", "LANG=zh_CN.UTF-8 LC_ALL=ja_JP.UTF-8", "Vomarin プレイヤー",
+         "スナップショット ", " を復元できません: このエンジンのスナップショットではありません。",
+         "は壊れているか、スクリプトアーカイブではありません。"},
+    };
+    for (const Row& r : rows) {
+        GameFolder game(std::string("ui_language_refusal_") + r.name);
+        game.AddScripts({kCounting});
+        fs::create_directories(game.Path("data"));
+        const fs::path snap = game.Path("data") / "quick.snap";
+        std::ofstream(snap, std::ios::binary) << "PNG and other things";
+        std::ofstream(game.Path("input.txt")) << "300 key 0x4C alt\n";
+        const fs::path log = game.Path("events.jsonl");
+        auto run = [&](const std::string& folder, std::string& err) {
+            fs::remove(log);
+            const int code =
+                RunCommand("env -u LC_ALL -u LC_MESSAGES -u LANG " + std::string(r.env) + " " +
+                               ShellQuote(BuildPath("vomarin")) + " --headless --events " +
+                               ShellQuote(log.string()) + " --data-dir " +
+                               ShellQuote(game.Path("data").string()) + " --input " +
+                               ShellQuote(game.Path("input.txt").string()) + " --max-time 1000 " +
+                               ShellQuote(folder) + " </dev/null",
+                           nullptr, &err);
+            std::vector<LoggedEvent> boxes;
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);)
+                if (auto e = ParseEventLine(line); e && e->ev() == "messagebox")
+                    boxes.push_back(*e);
+            return std::make_pair(code, boxes);
+        };
+        std::string err;
+        auto [code, boxes] = run(game.Dir().string(), err);
+        ASSERT_EQ(code, 0) << r.name << ": " << err;
+        ASSERT_EQ(boxes.size(), 2u) << r.name << ": " << err;
+        EXPECT_EQ(boxes[1].Str("caption"), r.caption) << r.name;
+        EXPECT_EQ(boxes[1].Str("text"), r.refusal + snap.string() + r.refusalEnd) << r.name;
+
+        // A readable archive that holds no script archive: one box, the original's.
+        GameFolder damaged(std::string("ui_language_damaged_") + r.name);
+        damaged.WriteIni("bad.arc");
+        damaged.WriteFile("bad.arc", std::string("\x06\x00\x00\x00", 4));
+        auto [failed, startBoxes] = run(damaged.Dir().string(), err);
+        EXPECT_EQ(failed, 1) << r.name;
+        ASSERT_EQ(startBoxes.size(), 1u) << r.name << ": " << err;
+        EXPECT_EQ(startBoxes[0].Str("caption"), "起動エラー") << r.name;
+        EXPECT_EQ(startBoxes[0].Str("text"), "game が見つかりません") << r.name;
+        EXPECT_NE(err.find(r.startup), std::string::npos) << r.name << ": " << err;
+    }
+}
+
 }  // namespace
