@@ -7,6 +7,7 @@
 
 #include "app/player/hotkeys.h"
 #include "app/player/preferences.h"
+#include "app/player/text_speed.h"
 
 namespace {
 
@@ -90,6 +91,13 @@ it the game lives beside the executable and the .ini has its base name.
                            fast-forwarding (1..64, default 8)
   --auto-delay BASE,CHAR   auto mode's delay: BASE ms plus CHAR ms per character
                            shown (default 1200,60)
+  --skip-after-choices     the skip of read text (Alt+S) waits at a menu and goes
+                           on after the choice instead of ending there
+  --text-speed F           text revealed F times as fast as the script sets it:
+                           0.5, 1 (default: exactly as scripted), 2, 4 or instant
+  --volume N               the master volume over the game's own sound, 0..100
+                           percent (default 100; never written into its settings)
+  --mute                   no sound out (the game plays on as usual)
   --data-dir DIR           where the player's data of this game (the messages
                            seen, the snapshot slots) is kept (default
                            $XDG_DATA_HOME/vomarin/<game id>/, else
@@ -143,6 +151,13 @@ void Options::ApplyPreferences(const Preferences& prefs) {
     if (!filter) filter = prefs.GetChoice("filter", {"nearest", "smooth"});
     if (!autoMode) autoMode = prefs.GetBool("auto");
     if (!skipUnseen) skipUnseen = prefs.GetBool("skip-unseen");
+    if (!skipAfterChoices) skipAfterChoices = prefs.GetBool("skip-after-choices");
+    if (!textSpeedPercent)
+        if (std::optional<std::string> v = prefs.Get("text-speed"))
+            textSpeedPercent = ParseTextSpeed(*v);
+    if (!volumePercent)
+        if (std::optional<long> n = prefs.GetInt("volume", 0, 100)) volumePercent = uint32_t(*n);
+    if (!mute) mute = prefs.GetBool("mute");
     if (!uiLanguage) uiLanguage = prefs.GetChoice("ui-language", {"en", "ja", "zh"});
     if (!notices) notices = prefs.GetBool("notices");
     if (!fastForwardFactor)
@@ -355,6 +370,26 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 ok = false;
             }
             o.autoDelay = std::pair<uint32_t, uint32_t>(base, perCharacter);
+        } else if (arg == "--skip-after-choices") {
+            o.skipAfterChoices = true;
+        } else if (arg == "--text-speed") {
+            std::string name;
+            ok = text(arg, name);
+            o.textSpeedPercent = ParseTextSpeed(name);
+            if (ok && !o.textSpeedPercent) {
+                error = "--text-speed wants 0.5, 1, 2, 4 or instant, not " + name;
+                ok = false;
+            }
+        } else if (arg == "--volume") {
+            uint32_t n = 0;
+            ok = number(arg, n);
+            if (ok && n > 100) {
+                error = "--volume must be 0 to 100";
+                ok = false;
+            }
+            o.volumePercent = n;
+        } else if (arg == "--mute") {
+            o.mute = true;
         } else if (arg == "--data-dir") {
             ok = text(arg, o.dataDir);
         } else if (arg == "--restore") {

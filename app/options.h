@@ -56,8 +56,13 @@ struct Options {
     std::optional<bool> autoMode;               // --auto: auto mode from the start
     std::optional<uint32_t> fastForwardFactor;  // --skip-factor N
     std::optional<std::pair<uint32_t, uint32_t>> autoDelay;  // --auto-delay BASE,PER-CHARACTER
-    std::optional<bool> skipUnseen;  // the skip of read text passes unseen text too
-    std::string dataDir;             // --data-dir: the per-game player data (the messages seen)
+    std::optional<bool> skipUnseen;            // the skip of read text passes unseen text too
+    std::optional<bool> skipAfterChoices;      // --skip-after-choices: ... goes on after a choice
+    std::optional<uint32_t> textSpeedPercent;  // --text-speed: 100 as scripted, 0 instant
+    // The player's master volume over the output (--volume 0..100, --mute).
+    std::optional<uint32_t> volumePercent;
+    std::optional<bool> mute;
+    std::string dataDir;  // --data-dir: the per-game player data (the messages seen)
     // --ui-language en|ja|zh: the language of everything the engine adds
     // (unset: the preference, else the locale's).
     std::optional<std::string> uiLanguage;

@@ -12,6 +12,7 @@
 #include "app/player/game_data.h"
 #include "app/player/gamepad.h"
 #include "app/player/notices.h"
+#include "app/player/player_sound.h"
 #include "app/player/reading_assists.h"
 #include "app/player/slot_requests.h"
 #include "app/player/ui_texts.h"
@@ -271,6 +272,8 @@ AssistSettings AssistSettingsOf(const Options& options, const std::string& dataF
         s.autoPerCharacterMs = options.autoDelay->second;
     }
     s.skipUnseen = options.skipUnseen.value_or(false);
+    s.skipAfterChoices = options.skipAfterChoices.value_or(false);
+    s.textSpeedPercent = options.textSpeedPercent.value_or(100);
     s.startFastForward = options.fastForward;
     s.startAuto = options.autoMode.value_or(false);
     if (!dataFolder.empty()) {
@@ -442,6 +445,8 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     App(m).settings.display = {options.scaleMode.value_or("fit"),
                                options.filter.value_or("nearest"),
                                options.fullScreen.value_or(false)};
+    App(m).settings.sound = {options.volumePercent.value_or(100), options.mute.value_or(false)};
+    ApplyPlayerSound(m);
     backend.Attach(*engine);
     if (debugger) {
         debugger->Attach(*engine);

@@ -44,4 +44,8 @@ public:
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual std::unique_ptr<SoundBuffer> CreateBuffer(const PcmFormat& format, uint32_t bytes) = 0;
+    // The player's master volume, an amplitude factor 0..1 applied to the
+    // finished mix at the output, after the game's own buffers and mixer lines
+    // (which it never changes). 1 leaves the output exactly as mixed.
+    virtual void SetPlayerGain(double amplitude) { (void)amplitude; }
 };

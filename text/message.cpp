@@ -206,13 +206,15 @@ void RevealStep(Machine& m) {
     TaskRecord& task = m.Current();
     if ((r.revealFlags & kClickCompletes) && m.frameEvents != 0) r.revealFlags |= kCompleteNow;
     if (Text(m).skipMode) r.revealFlags |= kCompleteNow;
-    // The player's skip completes the text without marking the record: once
-    // it ends, the next message reveals at the game's pace.
-    bool complete = (r.revealFlags & kCompleteNow) != 0 || m.pace.skip;
+    // The player's skip (and the text speed "instant") completes the text
+    // without marking the record: once it ends, the next message reveals at
+    // the game's pace.
+    bool complete =
+        (r.revealFlags & kCompleteNow) != 0 || m.pace.skip || m.pace.textSpeedPercent == 0;
     uint32_t now = m.NowMs();
     if (r.revealSpeed < 0) {
         if (!complete && !DeadlinePassed(now, task.waitTime)) return;
-        task.waitTime = now - uint32_t(r.revealSpeed);
+        task.waitTime = now + PlayerRevealMs(m.pace, 0u - uint32_t(r.revealSpeed));
         if (Text(m).wordWrap)
             DrawWrapped(m, r.windowSlot, r.fontSlot,
                         m.ExpandText(BufferText(r.textBuffer, r.textPointer)), 0);
@@ -222,7 +224,7 @@ void RevealStep(Machine& m) {
         return;
     }
     if (!complete && !DeadlinePassed(now, task.waitTime)) return;
-    task.waitTime = now + uint32_t(r.revealSpeed);
+    task.waitTime = now + PlayerRevealMs(m.pace, uint32_t(r.revealSpeed));
     for (;;) {
         if (r.textPointer >= r.textBuffer.size()) {
             task.state = kRunning;

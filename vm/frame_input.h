@@ -22,11 +22,20 @@ struct MainWindowState {
 // scripts' SkipMode; how far the game clock, which timed waits, reveals,
 // wipes, fades and blinks count, has run ahead of the platform clock while
 // fast-forwarding; and auto mode's delay, after which a click wait whose text
-// is complete ends by itself.
+// is complete ends by itself. The player's text speed scales a gradual
+// reveal's steps (100: exactly as the script set them; 0: at once).
 struct PlayerPace {
     bool skip = false;
     uint32_t clockLead = 0;
     bool autoAdvance = false;
     uint32_t autoBaseMs = 0;
     uint32_t autoPerCharacterMs = 0;
+    uint32_t textSpeedPercent = 100;
 };
+
+// A reveal step the script set (ms) at the player's text speed. At 100 (and
+// at 0, where the reveal completes without waiting) it is the script's own.
+inline uint32_t PlayerRevealMs(const PlayerPace& pace, uint32_t scriptedMs) {
+    if (pace.textSpeedPercent == 100 || pace.textSpeedPercent == 0) return scriptedMs;
+    return uint32_t(uint64_t(scriptedMs) * 100 / pace.textSpeedPercent);
+}

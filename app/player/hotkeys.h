@@ -30,10 +30,11 @@ inline constexpr Hotkey kHotkeys[] = {
      "first), S takes the game into it (the box asks before it replaces one); Esc, a right click "
      "or Alt+M close it"},
     {"Alt+O",
-     "the settings panel over the paused game: fast-forward factor, auto mode's delay, skip of "
-     "unseen text, scale mode, filter, window or full screen, interface language, and these keys; "
-     "Up, Down or the pointer select, Left, Right, Return, a click or the wheel change (saved in "
-     "the preferences at once); Esc, a right click or Alt+O close it"},
+     "the settings panel over the paused game: text speed, fast-forward factor, auto mode's "
+     "delay, skip of unseen text, keep skipping after choices, master volume, mute, scale mode, "
+     "filter, window or full screen, interface language, and these keys; Up, Down or the "
+     "pointer select, Left, Right, Return, a click or the wheel change (a notice says the new "
+     "value; saved in the preferences at once); Esc, a right click or Alt+O close it"},
     {"Arrow keys",
      "in a choice or button menu: the pointer to the next (Down, Right) or previous (Up, Left) "
      "item"},

@@ -3,6 +3,8 @@
 #include <string>
 
 struct Machine;
+class Bitmap;
+class PanelFonts;
 
 // A short notice drawn over the picture (never into it) at its bottom left:
 // a quick save or load, a screenshot written, a snapshot refused. It shows
@@ -25,3 +27,9 @@ std::string CurrentNotice(Machine& m);
 // Installs the notice mark (once, with the other marks); without it no
 // notice is shown.
 void SetUpNotices(Machine& m);
+
+// For a panel that shows the notices posted while it is open (marks are off
+// under a panel): whether one is shown now, and the notice drawn over
+// `picture` in slot 0's panel font from `fonts` (nothing when none is shown).
+bool NoticeShown(Machine& m);
+void DrawNotice(Machine& m, Bitmap& picture, PanelFonts& fonts);

@@ -27,6 +27,15 @@ inline constexpr PreferenceKey kPreferenceKeys[] = {
      "how many times faster the game's time runs while fast-forwarding (default 8)"},
     {"skip-unseen", "yes | no",
      "the skip of read text (Alt+S) passes unseen messages too (default no)"},
+    {"skip-after-choices", "yes | no",
+     "the skip of read text waits at a menu and goes on after the choice, as "
+     "--skip-after-choices (default no: it ends there)"},
+    {"text-speed", "0.5 | 1 | 2 | 4 | instant",
+     "text revealed that many times as fast as the script sets it, as --text-speed "
+     "(default 1: exactly as scripted)"},
+    {"volume", "0..100",
+     "the master volume in percent over the game's own sound, as --volume (default 100)"},
+    {"mute", "yes | no", "no sound out, as --mute (default no)"},
     {"notices", "yes | no",
      "short notices over the picture after a quick save or load, a screenshot (default yes)"},
     {"ui-language", "en | ja | zh",

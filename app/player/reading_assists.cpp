@@ -15,7 +15,7 @@ ReadingAssists& Assists(Machine& m) {
 }
 
 bool FastForwarding(const ReadingAssists& a) {
-    return a.ctrlHeld || a.shoulderHeld || a.readSkip;
+    return a.ctrlHeld || a.shoulderHeld || (a.readSkip && !a.readSkipAtMenu);
 }
 
 void UpdatePace(Machine& m) {
@@ -24,6 +24,7 @@ void UpdatePace(Machine& m) {
     m.pace.autoAdvance = a.autoMode;
     m.pace.autoBaseMs = a.settings.autoBaseMs;
     m.pace.autoPerCharacterMs = a.settings.autoPerCharacterMs;
+    m.pace.textSpeedPercent = a.settings.textSpeedPercent;
 }
 
 void OnMessageShown(Machine& m, const ShownMessage& shown) {
@@ -98,8 +99,11 @@ bool ReadingAssistsTake(Machine& m, const WindowMessage& msg) {
 
 void PaceFrame(Machine& m, bool paused) {
     ReadingAssists& a = Assists(m);
-    // A menu waits for the player: the skip of read text ends there.
-    if (a.readSkip && MenuWaiting(m)) a.readSkip = false;
+    // A menu waits for the player: the skip of read text ends there, or
+    // (skipAfterChoices) waits with it and goes on once the choice is made.
+    const bool menu = a.readSkip && MenuWaiting(m);
+    a.readSkipAtMenu = menu && a.settings.skipAfterChoices;
+    if (menu && !a.settings.skipAfterChoices) a.readSkip = false;
     const uint32_t now = m.platform.clock->NowMs();
     const uint32_t passed = a.clockKnown ? now - a.lastPlatformMs : 0;
     // Paused, the game clock stands still: what the platform clock added is

@@ -14,6 +14,8 @@ struct AssistSettings {
     uint32_t autoBaseMs = 1200;        // auto mode: a click wait ends after base +
     uint32_t autoPerCharacterMs = 60;  // per character x the characters shown
     bool skipUnseen = false;           // the skip of read text passes unseen messages too
+    bool skipAfterChoices = false;     // ... waits at a menu and goes on after the choice
+    uint32_t textSpeedPercent = 100;   // a gradual reveal's speed: 100 as scripted, 0 instant
     bool startFastForward = false;     // --skip: as if Ctrl were held from the start
     bool startAuto = false;            // --auto / the preference: auto mode from the start
     std::string seenFile;              // where the seen messages are kept; empty: nowhere
@@ -25,9 +27,10 @@ struct AssistSettings {
 // through its input: a key the assists take is not passed on.
 struct ReadingAssists {
     AssistSettings settings;
-    bool ctrlHeld = false;      // Ctrl (or --skip)
-    bool shoulderHeld = false;  // the gamepad's right shoulder
-    bool readSkip = false;      // the skip of read text is on
+    bool ctrlHeld = false;        // Ctrl (or --skip)
+    bool shoulderHeld = false;    // the gamepad's right shoulder
+    bool readSkip = false;        // the skip of read text is on
+    bool readSkipAtMenu = false;  // ... and waits while a menu waits (skipAfterChoices)
     bool autoMode = false;
     bool clockKnown = false;
     uint32_t lastPlatformMs = 0;  // the platform clock at the last frame's start

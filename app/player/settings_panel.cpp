@@ -6,10 +6,14 @@
 
 #include "app/player/engine_keys.h"
 #include "app/player/hotkeys.h"
+#include "app/player/notices.h"
 #include "app/player/overlay.h"
 #include "app/player/overlay_drawing.h"
 #include "app/player/overlay_rows.h"
+#include "app/player/player_sound.h"
 #include "app/player/preferences.h"
+#include "app/player/reading_assists.h"
+#include "app/player/text_speed.h"
 #include "app/player/ui_texts.h"
 #include "engine/engine.h"
 #include "gfx/display.h"
@@ -32,10 +36,23 @@ int16_t HighWord(int32_t v) {
 
 // One setting: the choices it steps through (as the preferences file writes
 // them) and where it reads and writes its value.
-enum class Setting { SkipFactor, AutoDelay, SkipUnseen, ScaleMode, Filter, FullScreen, Language };
-constexpr std::array kSettings = {Setting::SkipFactor, Setting::AutoDelay, Setting::SkipUnseen,
-                                  Setting::ScaleMode,  Setting::Filter,    Setting::FullScreen,
-                                  Setting::Language};
+enum class Setting {
+    TextSpeed,
+    SkipFactor,
+    AutoDelay,
+    SkipUnseen,
+    SkipAfterChoices,
+    Volume,
+    Mute,
+    ScaleMode,
+    Filter,
+    FullScreen,
+    Language
+};
+constexpr std::array kSettings = {
+    Setting::TextSpeed,        Setting::SkipFactor, Setting::AutoDelay, Setting::SkipUnseen,
+    Setting::SkipAfterChoices, Setting::Volume,     Setting::Mute,      Setting::ScaleMode,
+    Setting::Filter,           Setting::FullScreen, Setting::Language};
 
 constexpr std::array<long, 7> kSkipFactors = {1, 2, 4, 8, 16, 32, 64};
 constexpr std::array<long, 8> kAutoBases = {400, 800, 1200, 1600, 2000, 3000, 4000, 6000};
@@ -44,8 +61,18 @@ constexpr std::array<std::string_view, 2> kFilters = {"nearest", "smooth"};
 constexpr std::array<UiLanguage, 3> kLanguages = {UiLanguage::English, UiLanguage::Japanese,
                                                   UiLanguage::Chinese};
 
+constexpr uint32_t kVolumeStep = 10;
+
 UiText LabelOf(Setting s) {
     switch (s) {
+        case Setting::TextSpeed:
+            return UiText::SettingTextSpeed;
+        case Setting::SkipAfterChoices:
+            return UiText::SettingSkipAfterChoices;
+        case Setting::Volume:
+            return UiText::SettingVolume;
+        case Setting::Mute:
+            return UiText::SettingMute;
         case Setting::SkipFactor:
             return UiText::SettingSkipFactor;
         case Setting::AutoDelay:
@@ -79,6 +106,16 @@ std::string_view StepName(const std::array<std::string_view, N>& choices, std::s
     return Step(choices, current, by);
 }
 
+// The volume a step up or down, on the multiples of kVolumeStep (a volume
+// between two, given on the command line, goes to the next one); it stops at
+// 0 and 100 rather than going round.
+uint32_t StepVolume(uint32_t percent, int by) {
+    const uint32_t v = std::min<uint32_t>(percent, 100);
+    if (by > 0) return std::min<uint32_t>(100, (v / kVolumeStep + 1) * kVolumeStep);
+    const uint32_t below = (v + kVolumeStep - 1) / kVolumeStep;
+    return below == 0 ? 0 : (below - 1) * kVolumeStep;
+}
+
 std::string LanguageLabel(UiLanguage l) {
     switch (l) {
         case UiLanguage::Japanese:
@@ -108,6 +145,14 @@ public:
     void Draw(Machine& m, Bitmap& picture) override {
         list_.Draw(m, picture);
         list_.DrawKeysLine(m, picture, keys_, kKeyColour);
+        // The notice of the last change, over the panel (marks are off under it).
+        noticeDrawn_ = NoticeShown(m);
+        DrawNotice(m, picture, noticeFonts_);
+    }
+
+    // The notice's few seconds ran out: the panel is drawn again without it.
+    Answer BeforeFrame(Machine& m) override {
+        return noticeDrawn_ && !NoticeShown(m) ? Answer::Redraw : Answer::Kept;
     }
 
     Answer Take(Machine& m, const WindowMessage& msg) override {
@@ -180,6 +225,24 @@ private:
         Preferences* prefs = hooks.prefs;
         bool display = false;
         switch (kSettings[size_t(i)]) {
+            case Setting::TextSpeed:
+                a.textSpeedPercent = Step(kTextSpeeds, a.textSpeedPercent, by);
+                if (prefs) prefs->Set("text-speed", TextSpeedName(a.textSpeedPercent));
+                break;
+            case Setting::SkipAfterChoices:
+                a.skipAfterChoices = !a.skipAfterChoices;
+                if (prefs) prefs->SetBool("skip-after-choices", a.skipAfterChoices);
+                break;
+            case Setting::Volume:
+                hooks.sound.volumePercent = StepVolume(hooks.sound.volumePercent, by);
+                if (prefs) prefs->SetInt("volume", long(hooks.sound.volumePercent));
+                ApplyPlayerSound(m);
+                break;
+            case Setting::Mute:
+                hooks.sound.mute = !hooks.sound.mute;
+                if (prefs) prefs->SetBool("mute", hooks.sound.mute);
+                ApplyPlayerSound(m);
+                break;
             case Setting::SkipFactor:
                 a.fastForwardFactor = uint32_t(Step(kSkipFactors, long(a.fastForwardFactor), by));
                 if (prefs) prefs->SetInt("skip-factor", long(a.fastForwardFactor));
@@ -216,6 +279,10 @@ private:
         }
         if (prefs) prefs->Save();
         if (display && hooks.applyDisplay) hooks.applyDisplay(hooks.display);
+        const Setting changed = kSettings[size_t(i)];
+        ShowNotice(m, UiFormat(App(m).uiLanguage, UiText::NoticeSettingChanged,
+                               {UiFormat(App(m).uiLanguage, LabelOf(changed)) + ": " +
+                                ValueOf(m, changed)}));
         List(m);
         list_.Select(i);
         return Answer::Redraw;
@@ -233,6 +300,15 @@ private:
             return UiFormat(l, on ? UiText::SettingOn : UiText::SettingOff);
         };
         switch (s) {
+            case Setting::TextSpeed:
+                return a.textSpeedPercent == 0 ? UiFormat(l, UiText::SettingTextInstant)
+                                               : TextSpeedName(a.textSpeedPercent) + "x";
+            case Setting::SkipAfterChoices:
+                return yesNo(a.skipAfterChoices);
+            case Setting::Volume:
+                return std::to_string(App(m).settings.sound.volumePercent) + "%";
+            case Setting::Mute:
+                return yesNo(App(m).settings.sound.mute);
             case Setting::SkipFactor:
                 return std::to_string(a.fastForwardFactor) + "x";
             case Setting::AutoDelay:
@@ -282,6 +358,8 @@ private:
 
     PanelRowList list_;
     std::string keys_;
+    PanelFonts noticeFonts_;
+    bool noticeDrawn_ = false;
 };
 
 }  // namespace

@@ -47,8 +47,14 @@ enum class UiText {
     SettingOff,             // ... "off"
     SettingsKeyList,        // the title above the engine's keys
     SettingsKeys,           // the panel's key line
-    StartFailureCaption,    // the caption of the box that explains a start-up failure
-    StartNoGameCause,       // "no game given, none beside the program ({} the .ini looked for)"
+    SettingTextSpeed,       // the text speed over the script's reveal speed
+    SettingTextInstant,     // ... "instant"
+    SettingSkipAfterChoices,  // the skip of read text goes on after a choice
+    SettingVolume,            // the master volume
+    SettingMute,              // mute
+    NoticeSettingChanged,     // "Setting changed: {}" (the row as it reads now)
+    StartFailureCaption,      // the caption of the box that explains a start-up failure
+    StartNoGameCause,         // "no game given, none beside the program ({} the .ini looked for)"
     StartNoGameFix,
     StartNoIniCause,  // "the folder {} holds no .ini"
     StartNoIniFix,

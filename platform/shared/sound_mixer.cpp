@@ -133,6 +133,7 @@ struct SoundMixer::Core {
     MixerStream* stream = nullptr;
     double clipGain = 1.0;
     double cdGain = 1.0;
+    double playerGain = 1.0;
     uint64_t framesRendered = 0;
     std::vector<int32_t> acc;
     std::vector<int16_t> streamFrames;
@@ -294,6 +295,11 @@ void SoundMixer::SetLineGains(double clips, double cd) {
     for (Voice* v : core_->voices) core_->UpdateGains(*v);
 }
 
+void SoundMixer::SetPlayerGain(double amplitude) {
+    std::lock_guard g(core_->lock);
+    core_->playerGain = std::clamp(amplitude, 0.0, 1.0);
+}
+
 void SoundMixer::Render(int16_t* out, size_t frames) {
     std::lock_guard g(core_->lock);
     Core& c = *core_;
@@ -308,7 +314,15 @@ void SoundMixer::Render(int16_t* out, size_t frames) {
         for (size_t i = 0; i < got * 2; ++i)
             c.acc[i] += (int32_t(c.streamFrames[i]) * gain + 32768) >> 16;
     }
-    for (size_t i = 0; i < frames * 2; ++i) out[i] = int16_t(std::clamp(c.acc[i], -32768, 32767));
+    if (c.playerGain >= 1.0) {
+        for (size_t i = 0; i < frames * 2; ++i)
+            out[i] = int16_t(std::clamp(c.acc[i], -32768, 32767));
+    } else {
+        // The player's volume scales what the game's mix would have sounded
+        // like, clipping included: exactly the full-volume output scaled.
+        for (size_t i = 0; i < frames * 2; ++i)
+            out[i] = int16_t(std::lround(std::clamp(c.acc[i], -32768, 32767) * c.playerGain));
+    }
     c.framesRendered += frames;
 }
 

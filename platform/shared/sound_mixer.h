@@ -41,6 +41,9 @@ public:
     void SetStream(MixerStream* stream);
     // Amplitude factors 0..1 from the mixer lines: clips get `clips`, the CD `cd`.
     void SetLineGains(double clips, double cd);
+    // The player's volume over the finished mix: each output sample (after the
+    // mix is clipped to 16 bits) times `amplitude`, rounded to the nearest.
+    void SetPlayerGain(double amplitude) override;
 
     // Mixes `frames` stereo frames (interleaved left, right) into `out`.
     void Render(int16_t* out, size_t frames);

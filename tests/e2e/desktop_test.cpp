@@ -730,8 +730,7 @@ TEST_F(Desktop, ThePreferencesKeepTheWindowsSize) {
     EXPECT_NE(prefs.find("window-size = 192x128"), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("fullscreen = no"), std::string::npos) << prefs;
     // Under the game's identity (its .ini's base name and 8 hex digits), not its path.
-    EXPECT_TRUE(std::regex_search(prefs, std::regex(R"(\n\[game game-[0-9a-f]{8}\]\n)")))
-        << prefs;
+    EXPECT_TRUE(std::regex_search(prefs, std::regex(R"(\n\[game game-[0-9a-f]{8}\]\n)"))) << prefs;
     EXPECT_EQ(prefs.find("[game " + fs::absolute(game.Dir()).lexically_normal().string()),
               std::string::npos)
         << prefs;
@@ -1309,11 +1308,12 @@ TEST_F(Desktop, TheSettingsPanelChangesTheScaleModeFromAGamepad) {
         EndAllTasks
 )"});
     std::string err;
-    ASSERT_EQ(
-        RunWithTestPad(
-            game, "300:attach,900:back,1300:dpdown,1500:dpdown,1700:dpdown,1900:dpright,2300:back",
-            err),
-        0)
+    ASSERT_EQ(RunWithTestPad(
+                  game,
+                  "300:attach,900:back,1300:dpdown,1500:dpdown,1700:dpdown,1900:dpdown,2100:dpdown,"
+                  "2300:dpdown,2500:dpdown,2700:dpright,3100:back",
+                  err),
+              0)
         << err;
     const std::string prefs = game.ReadFile("config/preferences.ini");
     EXPECT_NE(prefs.find("scale-mode = integer\n"), std::string::npos) << prefs << err;

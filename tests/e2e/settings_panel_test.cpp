@@ -66,16 +66,20 @@ std::vector<std::string> ValuesOf(const std::string& prefs, const std::string& k
 }
 
 TEST(SettingsPanel, ChangesAreSavedAtOnceAndTheGameGoesOnAsWithoutThePanel) {
-    // Opened at kFrom; Down twice to the skip of unseen text, Return turns it
-    // on; Down, Right: scale mode integer; the wheel over the filter: smooth;
-    // Down twice, Right: the interface in Japanese. Alt+A and typing
-    // meanwhile reach nothing; Alt+O closes it at kTo.
+    // Opened at kFrom; Down three times to the skip of unseen text, Return
+    // turns it on; Down four times, Right: scale mode integer; Down and the
+    // wheel over the filter: smooth; Down twice, Right: the interface in
+    // Japanese. Alt+A and typing meanwhile reach nothing; Alt+O closes it at kTo.
     const std::string f = std::to_string(kFrom);
-    const std::string during = f + " key 0x4F alt\n" + "5100 key 40\n" + "5110 key 40\n" +
-                               "5120 key 13\n" + "5130 key 40\n" + "5140 key 39\n" +
-                               "5150 key 40\n" + "5160 wheel 1\n" + "5170 key 40\n" +
-                               "5180 key 40\n" + "5190 key 39\n" + "5400 key 0x41 alt\n" +
-                               "5500 text 你好\n" + std::to_string(kTo) + " key 0x4F alt\n";
+    std::string during = f + " key 0x4F alt\n";
+    int at = 5100;
+    for (const char* step :
+         {"key 40", "key 40", "key 40", "key 13", "key 40", "key 40", "key 40", "key 40", "key 39",
+          "key 40", "wheel 1", "key 40", "key 40", "key 39"}) {
+        during += std::to_string(at) + " " + step + "\n";
+        at += 10;
+    }
+    during += "5400 key 0x41 alt\n5500 text 你好\n" + std::to_string(kTo) + " key 0x4F alt\n";
     std::vector<std::vector<Timed>> lines;
     std::string prefs;
     std::optional<RgbImage> shot;
@@ -196,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The pointer: a click on the first row (the fast-forward factor, 8 by
-// default) steps it on to 16, the wheel turned down over the same row steps
-// it back and on down to 4; a click below the rows changes nothing.
+// The pointer: a click on the first row (the text speed, 1x by default)
+// steps it on to 2x, the wheel turned down over the same row steps it back
+// and on down to 0.5x; a click below the rows changes nothing.
 TEST(SettingsPanel, AClickAndTheWheelChangeTheRowUnderThePointer) {
     GameFolder game("settings_click");
     CopyDemo(game);
@@ -210,7 +214,8 @@ TEST(SettingsPanel, AClickAndTheWheelChangeTheRowUnderThePointer) {
     RunResult r = game.Run({"--max-time", "7200"}, input);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const std::string prefs = game.ReadFile("config/preferences.ini");
-    EXPECT_EQ(ValuesOf(prefs, "skip-factor"), std::vector<std::string>{"4"}) << prefs;
+    EXPECT_EQ(ValuesOf(prefs, "text-speed"), std::vector<std::string>{"0.5"}) << prefs;
+    EXPECT_TRUE(ValuesOf(prefs, "skip-factor").empty()) << prefs;
     EXPECT_TRUE(ValuesOf(prefs, "skip-unseen").empty()) << prefs;
 }
 
