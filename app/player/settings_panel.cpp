@@ -144,10 +144,13 @@ public:
 
     void Draw(Machine& m, Bitmap& picture) override {
         list_.Draw(m, picture);
-        list_.DrawKeysLine(m, picture, keys_, kKeyColour);
-        // The notice of the last change, over the panel (marks are off under it).
+        // The notice of the last change takes the key line's place for its
+        // few seconds (marks are off under a panel, so the panel draws it).
         noticeDrawn_ = NoticeShown(m);
-        DrawNotice(m, picture, noticeFonts_);
+        if (noticeDrawn_)
+            DrawNotice(m, picture, noticeFonts_);
+        else
+            list_.DrawKeysLine(m, picture, keys_, kKeyColour);
     }
 
     // The notice's few seconds ran out: the panel is drawn again without it.
