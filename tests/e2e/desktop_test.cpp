@@ -1320,3 +1320,48 @@ TEST_F(Desktop, TheSettingsPanelChangesTheScaleModeFromAGamepad) {
     EXPECT_EQ(prefs.find("skip-factor"), std::string::npos) << prefs;
     EXPECT_EQ(prefs.find("auto-delay"), std::string::npos) << prefs;
 }
+
+// The settings panel over the demo in the real window (a replay): the master
+// volume stepped down at 6250 ms, the picture read from the window at 6400 ms
+// is the headless one, the notice drawn over the panel's bottom, and the
+// preferences file has the new volume.
+TEST_F(Desktop, TheSettingsPanelsNoticeIsInTheWindowAsHeadless) {
+    const std::string input =
+        "box 6\n1000 move 320 242\n1200 lbutton\n1500 key 27\n1700 text 小明\n2000 key 13\n"
+        "6000 key 0x4F alt\n6100 key 40\n6120 key 40\n6140 key 40\n6160 key 40\n"
+        "6180 key 40\n6250 key 37\n7000 key 27\n";
+    GameFolder desktop("desktop_settings_notice"), headless("desktop_settings_notice_headless");
+    for (GameFolder* game : {&desktop, &headless}) {
+        CopyDemo(*game);
+        if (HasFatalFailure()) return;
+        game->WriteFile("input.txt", input);
+        const std::string args =
+            "--config-dir " + ShellQuote(game->Path("config").string()) + " --input " +
+            ShellQuote(game->Path("input.txt").string()) + " --ui-language en --max-time 7200" +
+            " --screenshot-at " + ShellQuote("6200:" + game->Path("before.png").string()) +
+            " --screenshot-at " + ShellQuote("6400:" + game->Path("notice.png").string());
+        std::string err;
+        const int code = game == &desktop
+                             ? RunCommand(DesktopCommand(*game, args), nullptr, &err)
+                             : RunCommand(ShellQuote(BuildPath("vomarin")) + " --headless " + args +
+                                              " " + ShellQuote(game->Dir().string()),
+                                          nullptr, &err);
+        ASSERT_EQ(code, 0) << err;
+        EXPECT_NE(game->ReadFile("config/preferences.ini").find("volume = 90\n"), std::string::npos)
+            << game->ReadFile("config/preferences.ini");
+    }
+    const std::string shown = desktop.ReadFile("notice.png");
+    ASSERT_FALSE(shown.empty()) << "the desktop replay wrote no picture";
+    EXPECT_TRUE(shown == headless.ReadFile("notice.png")) << "the window's picture differs";
+    std::optional<RgbImage> before = ReadPng(desktop.Path("before.png").string()),
+                            notice = ReadPng(desktop.Path("notice.png").string());
+    ASSERT_TRUE(before && notice);
+    int rows = 0;
+    for (int y = notice->height - 60; y < notice->height; ++y) {
+        bool differ = false;
+        for (int x = 0; x < notice->width && !differ; ++x)
+            differ = notice->At(x, y) != before->At(x, y);
+        rows += differ ? 1 : 0;
+    }
+    EXPECT_GT(rows, 8) << "no notice at the panel's bottom";
+}
