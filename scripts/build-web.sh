@@ -39,7 +39,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_WEB_DEPS="$cache/deps" \
   -DVOMARIN_WEB_TABLES="$out/page/tables" "${launcher[@]}" >/dev/null
-cmake --build "$out/cmake" -j"$(nproc)" --target vomarin-web codepage_probe kernel_probe
+cmake --build "$out/cmake" -j"$(nproc)" --target vomarin-web codepage_probe kernel_probe face_list_probe
 # The benchmarks of bench/ for the browser's benchmark page (build-web/bench-web).
 if [ -f "$cache/deps/lib/libbenchmark.a" ]; then
   cmake --build "$out/cmake" -j"$(nproc)" --target web_benches

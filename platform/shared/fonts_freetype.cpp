@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/shared/codepage.h"
+#include "platform/shared/font_cell_units.h"
 #include "platform/shared/font_substitutes.h"
 #include "platform/shared/fontconfig_values.h"
 
@@ -98,35 +99,6 @@ bool CoversLang(FcPattern* font, const char* lang) {
 bool IsOutline(FcPattern* font) {
     FcBool outline = FcFalse;
     return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
-}
-
-// The em-unit numbers GDI sizes a font with.
-struct CellUnits {
-    double ascent = 0, descent = 0, average = 0, unitsPerEm = 1000;
-};
-
-CellUnits CellUnitsOf(FT_Face face) {
-    CellUnits u;
-    u.unitsPerEm = face->units_per_EM ? face->units_per_EM : 1000;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent + os2->usWinDescent) > 0) {
-        u.ascent = os2->usWinAscent;
-        u.descent = os2->usWinDescent;
-        u.average = os2->xAvgCharWidth;
-    } else if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-               hhea && hhea->Ascender - hhea->Descender > 0) {
-        u.ascent = hhea->Ascender;
-        u.descent = -hhea->Descender;
-    } else {
-        u.ascent = face->ascender;
-        u.descent = -face->descender;
-    }
-    if (u.ascent + u.descent <= 0) {
-        u.ascent = u.unitsPerEm * 0.8;
-        u.descent = u.unitsPerEm * 0.2;
-    }
-    if (u.average <= 0) u.average = u.unitsPerEm / 2;
-    return u;
 }
 
 struct GlyphKey {
@@ -576,10 +548,13 @@ std::vector<FaceInfo> FreeTypeFonts::EnumerateJapaneseFaces() {
         // Width and height as the enumeration reports them for a 16-pixel cell.
         info.height = 16;
         info.width = 8;
-        auto [id, face] = impl_->OpenFace(StringOf(f, FC_FILE), IntOf(f, FC_INDEX, 0));
-        if (face) {
-            CellUnits u = CellUnitsOf(face);
-            info.width = int(std::lround(u.average * 16 / (u.ascent + u.descent)));
+        // The web build's catalog knows the width without the face's file,
+        // which a page would have to download first.
+        if (int listed = IntOf(f, kFcListedWidth, -1); listed >= 0) {
+            info.width = listed;
+        } else if (auto [id, face] = impl_->OpenFace(StringOf(f, FC_FILE), IntOf(f, FC_INDEX, 0));
+                   face) {
+            info.width = ListedWidthOf(CellUnitsOf(face));
         }
         byName.emplace(info.nameBytes, info);
     }

@@ -11,6 +11,8 @@ import { checks, openPlayer, sleep } from './page_driver.mjs';
 const build = path.resolve(process.argv[2] || 'build-web');
 const check = checks('web page download budget');
 const kSecondVisit = 200 << 10;
+const kFirstVisit = 8000000;
+const kSettle = 5000;
 
 let page;
 try {
@@ -21,6 +23,16 @@ try {
   const urls = new Map();
   const verbose = !!process.env.VOMARIN_BUDGET_VERBOSE;
   let bytes = 0, responses = 0;
+  // The bytes by kind, said with each measure: faces, the engine (its
+  // program and module), the game's files, and the page's other files.
+  let kinds = {};
+  const kindOf = (url) => {
+    const p = new URL(url).pathname;
+    if (p.includes('/fonts/')) return 'fonts';
+    if (/\/player-engine\.(js|wasm)$/.test(p)) return 'engine';
+    if (p.includes('/demo/')) return 'game';
+    return 'other';
+  };
   const listen = async (sessionId) => {
     await cdp.call('Network.enable', {}, sessionId);
   };
@@ -33,6 +45,8 @@ try {
   cdp.on('Network.loadingFinished', (p, s) => {
     if (!fromServer.get(`${s}/${p.requestId}`)) return;
     bytes += p.encodedDataLength;
+    const kind = kindOf(urls.get(`${s}/${p.requestId}`));
+    kinds[kind] = (kinds[kind] || 0) + p.encodedDataLength;
     if (verbose) console.log(`  ${p.encodedDataLength} ${urls.get(`${s}/${p.requestId}`)}${s === page.sessionId ? '' : ' (worker)'}`);
     ++responses;
   });
@@ -49,19 +63,28 @@ try {
   const measure = async (what, go, limit) => {
     bytes = 0;
     responses = 0;
+    kinds = {};
     await go();
     const shown = await waitFor('globalThis.vomarinPage && globalThis.vomarinPage.frames > 0', 60);
     check(`${what}: the demo shows its first picture`, shown, 'not within 60 s');
     const at = bytes;
-    console.log(`${what}: ${at} bytes in ${responses} responses from the server to the first picture`);
+    const byKind = (k) => ['fonts', 'engine', 'game', 'other'].map((n) => `${n} ${k[n] || 0}`).join(', ');
+    console.log(`${what}: ${at} bytes in ${responses} responses from the server to the first picture ` +
+                `(${byKind(kinds)})`);
     if (limit !== null) check(`${what}: at most ${limit} bytes`, at <= limit, `${at} bytes`);
+    // What the next seconds of the title bring (the faces its first texts
+    // are drawn with), said, not checked.
+    const before = { ...kinds };
+    await sleep(kSettle);
+    const later = {};
+    for (const [k, v] of Object.entries(kinds)) if (v !== before[k]) later[k] = v - (before[k] || 0);
+    console.log(`${what}: then ${bytes - at} bytes in the next ${kSettle / 1000} s (${byKind(later)})`);
     return shown;
   };
   const url = page.url + '?game=demo/';
-  // The first visit's goal of 8 MB is not reached yet: the demo's
-  // font list opens every Japanese face for its metrics (about 27 MB of
-  // faces). Its bytes are said; the check comes with the faces' subsets.
-  await measure('first visit', () => call('Page.navigate', { url }), null);
+  // The font catalog lists the faces without their files: only the faces
+  // the game draws with come, each when first drawn.
+  await measure('first visit', () => call('Page.navigate', { url }), kFirstVisit);
   // The worker has taken the page over and kept what came.
   check('the service worker controls the page',
         await waitFor('navigator.serviceWorker.controller !== null', 30));

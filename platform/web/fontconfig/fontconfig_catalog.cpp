@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/shared/font_cell_units.h"
 #include "platform/web/fontconfig/font_catalog_path.h"
 #include "platform/web/tables/web_tables_format.h"
 
@@ -106,6 +107,8 @@ std::unique_ptr<FcConfig> LoadCatalog(const std::string& path) {
             for (size_t i = 7; i < f.size(); ++i) p->langs.results.push_back(Int(f[i]));
             p->values[FC_LANG] = {&p->langs};
             config->fonts.push_back(std::move(p));
+        } else if (f[0] == "listed" && f.size() == 2 && !config->fonts.empty()) {
+            config->fonts.back()->values[kFcListedWidth] = {Int(f[1])};
         } else if (f[0] == "family" && f.size() == 3 && !config->fonts.empty()) {
             config->fonts.back()->values[FC_FAMILY].push_back(f[1]);
             config->fonts.back()->values[FC_FAMILYLANG].push_back(f[2]);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/font_cell_units.h"
 #include "platform/shared/fontconfig_values.h"
 #include "platform/web/tables/web_tables_format.h"
 
@@ -190,6 +191,8 @@ bool WriteFontCatalog(const std::string& dir) {
     FcObjectSetDestroy(os);
     FcPatternDestroy(all);
     std::vector<std::pair<std::string, int>> files;
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
     for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* f = set->fonts[i];
         FcBool outline = FcFalse;
@@ -209,6 +212,11 @@ bool WriteFontCatalog(const std::string& dir) {
             out += "\t" + std::to_string(has);
         }
         out += "\n";
+        // What the face list reports of the face, so a page lists the faces
+        // without downloading each one.
+        out += "listed\t" +
+               std::to_string(ListedWidthOfFile(library, file.c_str(), IntOf(f, FC_INDEX, 0))) +
+               "\n";
         for (int n = 0;; ++n) {
             std::string family = StringOf(f, FC_FAMILY, n);
             if (family.empty()) break;
@@ -216,6 +224,7 @@ bool WriteFontCatalog(const std::string& dir) {
         }
     }
     if (set) FcFontSetDestroy(set);
+    if (library) FT_Done_FreeType(library);
 
     // The orders fontconfig sorts the faces in for a slot without a named face,
     // for every generic family, language, weight step, slant and pitch.

@@ -20,6 +20,8 @@ inline constexpr int kTableCodepages[] = {932, 936, 949, 950, 1252};
 //   weights W0 .. W1000          fontconfig's weight for each OpenType weight
 //   font FILE INDEX WEIGHT SLANT SPACING OUTLINE L...  one face; L: FcLangResult
 //                                per language of kCatalogLangs
+//   listed WIDTH                 the face list's width of the face above
+//                                (ListedWidthOfFile)
 //   family NAME LANG             a family name of the face above, in order
 //   sort GENERIC LANG WEIGHT ITALIC MONO I...  the faces (by font line number)
 //                                in the order fontconfig sorts them for a slot
