@@ -114,6 +114,23 @@ version=$(cd "$out/page" && find . -type f ! -name '*.br' ! -name '*.gz' ! -name
 sed -i "s/^const kVersion = 'unbuilt';/const kVersion = '$version';/" "$out/page/sw.js"
 # Every file also brotli- and gzip-compressed beside itself.
 node scripts/web/compress-page.mjs "$out/page"
+# What the demo's first visit downloads (the engine's module and the demo's
+# files, as brotli where it is smaller), for the page's progress bar.
+python3 - "$out/page" <<'PY'
+import json, os, sys
+page = sys.argv[1]
+files = json.load(open(os.path.join(page, "demo", "manifest.json"))).get("files", [])
+names = ["player-engine.wasm"] + ["demo/" + (f if isinstance(f, str) else f.get("name") or f.get("path") or "")
+                                  for f in files]
+sizes = {}
+for name in names:
+    path = os.path.join(page, name)
+    if os.path.isfile(path):
+        sizes[name] = min(os.path.getsize(p) for p in (path, path + ".br") if os.path.isfile(p))
+with open(os.path.join(page, "sizes.json.tmp"), "w") as out:
+    json.dump(sizes, out)
+os.replace(os.path.join(page, "sizes.json.tmp"), os.path.join(page, "sizes.json"))
+PY
 cat > "$out/vomarin-web.tmp" <<'SH'
 #!/bin/sh
 # The web player's runner: see runner/vomarin-web.mjs.

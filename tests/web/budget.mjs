@@ -5,6 +5,7 @@
 // a second visit to it after at most 200 kB, and a reload with the network
 // cut that still plays (from the service worker).
 // Usage: node tests/web/budget.mjs [WEB_BUILD]
+import fs from 'node:fs';
 import path from 'node:path';
 import { checks, openPlayer, sleep } from './page_driver.mjs';
 
@@ -64,8 +65,30 @@ try {
     bytes = 0;
     responses = 0;
     kinds = {};
+    // The progress bar's texts while the game comes (and, with
+    // VOMARIN_PAGE_SHOTS=DIR, the page as it first showed bytes).
+    const texts = [];
+    let sampling = true;
+    const sampler = (async () => {
+      while (sampling) {
+        const t = await evaluate(`(() => { const b = document.getElementById('progress');
+            return b && !b.hidden ? document.getElementById('progress-text').textContent : null; })()`)
+          .catch(() => null);
+        if (t) {
+          if (process.env.VOMARIN_PAGE_SHOTS && /[1-9]/.test(t) && !texts.some((x) => /[1-9]/.test(x))) {
+            const { data } = await call('Page.captureScreenshot', { format: 'png' });
+            fs.writeFileSync(path.join(process.env.VOMARIN_PAGE_SHOTS, `budget-${what.replace(/ /g, '-')}.png`),
+                             Buffer.from(data, 'base64'));
+          }
+          texts.push(t);
+        }
+        await sleep(20);
+      }
+    })();
     await go();
     const shown = await waitFor('globalThis.vomarinPage && globalThis.vomarinPage.frames > 0', 60);
+    sampling = false;
+    await sampler;
     check(`${what}: the demo shows its first picture`, shown, 'not within 60 s');
     const at = bytes;
     const byKind = (k) => ['fonts', 'engine', 'game', 'other'].map((n) => `${n} ${k[n] || 0}`).join(', ');
@@ -79,6 +102,19 @@ try {
     const later = {};
     for (const [k, v] of Object.entries(kinds)) if (v !== before[k]) later[k] = v - (before[k] || 0);
     console.log(`${what}: then ${bytes - at} bytes in the next ${kSettle / 1000} s (${byKind(later)})`);
+    // The bar said the bytes in megabytes while they came, never more than
+    // came from the server, and left with the first picture.
+    const last = texts.filter((t) => /[1-9]/.test(t)).pop();
+    console.log(`${what}: the progress bar said ${texts.length ? `"${texts[0]}" ... "${texts[texts.length - 1]}"` : 'nothing'}`);
+    check(`${what}: the progress bar said bytes`, texts.every((t) =>
+      /^Loading: \d+\.\d( of \d+\.\d)? MB$/.test(t)), texts.join(' | '));
+    const counted = await evaluate('globalThis.vomarinProgress.state.largestShown');
+    check(`${what}: the progress bar counted no more than came`, counted <= at, `${counted} of ${at}`);
+    if (at > 1000000)
+      check(`${what}: the progress bar was shown and counted bytes`, last !== undefined && counted > 0,
+            `${counted}: ${texts.join(' | ')}`);
+    check(`${what}: the progress bar left with the first picture`,
+          await evaluate(`document.getElementById('progress').hidden`));
     return shown;
   };
   const url = page.url + '?game=demo/';

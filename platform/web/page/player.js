@@ -292,6 +292,7 @@ let running = false;
 function endGame(code) {
   if (!running) return;
   running = false;
+  globalThis.vomarinProgress.end();
   if (gameSave) gameSave();
   engine = null;
   document.title = 'Vomarin';
@@ -418,8 +419,10 @@ async function open(how) {
   }
   try {
     status('Loading...');
+    globalThis.vomarinProgress.begin();
     await start(await how());
   } catch (e) {
+    globalThis.vomarinProgress.end();
     $('menu').classList.remove('hidden');
     $('stage').classList.add('hidden');
     status(String(e && e.message || e));
