@@ -3,6 +3,7 @@
 #include "app/player/engine_keys.h"
 #include "app/player/overlay.h"
 #include "app/player/overlay_rows.h"
+#include "app/player/ui_texts.h"
 #include "engine/engine.h"
 #include "gfx/gfx_state.h"
 #include "platform/shared/codepage.h"
@@ -14,7 +15,8 @@ namespace {
 // A speaker line whose colour a snapshot of an older format did not keep.
 constexpr uint32_t kSpeakerColour = 0xFFD296;
 constexpr uint32_t kTextColour = 0xFFFFFF;
-constexpr int kWheelLines = 3;  // lines a notch of the wheel scrolls
+constexpr uint32_t kKeysColour = 0xC8C8C8;  // the key line, as the slot menu's
+constexpr int kWheelLines = 3;              // lines a notch of the wheel scrolls
 
 int WheelNotches(const WindowMessage& msg) {
     return int16_t(uint16_t(msg.wParam >> 16)) / win32::WHEEL_DELTA;
@@ -41,12 +43,20 @@ std::vector<PanelRow> RowsOf(const Backlog& backlog) {
 class BacklogPanel final : public OverlayPanel {
 public:
     BacklogPanel(Machine& m, std::vector<PanelRow> rows) {
+        // The panel says its keys in the player's language, as the slot menu does.
+        if (PanelFont* font = list_.Font(m)) {
+            keys_ = FromUtf8(UiFormat(App(m).uiLanguage, UiText::BacklogKeys), font->codepage);
+            list_.SetFooter(font->metrics.height + 6);
+        }
         list_.SetRows(std::move(rows));
         if (Bitmap* screen = Gfx(m).SlotBitmap(0)) list_.Layout(m, screen->width, screen->height);
         list_.ScrollToEnd();
     }
 
-    void Draw(Machine& m, Bitmap& picture) override { list_.Draw(m, picture); }
+    void Draw(Machine& m, Bitmap& picture) override {
+        list_.Draw(m, picture);
+        list_.DrawKeysLine(m, picture, keys_, kKeysColour);
+    }
 
     Answer Take(Machine&, const WindowMessage& msg) override {
         switch (msg.message) {
@@ -89,6 +99,7 @@ public:
 private:
     static Answer Moved(bool moved) { return moved ? Answer::Redraw : Answer::Kept; }
     PanelRowList list_;
+    std::string keys_;  // the key line, in the game's bytes
 };
 
 }  // namespace

@@ -84,6 +84,7 @@ enum class UiText {
     SnapProblemNoneYet,      // "there is no snapshot in {} yet" (the slot)
     SnapProblemCannotWrite,  // "the snapshot {} cannot be written"
     SnapProblemDataFolder,   // "the data folder {} cannot be made"
+    BacklogKeys,             // the backlog's key line
     kCount
 };
 

@@ -91,6 +91,7 @@ constexpr UiTextRow kRows[] = {
     {UiText::SnapProblemNoneYet, "there is no snapshot in {} yet"},
     {UiText::SnapProblemCannotWrite, "the snapshot {} cannot be written"},
     {UiText::SnapProblemDataFolder, "the data folder {} cannot be made"},
+    {UiText::BacklogKeys, "Up/Down: scroll   Esc: back to the game"},
 };
 
 }  // namespace

@@ -93,6 +93,7 @@ constexpr UiTextRow kRows[] = {
     {UiText::SnapProblemNoneYet, "{}にはまだスナップショットがありません"},
     {UiText::SnapProblemCannotWrite, "スナップショット {} を書き込めません"},
     {UiText::SnapProblemDataFolder, "データフォルダ {} を作れません"},
+    {UiText::BacklogKeys, "上下: スクロール   Esc: ゲームに戻る"},
 };
 
 }  // namespace

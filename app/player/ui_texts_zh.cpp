@@ -76,6 +76,7 @@ constexpr UiTextRow kRows[] = {
     {UiText::SnapProblemNoneYet, "{}中还没有快照"},
     {UiText::SnapProblemCannotWrite, "无法写入快照 {}"},
     {UiText::SnapProblemDataFolder, "无法创建数据文件夹 {}"},
+    {UiText::BacklogKeys, "上下: 滚动   Esc: 返回游戏"},
 };
 
 }  // namespace

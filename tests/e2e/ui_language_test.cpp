@@ -4,6 +4,8 @@
 // the game's own texts stay as they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -192,6 +194,58 @@ TEST(UiLanguage, TheLocaleChoosesTheLanguageOfRefusalsAndStartupFailures) {
         EXPECT_EQ(startBoxes[0].Str("text"), "game が見つかりません") << r.name;
         EXPECT_NE(err.find(r.startup), std::string::npos) << r.name << ": " << err;
     }
+}
+
+// The backlog says its keys in the language LANG chooses, under the game's
+// own messages, which stay as the game drew them.
+TEST(UiLanguage, TheBacklogsKeyLineIsInTheLanguageAndTheGamesTextIsNot) {
+    // The demo's playthrough up to the park's first lines, then Alt+B.
+    std::string input;
+    {
+        std::ifstream in(fs::path(VOMARIN_SOURCE_DIR) / "demo" / "playthrough.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            if (line.rfind("box", 0) == 0 || std::atoi(line.c_str()) < 9000) input += line + "\n";
+        }
+    }
+    input += "9000 key 0x42 alt\n";
+    std::vector<RgbImage> shots;
+    for (const char* env : {"LANG=C.UTF-8", "LANG=ja_JP.UTF-8", "LANG=zh_CN.UTF-8"}) {
+        GameFolder game(std::string("ui_language_backlog_") + std::to_string(shots.size()));
+        CopyDemo(game);
+        std::ofstream(game.Path("input.txt")) << input;
+        const fs::path shot = game.Path("backlog.png");
+        std::string err;
+        const int code =
+            RunCommand("env -u LC_ALL -u LC_MESSAGES -u LANG " + std::string(env) + " " +
+                           ShellQuote(BuildPath("vomarin")) + " --headless --input " +
+                           ShellQuote(game.Path("input.txt").string()) + " --data-dir " +
+                           ShellQuote(game.Path("data").string()) + " --screenshot-at " +
+                           ShellQuote("9500:" + shot.string()) + " --max-time 10000 " +
+                           ShellQuote(game.Dir().string()) + " </dev/null",
+                       nullptr, &err);
+        ASSERT_EQ(code, 0) << env << ": " << err;
+        std::optional<RgbImage> image = ReadPng(shot.string());
+        ASSERT_TRUE(image) << env;
+        shots.push_back(*image);
+    }
+    // Rows [from, to) of a picture.
+    auto band = [](const RgbImage& image, int from, int to) {
+        return std::vector<uint8_t>(image.rgb.begin() + size_t(from) * image.width * 3,
+                                    image.rgb.begin() + size_t(to) * image.width * 3);
+    };
+    const int h = shots[0].height, keysFrom = h - 60;
+    for (size_t i = 1; i < shots.size(); ++i) {
+        ASSERT_EQ(shots[i].height, h);
+        EXPECT_EQ(band(shots[i], 0, keysFrom / 2), band(shots[0], 0, keysFrom / 2))
+            << i << ": the game's messages in the backlog changed with the language";
+        EXPECT_NE(band(shots[i], keysFrom, h), band(shots[0], keysFrom, h))
+            << i << ": the key line is the English one";
+    }
+    EXPECT_NE(band(shots[1], keysFrom, h), band(shots[2], keysFrom, h));
+    // The key line is drawn: its band is not the panel's plain ground.
+    const std::vector<uint8_t> keys = band(shots[0], keysFrom, h);
+    EXPECT_NE(std::count(keys.begin(), keys.end(), keys[0]), std::ptrdiff_t(keys.size()));
 }
 
 }  // namespace
