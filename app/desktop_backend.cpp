@@ -55,6 +55,7 @@ public:
     bool Init(const Options& o, const GameLocation& game, Preferences& prefs, std::string& error) {
         prefs_ = &prefs;
         gameName_ = game.baseName;
+        fromLibrary_ = o.fromLibrary;
         // A code page the player named (here or before) is kept for the next run.
         if (o.codepageGiven) prefs.SetInt("codepage", o.codepage);
         // Without a display SDL may still start a console or off-screen driver and
@@ -123,7 +124,8 @@ public:
         engine_ = &engine;
         engine.app.restoreKeepsWindow = true;
         // A failed start-up is explained in a box of its own after the original's.
-        engine.app.startup.inBox = true;
+        // (A game the library started leaves it to the library's box.)
+        engine.app.startup.inBox = !fromLibrary_;
         // The settings panel's scale mode, filter and full screen, shown at once.
         engine.app.settings.applyDisplay = [this, &engine](const DisplaySettings& d) {
             SdlVideo& v = *loop_->Video();
@@ -235,6 +237,7 @@ private:
     bool screenshotFailed_ = false;
     Preferences* prefs_ = nullptr;
     Engine* engine_ = nullptr;  // once attached
+    bool fromLibrary_ = false;
 };
 
 // A replayed run (--input without --headless): everything the headless run

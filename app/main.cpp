@@ -9,6 +9,9 @@
 #include "app/console_diagnostics.h"
 #include "app/game_identity.h"
 #include "app/game_library.h"
+#ifdef VOMARIN_GAME_LIBRARY
+#include "app/library_window.h"
+#endif
 #include "app/game_settings.h"
 #include "app/option_checks.h"
 #include "app/options.h"
@@ -114,6 +117,14 @@ int main(int argc, char** argv) {
         ExplainFolderFailure(*options, diagnostics);
         return 1;
     }
+#ifdef VOMARIN_GAME_LIBRARY
+    // Started without a game on the desktop (from a file manager, or by
+    // hand): the game library opens instead of the start-up failure.
+    if (std::error_code ec; options->game.empty() && !options->headless &&
+                            options->inputFile.empty() && !options->listTracks && !options->dap &&
+                            !std::filesystem::exists(game->iniPath, ec))
+        return RunGameLibrary(argc, argv, *options, host, diagnostics);
+#endif
     // Started without a game (from a file manager, or by hand): the start-up
     // box below says only that the .ini is not found; the terminal says what to do.
     if (std::error_code ec; options->game.empty() && !std::filesystem::exists(game->iniPath, ec))

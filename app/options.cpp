@@ -84,6 +84,8 @@ it the game lives beside the executable and the .ini has its base name.
   --auto                   auto mode from the start
   --no-notices             no short notice over the picture after a quick save or
                            load, a screenshot or a refused snapshot
+  --from-library           set by the game library on the games it starts: a
+                           failed start-up is explained by the library's own box
   --ui-language LANG       the language of what the engine adds (its boxes, the
                            slot menu, notices): en, ja or zh (default: the
                            preference, else LC_ALL, LC_MESSAGES or LANG)
@@ -341,6 +343,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.autoMode = true;
         } else if (arg == "--no-notices") {
             o.notices = false;
+        } else if (arg == "--from-library") {
+            o.fromLibrary = true;
         } else if (arg == "--ui-language") {
             std::string name;
             ok = text(arg, name);

@@ -66,6 +66,9 @@ struct Options {
     // --ui-language en|ja|zh: the language of everything the engine adds
     // (unset: the preference, else the locale's).
     std::optional<std::string> uiLanguage;
+    // --from-library: started by the game library, which explains a failed
+    // start-up in its own window (the desktop shows no second box then).
+    bool fromLibrary = false;
     // --no-notices: no notice over the picture (quick save, screenshot, ...).
     std::optional<bool> notices;
 

@@ -85,6 +85,22 @@ enum class UiText {
     SnapProblemCannotWrite,  // "the snapshot {} cannot be written"
     SnapProblemDataFolder,   // "the data folder {} cannot be made"
     BacklogKeys,             // the backlog's key line
+    LibraryTitle,            // the game library's title line
+    LibraryAddFolder,        // the row that opens the folder browser
+    LibraryNeverPlayed,      // a game added but never played
+    LibraryLastPlayed,       // "last played {}"
+    LibraryMissing,          // "not found: {}" (the .ini is gone)
+    LibraryKeys,             // the library's key line
+    LibraryEmpty,            // no game yet
+    LibraryForgotten,        // "Forgotten: {}; its saves stay in {}"
+    LibraryAdded,            // "Added: {}"
+    LibraryStartFailed,      // "{} did not start."
+    BrowserTitle,            // "Add a folder: {}"
+    BrowserChooseHere,       // the row that chooses the folder shown
+    BrowserUp,               // the ".." row
+    BrowserKeys,             // the browser's key line
+    BrowserUnreadable,       // "This folder cannot be read: {}"
+    LibraryStartUnknownFix,  // what to do when the files look right: start from a terminal
     kCount
 };
 

@@ -92,6 +92,23 @@ constexpr UiTextRow kRows[] = {
     {UiText::SnapProblemCannotWrite, "the snapshot {} cannot be written"},
     {UiText::SnapProblemDataFolder, "the data folder {} cannot be made"},
     {UiText::BacklogKeys, "Up/Down: scroll   Esc: back to the game"},
+    {UiText::LibraryTitle, "Game library"},
+    {UiText::LibraryAddFolder, "Add a folder..."},
+    {UiText::LibraryNeverPlayed, "never played"},
+    {UiText::LibraryLastPlayed, "last played {}"},
+    {UiText::LibraryMissing, "not found: {}"},
+    {UiText::LibraryKeys, "Enter: play   Del: forget   A: add a folder   Esc: quit"},
+    {UiText::LibraryEmpty, "No game yet: add the folder of a game."},
+    {UiText::LibraryForgotten, "Forgotten: {}. Its saves stay in {}"},
+    {UiText::LibraryAdded, "Added: {}"},
+    {UiText::LibraryStartFailed, "{} did not start."},
+    {UiText::BrowserTitle, "Add a folder: {}"},
+    {UiText::BrowserChooseHere, "[ Add this folder ]"},
+    {UiText::BrowserUp, ".. (the folder above)"},
+    {UiText::BrowserKeys, "Enter: open   Backspace: up   Space: add this folder   Esc: back"},
+    {UiText::BrowserUnreadable, "This folder cannot be read: {}"},
+    {UiText::LibraryStartUnknownFix,
+     "Start the game from a terminal (vomarin /path/to/the/game) to read why."},
 };
 
 }  // namespace

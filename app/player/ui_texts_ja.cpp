@@ -94,6 +94,23 @@ constexpr UiTextRow kRows[] = {
     {UiText::SnapProblemCannotWrite, "スナップショット {} を書き込めません"},
     {UiText::SnapProblemDataFolder, "データフォルダ {} を作れません"},
     {UiText::BacklogKeys, "上下: スクロール   Esc: ゲームに戻る"},
+    {UiText::LibraryTitle, "ゲームライブラリ"},
+    {UiText::LibraryAddFolder, "フォルダを追加…"},
+    {UiText::LibraryNeverPlayed, "未プレイ"},
+    {UiText::LibraryLastPlayed, "最終プレイ {}"},
+    {UiText::LibraryMissing, "見つかりません: {}"},
+    {UiText::LibraryKeys, "Enter: プレイ   Del: 削除   A: フォルダを追加   Esc: 終了"},
+    {UiText::LibraryEmpty, "ゲームがまだありません。ゲームのフォルダを追加してください。"},
+    {UiText::LibraryForgotten, "{} をリストから外しました。セーブは {} に残っています"},
+    {UiText::LibraryAdded, "追加しました: {}"},
+    {UiText::LibraryStartFailed, "{} を起動できませんでした。"},
+    {UiText::BrowserTitle, "フォルダを追加: {}"},
+    {UiText::BrowserChooseHere, "[ このフォルダを追加 ]"},
+    {UiText::BrowserUp, ".. (上のフォルダ)"},
+    {UiText::BrowserKeys, "Enter: 開く   Backspace: 上へ   Space: このフォルダを追加   Esc: 戻る"},
+    {UiText::BrowserUnreadable, "このフォルダは読めません: {}"},
+    {UiText::LibraryStartUnknownFix,
+     "端末から起動すると (vomarin /path/to/the/game) 理由が表示されます。"},
 };
 
 }  // namespace

@@ -77,6 +77,22 @@ constexpr UiTextRow kRows[] = {
     {UiText::SnapProblemCannotWrite, "无法写入快照 {}"},
     {UiText::SnapProblemDataFolder, "无法创建数据文件夹 {}"},
     {UiText::BacklogKeys, "上下: 滚动   Esc: 返回游戏"},
+    {UiText::LibraryTitle, "游戏库"},
+    {UiText::LibraryAddFolder, "添加文件夹…"},
+    {UiText::LibraryNeverPlayed, "尚未玩过"},
+    {UiText::LibraryLastPlayed, "上次游玩 {}"},
+    {UiText::LibraryMissing, "找不到: {}"},
+    {UiText::LibraryKeys, "Enter: 开始   Del: 移除   A: 添加文件夹   Esc: 退出"},
+    {UiText::LibraryEmpty, "还没有游戏：请添加游戏的文件夹。"},
+    {UiText::LibraryForgotten, "已从列表移除: {}。存档仍保留在 {}"},
+    {UiText::LibraryAdded, "已添加: {}"},
+    {UiText::LibraryStartFailed, "{} 未能启动。"},
+    {UiText::BrowserTitle, "添加文件夹: {}"},
+    {UiText::BrowserChooseHere, "[ 添加此文件夹 ]"},
+    {UiText::BrowserUp, ".. (上一级文件夹)"},
+    {UiText::BrowserKeys, "Enter: 打开   Backspace: 上一级   Space: 添加此文件夹   Esc: 返回"},
+    {UiText::BrowserUnreadable, "无法读取此文件夹: {}"},
+    {UiText::LibraryStartUnknownFix, "请在终端中启动游戏 (vomarin /path/to/the/game) 查看原因。"},
 };
 
 }  // namespace

@@ -1,0 +1,230 @@
+// The game library's window on a virtual X server: `vomarin` with no game
+// lists the games played before (newest first, with the quick slot's
+// thumbnail or the last screenshot), adds a folder through its browser with
+// key presses, starts the game chosen, comes back when it ends, and after a
+// game that cannot start says why in a box and comes back again. The
+// library's pictures (Print Screen) stay in the test's folder: library-*.png.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/support/e2e.h"
+#include "tests/support/png_read.h"
+#include "tests/support/xvfb_display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A game that shows a picture of one colour (its three bytes as FillBitmap
+// takes them), waits `waitMs` and ends.
+void ColourGame(GameFolder& game, const std::string& ini, const std::string& colour, int waitMs) {
+    game.AddScripts(
+        {"OpenSystem 320, 240, 1, 4, s0, g0\nCreateBitmap 0, 320, 240, 0\n"
+         "FillBitmap 0, " +
+         colour + ", 0\nSetLayers 0\nWait " + std::to_string(waitMs) + "\nEndAllTasks\n"});
+    fs::rename(game.Path("game.ini"), game.Path(ini + ".ini"));
+}
+
+bool WaitUntil(const std::function<bool()>& until, int seconds = 20) {
+    for (int i = 0; i < seconds * 40; ++i) {
+        if (until()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+// Pixels of a row's picture box (rows start at 56, 84 apart) that `bright` picks.
+int PictureBoxCount(const RgbImage& shot, int row,
+                    const std::function<bool(const std::array<uint8_t, 3>&)>& bright) {
+    int n = 0;
+    const int top = 56 + row * 84;
+    for (int y = top + 6; y < top + 74; ++y)
+        for (int x = 30; x < 122; ++x) n += bright(shot.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool Reddish(const std::array<uint8_t, 3>& p) {
+    return std::max(p[0], p[2]) > 200 && p[1] < 100;
+}
+bool Greenish(const std::array<uint8_t, 3>& p) {
+    return p[1] > 200 && p[0] < 100 && p[2] < 100;
+}
+
+void WriteRecord(const fs::path& folder, const std::string& title, long long lastPlayed) {
+    std::string text = ReadAll(folder / "game.txt");
+    text = text.substr(0, text.find("last-played="));
+    std::ofstream(folder / "game.txt", std::ios::binary)
+        << text << "title=" << title << "\nlast-played=" << lastPlayed << "\n";
+}
+
+TEST(DesktopLibrary, ListsAddsStartsAndComesBackAfterAGameThatCannotStart) {
+    if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    XvfbDisplay x;
+    if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    GameFolder alpha("alpha"), beta("beta"), home("home"), player("player");
+    ColourGame(alpha, "alpha", "250, 20, 20", 30000);
+    ColourGame(beta, "beta", "20, 250, 20", 30000);
+    const fs::path gammaDir = home.Path("games/gamma");
+    {
+        GameFolder gamma("gamma_source");
+        ColourGame(gamma, "gamma", "20, 20, 250", 1500);
+        fs::create_directories(gammaDir.parent_path());
+        fs::rename(gamma.Dir(), gammaDir);
+    }
+    // HOME holds the games' folder only; the player's folders are elsewhere.
+    const fs::path data = player.Path("data"), pictures = player.Path("pictures"),
+                   config = player.Path("config");
+    fs::create_directories(pictures / "Vomarin");
+    std::string out, err;
+    // Two games played before: alpha last (its quick slot's thumbnail), beta
+    // before it (a screenshot of its own).
+    for (const GameFolder* g : {&alpha, &beta})
+        ASSERT_EQ(RunCommand("XDG_DATA_HOME=" + ShellQuote(data.string()) + " " +
+                                 ShellQuote(BuildPath("vomarin")) + " --add " +
+                                 ShellQuote(g->Dir().string()),
+                             &out, &err),
+                  0)
+            << err;
+    const fs::path alphaData = GameDataDir(data, "alpha"), betaData = GameDataDir(data, "beta");
+    ASSERT_FALSE(alphaData.empty() || betaData.empty());
+    ASSERT_EQ(alpha
+                  .Run({"--max-time", "400", "--snapshot-at",
+                        "300:" + (alphaData / "quick.snap").string()})
+                  .exitCode,
+              0);
+    ASSERT_EQ(beta.Run({"--max-time", "400", "--screenshot",
+                        (pictures / "Vomarin" / "beta-20260101-120000.png").string()})
+                  .exitCode,
+              0);
+    WriteRecord(alphaData, "Alpha", 1700000000LL);
+    WriteRecord(betaData, "Beta", 1600000000LL);
+
+    char pattern[] = "/tmp/vomarin-rt-XXXXXX";
+    const std::string runtime = ::mkdtemp(pattern);
+    const fs::path said = player.Path("stderr.txt"), rc = player.Path("rc.txt");
+    std::string pid;
+    RunCommand("(DISPLAY=" + x.Name() + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + runtime +
+                   " HOME=" + ShellQuote(home.Dir().string()) +
+                   " XDG_DATA_HOME=" + ShellQuote(data.string()) +
+                   " XDG_PICTURES_DIR=" + ShellQuote(pictures.string()) +
+                   " VOMARIN_TEST_BOX_PRESS_MS=400 VOMARIN_TEST_BOX_SHOT=" +
+                   ShellQuote(player.Path("library-box.png").string()) + " timeout 90 " +
+                   ShellQuote(BuildPath("vomarin")) + " --ui-language en --config-dir " +
+                   ShellQuote(config.string()) + " </dev/null >" + ShellQuote(said.string()) +
+                   " 2>&1; echo $? >" + ShellQuote(rc.string()) + ") >/dev/null 2>&1 & echo $!",
+               &pid);
+    struct Stop {
+        int pid;
+        ~Stop() {
+            if (pid > 0) ::kill(pid, SIGTERM);
+        }
+    } stop{std::atoi(pid.c_str())};
+
+    // Keys into the library's window once it is there.
+    auto keys = [&](const std::string& k) {
+        std::string e;
+        // The keys go through the X server (XTEST), as a keyboard's do, to
+        // whichever window has the focus: a key that closes the library is
+        // still let go.
+        EXPECT_EQ(RunCommand("DISPLAY=" + x.Name() +
+                                 " timeout 20 xdotool search --sync --onlyvisible --name "
+                                 "'^Game library' windowfocus --sync sleep 0.4 && DISPLAY=" +
+                                 x.Name() + " xdotool key --delay 120 " + k,
+                             nullptr, &e),
+                  0)
+            << e << ReadAll(said);
+    };
+    // Print Screen: the library's picture, kept as library-<name>.png.
+    int shots = 0;
+    auto shot = [&](const std::string& name) -> std::optional<RgbImage> {
+        keys("Print");
+        ++shots;
+        const fs::path folder = pictures / "Vomarin";
+        fs::path newest;
+        EXPECT_TRUE(WaitUntil([&] {
+            int n = 0;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(folder, ec))
+                if (e.path().filename().string().rfind("library-", 0) == 0) {
+                    ++n;
+                    if (newest.empty() || e.path().filename() > newest.filename())
+                        newest = e.path();
+                }
+            return n >= shots;
+        })) << "no picture for "
+            << name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const fs::path kept = player.Path("library-" + name + ".png");
+        std::error_code ec;
+        fs::copy_file(newest, kept, fs::copy_options::overwrite_existing, ec);
+        return ReadPng(kept.string());
+    };
+
+    // 1. The two games, alpha first, each with its picture.
+    std::optional<RgbImage> list = shot("list");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->width, 640);
+    EXPECT_GT(PictureBoxCount(*list, 0, Reddish), 500) << "alpha's thumbnail in the first row";
+    EXPECT_GT(PictureBoxCount(*list, 1, Greenish), 500) << "beta's screenshot in the second row";
+    EXPECT_EQ(PictureBoxCount(*list, 0, Greenish) + PictureBoxCount(*list, 1, Reddish), 0);
+
+    // 2. A: the browser at HOME; into games/, into gamma/; Return adds it.
+    keys("a Down Down Return Down Down Return");
+    std::optional<RgbImage> browser = shot("browser");
+    ASSERT_TRUE(browser);
+    EXPECT_NE(browser->rgb, list->rgb);
+    keys("Return");
+    EXPECT_TRUE(WaitUntil([&] { return !GameDataDir(data, "gamma").empty(); }))
+        << "gamma was not added\n"
+        << ReadAll(said);
+    const fs::path gammaData = GameDataDir(data, "gamma");
+    std::optional<RgbImage> added = shot("added");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(PictureBoxCount(*added, 2, Reddish) + PictureBoxCount(*added, 2, Greenish), 0)
+        << "gamma has no picture yet";
+
+    // 3. Return plays gamma (selected once added); it ends after 1.5 s and
+    // the library comes back.
+    keys("Return");
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadAll(said).find("gamma.ini from the game library") != std::string::npos;
+    })) << ReadAll(said);
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadAll(gammaData / "game.txt").find("last-played=0") == std::string::npos;
+    })) << "gamma did not run";
+
+    // 4. Beta's archive is gone: Return on it (now the third row) fails,
+    // the library says why in a box and lists the games again.
+    fs::remove(beta.Path("scripts.arc"));
+    keys("End Up Return");
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadAll(said).find("game library: ") != std::string::npos;
+    })) << ReadAll(said);
+    const std::string lines = ReadAll(said);
+    EXPECT_NE(lines.find("game library: Beta did not start. The script archive scripts.arc is not "
+                         "in the game folder " +
+                         beta.Dir().string()),
+              std::string::npos)
+        << lines;
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(player.Path("library-box.png")); }));
+    std::optional<RgbImage> failed = shot("failed");
+    ASSERT_TRUE(failed);
+    // Gamma, played last, is first now.
+    EXPECT_EQ(PictureBoxCount(*failed, 1, Reddish) > 500, true) << "alpha second";
+
+    // 5. Esc closes the library: exit code 0.
+    keys("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !ReadAll(rc).empty(); })) << ReadAll(said);
+    EXPECT_EQ(ReadAll(rc), "0\n") << ReadAll(said);
+    stop.pid = 0;
+}
+
+}  // namespace
