@@ -13,6 +13,7 @@
 #include "app/player/player_sound.h"
 #include "app/player/preferences.h"
 #include "app/player/reading_assists.h"
+#include "app/player/setting_choice_text.h"
 #include "app/player/text_speed.h"
 #include "app/player/ui_texts.h"
 #include "engine/engine.h"
@@ -321,9 +322,9 @@ private:
             case Setting::SkipUnseen:
                 return yesNo(a.skipUnseen);
             case Setting::ScaleMode:
-                return d.scaleMode;
+                return SettingChoiceText(l, d.scaleMode);
             case Setting::Filter:
-                return d.filter;
+                return SettingChoiceText(l, d.filter);
             case Setting::FullScreen:
                 return yesNo(ShownFullScreen(m));
             case Setting::Language:

@@ -101,6 +101,11 @@ enum class UiText {
     BrowserKeys,             // the browser's key line
     BrowserUnreadable,       // "This folder cannot be read: {}"
     LibraryStartUnknownFix,  // what to do when the files look right: start from a terminal
+    ChoiceScaleFit,          // the scale mode "fit" (the largest picture the window holds)
+    ChoiceScaleInteger,      // "integer" (whole multiples)
+    ChoiceScaleStretch,      // "stretch" (the whole window)
+    ChoiceFilterNearest,     // the filter "nearest" (sharp pixels)
+    ChoiceFilterSmooth,      // "smooth"
     kCount
 };
 

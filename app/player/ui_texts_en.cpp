@@ -109,6 +109,11 @@ constexpr UiTextRow kRows[] = {
     {UiText::BrowserUnreadable, "This folder cannot be read: {}"},
     {UiText::LibraryStartUnknownFix,
      "Start the game from a terminal (vomarin /path/to/the/game) to read why."},
+    {UiText::ChoiceScaleFit, "fit"},
+    {UiText::ChoiceScaleInteger, "integer"},
+    {UiText::ChoiceScaleStretch, "stretch"},
+    {UiText::ChoiceFilterNearest, "nearest"},
+    {UiText::ChoiceFilterSmooth, "smooth"},
 };
 
 }  // namespace

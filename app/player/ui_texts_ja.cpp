@@ -111,6 +111,11 @@ constexpr UiTextRow kRows[] = {
     {UiText::BrowserUnreadable, "このフォルダは読めません: {}"},
     {UiText::LibraryStartUnknownFix,
      "端末から起動すると (vomarin /path/to/the/game) 理由が表示されます。"},
+    {UiText::ChoiceScaleFit, "ウインドウに合わせる"},
+    {UiText::ChoiceScaleInteger, "整数倍"},
+    {UiText::ChoiceScaleStretch, "引き伸ばす"},
+    {UiText::ChoiceFilterNearest, "ニアレストネイバー"},
+    {UiText::ChoiceFilterSmooth, "なめらか"},
 };
 
 }  // namespace

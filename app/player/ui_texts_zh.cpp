@@ -93,6 +93,11 @@ constexpr UiTextRow kRows[] = {
     {UiText::BrowserKeys, "Enter: 打开   Backspace: 上一级   Space: 添加此文件夹   Esc: 返回"},
     {UiText::BrowserUnreadable, "无法读取此文件夹: {}"},
     {UiText::LibraryStartUnknownFix, "请在终端中启动游戏 (vomarin /path/to/the/game) 查看原因。"},
+    {UiText::ChoiceScaleFit, "适应窗口"},
+    {UiText::ChoiceScaleInteger, "整数倍"},
+    {UiText::ChoiceScaleStretch, "拉伸"},
+    {UiText::ChoiceFilterNearest, "最近邻"},
+    {UiText::ChoiceFilterSmooth, "平滑"},
 };
 
 }  // namespace
