@@ -97,39 +97,49 @@ TEST_F(DesktopStartup, ADamagedArchiveKeepsTheOriginalBoxAndExplainsAfterIt) {
     EXPECT_NE(explained[0].rgb, original[0].rgb);
 }
 
+// The caption the window manager shows for `game`'s window, read while the
+// game waits its 2.5 s.
+std::string CaptionOf(const GameFolder& game, const std::string& display) {
+    fs::create_directories(game.Path("runtime"));
+    const fs::path name = game.Path("caption.txt");
+    fs::remove(name);
+    RunCommand(display + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" +
+               ShellQuote(game.Path("runtime").string()) +
+               " XDG_DATA_HOME=" + ShellQuote(game.Path("data").string()) + " timeout 20 " +
+               ShellQuote(BuildPath("vomarin")) + " --config-dir " +
+               ShellQuote(game.Path("config").string()) + " " + ShellQuote(game.Dir().string()) +
+               " </dev/null >/dev/null 2>&1 & " + display +
+               " timeout 10 xdotool search --sync --onlyvisible --class vomarin >/dev/null; "
+               "sleep 0.5; " +
+               display + " xdotool search --onlyvisible --class vomarin getwindowname >" +
+               ShellQuote(name.string()) + "; wait");
+    std::string caption = ReadAll(name);
+    while (!caption.empty() && (caption.back() == '\n' || caption.back() == '\r'))
+        caption.pop_back();
+    return caption;
+}
+
 TEST_F(DesktopStartup, TheCaptionIsTheGamesNameUntilTheGameNamesItsWindow) {
-    struct Row {
-        const char* name;
-        const char* script;   // after OpenSystem
-        const char* caption;  // what the window manager is given
-    };
-    const Row rows[] = {
-        {"unnamed", "", "game"},
-        {"named", "        SetWindowTitle \"Rin\"\n", "Rin"},
-    };
-    for (const Row& row : rows) {
-        GameFolder game(std::string("desktop_startup_caption_") + row.name);
-        game.AddScripts({std::string("        OpenSystem 64, 48, 1, 4, s0, g0\n") + row.script +
+    const std::string display = "DISPLAY=" + xvfb_->Display();
+    auto gameOf = [](const std::string& name, const std::string& script) {
+        GameFolder game("desktop_startup_caption_" + name);
+        game.AddScripts({"        OpenSystem 64, 48, 1, 4, s0, g0\n" + script +
                          "        Wait 2500\n        EndAllTasks\n"});
-        fs::create_directories(game.Path("runtime"));
-        const fs::path name = game.Path("caption.txt");
-        // The game waits 2.5 s; its caption is read once the window is up.
-        const std::string display = "DISPLAY=" + xvfb_->Display();
-        RunCommand(display + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" +
-                   ShellQuote(game.Path("runtime").string()) +
-                   " XDG_DATA_HOME=" + ShellQuote(game.Path("data").string()) + " timeout 20 " +
-                   ShellQuote(BuildPath("vomarin")) + " --config-dir " +
-                   ShellQuote(game.Path("config").string()) + " " +
-                   ShellQuote(game.Dir().string()) + " </dev/null >/dev/null 2>&1 & " + display +
-                   " timeout 10 xdotool search --sync --onlyvisible --class vomarin >/dev/null; "
-                   "sleep 0.5; " +
-                   display + " xdotool search --onlyvisible --class vomarin getwindowname >" +
-                   ShellQuote(name.string()) + "; wait");
-        std::string caption = ReadAll(name);
-        while (!caption.empty() && (caption.back() == '\n' || caption.back() == '\r'))
-            caption.pop_back();
-        EXPECT_EQ(caption, row.caption) << row.name;
-    }
+        return game;
+    };
+    GameFolder named = gameOf("named", "        SetWindowTitle \"Rin\"\n");
+    EXPECT_EQ(CaptionOf(named, display), "Rin");
+    GameFolder unnamed = gameOf("unnamed", "");
+    EXPECT_EQ(CaptionOf(unnamed, display), "game") << "the .ini's name";
+    // Its name is not written as the game's title; a title the preferences
+    // keep from an earlier run is shown instead of the name.
+    std::string prefs = unnamed.ReadFile("config/preferences.ini");
+    EXPECT_EQ(prefs.find("title ="), std::string::npos) << prefs;
+    const size_t section = prefs.find("\n[game ");
+    ASSERT_NE(section, std::string::npos) << prefs;
+    prefs.insert(prefs.find('\n', section + 1) + 1, "title = 凛の夏\n");
+    unnamed.WriteFile("config/preferences.ini", prefs);
+    EXPECT_EQ(CaptionOf(unnamed, display), "凛の夏") << "the title of an earlier run";
 }
 
 }  // namespace
