@@ -13,7 +13,7 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/png_read.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/xvfb_display.h"
 
 namespace fs = std::filesystem;
 
@@ -21,10 +21,10 @@ namespace {
 
 class DesktopStartup : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { xvfb_ = std::make_unique<XvfbServer>(); }
+    static void SetUpTestSuite() { xvfb_ = std::make_unique<XvfbDisplay>(); }
     static void TearDownTestSuite() { xvfb_.reset(); }
     void SetUp() override {
-        if (xvfb_->Display().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+        if (xvfb_->Name().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
     }
 
     // Runs the desktop program on `target` with every box answered after
@@ -39,7 +39,7 @@ protected:
         fs::create_directories(game.Path("runtime"));
         Run r;
         r.exitCode = RunCommand(
-            "DISPLAY=" + xvfb_->Display() +
+            "DISPLAY=" + xvfb_->Name() +
                 " SDL_AUDIODRIVER=dummy VOMARIN_TEST_BOX_PRESS_MS=300 VOMARIN_TEST_BOX_SHOT=" +
                 ShellQuote(game.Path("box{n}.png").string()) +
                 " XDG_RUNTIME_DIR=" + ShellQuote(game.Path("runtime").string()) +
@@ -54,10 +54,10 @@ protected:
                 r.boxes.push_back(*box);
         return r;
     }
-    static std::unique_ptr<XvfbServer> xvfb_;
+    static std::unique_ptr<XvfbDisplay> xvfb_;
 };
 
-std::unique_ptr<XvfbServer> DesktopStartup::xvfb_;
+std::unique_ptr<XvfbDisplay> DesktopStartup::xvfb_;
 
 TEST_F(DesktopStartup, AFolderWithoutAnIniShowsABoxInTheInterfaceLanguage) {
     std::vector<std::vector<uint8_t>> seen;
@@ -120,7 +120,7 @@ std::string CaptionOf(const GameFolder& game, const std::string& display) {
 }
 
 TEST_F(DesktopStartup, TheCaptionIsTheGamesNameUntilTheGameNamesItsWindow) {
-    const std::string display = "DISPLAY=" + xvfb_->Display();
+    const std::string display = "DISPLAY=" + xvfb_->Name();
     auto gameOf = [](const std::string& name, const std::string& script) {
         GameFolder game("desktop_startup_caption_" + name);
         game.AddScripts({"        OpenSystem 64, 48, 1, 4, s0, g0\n" + script +
