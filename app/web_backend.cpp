@@ -15,6 +15,8 @@
 
 #include "app/backend.h"
 #include "engine/engine.h"
+#include "engine/text_hook.h"
+#include "gfx/display.h"
 #include "platform/headless/headless_event_loop.h"
 #include "platform/headless/headless_host.h"
 #include "platform/shared/cd_tracks.h"
@@ -22,8 +24,11 @@
 #include "platform/shared/sound_mixer.h"
 #include "platform/shared/system_clock.h"
 #include "platform/web/web_boxes.h"
+#include "platform/web/web_live_text.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_scaling.h"
 #include "platform/web/web_screen.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -45,7 +50,7 @@ public:
     WebBackend(const Options& o, const GameLocation& game)
         : clock_(o.clockStart, 0, SystemClock().Local()),
           host_(log_, o.codepage),
-          boxes_(screen_, platform_),
+          boxes_(platform_),
           loop_(clock_, log_, {}, RunLimits{}, o.codepage, &host_),
           lines_(&mixer_),
           cd_(mixer_, CdTracks::Mode::Synchronous, o.cdDir, game.baseDirectory),
@@ -67,6 +72,21 @@ public:
     uint64_t ElapsedMs() override { return clock_.Elapsed(); }
     void Attach(Engine& engine) override {
         cd_.onComplete = [&engine](uint32_t deviceId) { engine.PostCdCompletion(deviceId); };
+        // What the player reads also goes to the page's live region, after
+        // --texthook's file when there is one.
+        TextState& text = Text(engine.machine);
+        text.textHook = [this, file = std::move(text.textHook)](Machine& m,
+                                                                const ReadRecord& record) {
+            if (file) file(m, record);
+            web_page::ReadAloud(TextHookRecordLine(clock_.Elapsed(), m, record));
+        };
+        // The settings panel's scale mode and filter place the page's canvas
+        // at once; full screen is the game's own, as Alt+Enter.
+        engine.app.settings.applyDisplay = [&engine](const DisplaySettings& d) {
+            web_page::SetScaling(d.scaleMode, d.filter);
+            if (d.fullScreen != IsFullScreen(engine.machine))
+                SetFullScreen(engine.machine, d.fullScreen);
+        };
     }
 
     void AfterFrame(Engine& engine, bool idle) override {

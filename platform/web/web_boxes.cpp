@@ -6,8 +6,8 @@
 #include "platform/desktop/box_picture.h"
 #include "platform/platform.h"
 #include "platform/shared/codepage.h"
+#include "platform/web/web_box_page.h"
 #include "platform/web/web_page.h"
-#include "platform/web/web_screen.h"
 
 int WebBoxes::Show(std::string_view caption, std::string_view text, uint32_t flags, int codepage,
                    bool /*hasOwner*/) {
@@ -20,52 +20,58 @@ int WebBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
         return DefaultButtonOf(flags);
     }
     BoxButtonSet set(flags);
-    WebScreen::Point at{};
+    web_page::BoxShown shown;
+    shown.width = box->Width();
+    shown.height = box->Height();
+    shown.caption = ToUtf8(caption, codepage);
+    shown.text = ToUtf8(text, codepage);
+    for (int id : set.Ids()) shown.labels.push_back(BoxButtonLabel(id, codepage));
     auto show = [&] {
         box->Draw(set.Focus(), -1);
-        at = screen_.ShowWithBox(box->Pixels(), box->Width(), box->Height());
+        shown.argb = &box->Pixels();
+        shown.focus = set.Focus();
+        web_page::ShowBox(shown);
     };
     show();
-    int x = -1, y = -1, answer = 0;
+    int answer = 0;
     bool closed = false;
     auto& pending = web_page::PendingInput();
+    auto& onBox = web_page::PendingBoxInput();
+    // Presses and keys from before the box opened were the game's.
+    onBox.clear();
     while (answer == 0) {
         web_page::Wait(-1);
         if (whileOpen) whileOpen();
+        const int focus = set.Focus();
+        while (!onBox.empty() && answer == 0) {
+            web_page::BoxInput in = onBox.front();
+            onBox.pop_front();
+            answer = in.kind == web_page::BoxInput::Kind::Click
+                         ? set.OnClick(box->ButtonAt(in.x, in.y))
+                         : set.OnKey(uint32_t(in.vk), in.shift);
+        }
+        // The game's own input waits, unseen: the picture's pointer is not the
+        // box's; a gamepad and the window's close are.
         while (!pending.empty() && answer == 0) {
             InputEvent ev = std::move(pending.front());
             pending.pop_front();
-            switch (ev.kind) {
-                case InputKind::Move:
-                    x = ev.x;
-                    y = ev.y;
-                    break;
-                case InputKind::LButton:
-                    answer = set.OnClick(box->ButtonAt(x - at.x, y - at.y));
-                    break;
-                case InputKind::Key:
-                case InputKind::PadDown: {
-                    int focus = set.Focus();
-                    answer = ev.kind == InputKind::Key ? set.OnKey(uint32_t(ev.vk), false)
-                                                       : set.OnPad(PadButton(ev.padButton));
-                    if (answer == 0 && set.Focus() != focus) show();
-                    break;
-                }
-                case InputKind::Close:
-                    closed = true;
-                    answer = set.OnClose();
-                    break;
-                default:
-                    break;
+            if (ev.kind == InputKind::PadDown) {
+                answer = set.OnPad(PadButton(ev.padButton));
+            } else if (ev.kind == InputKind::Key && !ev.alt) {
+                answer = set.OnKey(uint32_t(ev.vk), false);
+            } else if (ev.kind == InputKind::Close) {
+                closed = true;
+                answer = set.OnClose();
             }
         }
+        if (answer == 0 && set.Focus() != focus) show();
     }
+    web_page::HideBox();
     // The window's close, once the box has taken it, still ends the game.
     if (closed) {
         InputEvent close;
         close.kind = InputKind::Close;
         pending.push_front(std::move(close));
     }
-    screen_.ShowPicture();
     return answer;
 }

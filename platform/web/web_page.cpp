@@ -63,6 +63,9 @@ void SetTitle(const std::string& utf8) {
 void Wait(int ms) {
     vomarin_wait(ms);
 }
+void Wake() {
+    vomarin_wake();
+}
 double NowMs() {
     return emscripten_get_now();
 }

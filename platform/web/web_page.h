@@ -21,6 +21,8 @@ void Ended(int exitCode);
 // about ms milliseconds, or less when the player's input comes first; the
 // engine's frame loop goes on afterwards.
 void Wait(int ms);
+// Ends the current wait once the page's event handler has returned (input came).
+void Wake();
 // performance.now(): milliseconds since the page opened.
 double NowMs();
 // Queues mixed sound (16-bit stereo at 44100 Hz) for Web Audio.

@@ -1,14 +1,11 @@
 #pragma once
-#include <cstdint>
-#include <vector>
-
 #include "platform/headless/headless_screen.h"
 #include "platform/screen.h"
 
 // The page's canvas. The picture is made exactly as the headless display makes
 // it (the view stretched to the client size, full screen letterboxed on the
-// virtual desktop) and drawn on a canvas of that size, which the page scales
-// to fit its window with crisp (nearest-neighbour) pixels.
+// virtual desktop) and drawn on a canvas of that size, which the page places
+// in its window by the player's scale mode and filter (page/scaling.js).
 class WebScreen final : public Screen {
 public:
     bool Open(bool fullScreen, int width, int height) override;
@@ -27,17 +24,9 @@ public:
         return display_.SetVirtualResolution(width, height);
     }
 
-    // Shows the displayed picture again (after a box).
+    // Shows the displayed picture again.
     void ShowPicture();
-    // Shows the displayed picture with a box (ARGB pixels, rows top-down) in its
-    // middle; a canvas too small for the box grows, black around the picture.
-    // The box's top-left corner on the canvas comes back.
-    struct Point {
-        int x, y;
-    };
-    Point ShowWithBox(const std::vector<uint32_t>& argb, int width, int height);
 
 private:
     HeadlessScreen display_;
-    std::vector<uint8_t> composed_;
 };

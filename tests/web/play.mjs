@@ -1,6 +1,6 @@
 // The player page played by touch and keyboard in real time in headless
-// Chromium, over a reload: the engine's own message box shows on the canvas and
-// is answered from the keyboard; the settings screen's volumes and the save
+// Chromium, over a reload: the engine's own message box shows over the canvas
+// and is answered from the keyboard; the settings screen's volumes and the save
 // file the game writes are found again after the page is reloaded (IndexedDB).
 //   1. 读取进度 (load) with no save yet: the box "还没有存档。" covers the title;
 //      Return closes it and the title is back.
@@ -60,13 +60,16 @@ try {
     const titleHover = await picture();
     await tap(320, 292);
     await sleep(3000);
+    const boxShown = `!document.getElementById('box').hidden`;
     const withBox = await picture();
-    check('the box shows over the title', withBox !== titleHover && withBox.startsWith('640x480:'), withBox);
+    check('the box shows over the title', await evaluate(boxShown));
+    check('the picture under the box is the game\'s', withBox.startsWith('640x480:'), withBox);
     await sleep(500);
-    check('the box stays until it is answered', (await picture()) === withBox);
+    check('the box stays until it is answered', await evaluate(boxShown));
     await key('Enter', 'Enter', 13);
     await sleep(1500);
-    check('Return closes the box and the title is back', (await picture()) === titleHover);
+    check('Return closes the box and the title is back',
+          !(await evaluate(boxShown)) && (await picture()) === titleHover);
 
     // 2. Settings: music up.
     await tap(320, 342);
@@ -110,7 +113,8 @@ try {
       await tap(320, 292);  // load
       await sleep(3000);
       const loaded = await picture();
-      check('the game finds its save (no box, the story goes on)', loaded !== withBox && loaded !== titleHover, loaded);
+      check('the game finds its save (no box, the story goes on)',
+            !(await evaluate(`!document.getElementById('box').hidden`)) && loaded !== titleHover, loaded);
     }
   }
   check('the page raised no error', page.errors.length === 0, page.errors.join('; '));

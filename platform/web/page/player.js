@@ -73,11 +73,8 @@ const audio = {
 const canvas = $('screen');
 const ctx2d = canvas.getContext('2d');
 let image = null;
-function fit() {
-  const s = Math.max(0.25, Math.min(window.innerWidth / canvas.width, window.innerHeight / canvas.height));
-  canvas.style.width = `${Math.floor(canvas.width * s)}px`;
-  canvas.style.height = `${Math.floor(canvas.height * s)}px`;
-}
+// The player's scale mode and filter (scaling.js).
+function fit() { vomarinScaling.place(canvas); }
 window.addEventListener('resize', fit);
 globalThis.vomarinPage = {
   frames: 0,
@@ -98,7 +95,10 @@ globalThis.vomarinPage = {
     ctx2d.putImageData(image, 0, 0);
     ++this.frames;
   },
-  title(text) { document.title = text; },
+  title(text) {
+    document.title = text;
+    canvas.setAttribute('aria-label', `${text}: the game's picture`);
+  },
   play(samples) { audio.play(samples); },
 };
 
@@ -296,10 +296,13 @@ function endGame(code) {
   if (gameSave) gameSave();
   engine = null;
   document.title = 'Vomarin';
+  canvas.setAttribute('aria-label', 'The game\'s picture');
+  vomarinBoxes.hide();
   $('menu').classList.remove('hidden');
   $('stage').classList.add('hidden');
   status(code === 0 ? 'The game has ended. Play it again, or open another game.'
     : `The game stopped${lastError ? `: ${lastError.replace(/^vomarin: /, '')}` : ` (exit code ${code})`}.`);
+  $('play-demo').focus();  // the keyboard goes on from the menu
 }
 globalThis.vomarinPage.ended = endGame;
 let gameSave = null;
@@ -312,6 +315,7 @@ async function start(files) {
   let save = () => {};
   lastError = '';
   running = true;
+  vomarinReader.clear();
   gameSave = () => save();
   const Module = await createVomarinPlayer({
     noInitialRun: true,
@@ -385,7 +389,7 @@ async function start(files) {
   keepFetched();
   canvas.focus();
   status('');
-  Module.callMain(['--config-dir', '/persist/config', dir]);
+  Module.callMain(['--config-dir', '/persist/config', ...vomarinScaling.args(), dir]);
 }
 
 // What the engine needs of the browser, checked before anything is
@@ -453,6 +457,7 @@ $('fullscreen').addEventListener('click', () => {
 // ?game=URL opens that game at once.
 const wanted = new URLSearchParams(location.search).get('game');
 $('play-demo').addEventListener('click', () => { audio.start(); open(() => fetchGame(new URL('demo/', location.href))); });
+$('pick-folder').addEventListener('click', () => $('pick').click());
 $('pick').addEventListener('change', (e) => { audio.start(); open(() => readPicked(e.target.files)); });
 const drop = $('drop');
 drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
