@@ -13,9 +13,11 @@
 //     (demo/main.asm) with the name put in;
 //   - the engine's box is drawn at its own size over the picture (which stays
 //     the game's), named as a dialog, and answered by keys and by a click on
-//     its button (a click elsewhere on it answers nothing).
+//     its button (a click elsewhere on it answers nothing); a start-up box
+//     too, answered by a tap.
 // Usage: node tests/web/access.mjs [WEB_BUILD] [SHOTS_DIR]
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { canvasHash, checks, openPlayer, sleep } from './page_driver.mjs';
@@ -267,6 +269,40 @@ try {
       await sleep(500);
       check('and the game goes on', await evaluate(`document.getElementById('menu').classList.contains('hidden')`));
     }
+  }
+  // A start-up box: a picked game whose .ini names a script archive it lacks.
+  // It shows at its own size over the empty picture (not stretched over the
+  // page) and a tap on its button answers it; the page's menu says why.
+  await call('Page.navigate', { url: page.url });
+  await waitFor(`document.readyState === 'complete'`, 20);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vomarin-access-'));
+  try {
+    fs.writeFileSync(path.join(folder, 'broken.ini'), 'missing.arc\r\n');
+    const { root: doc } = await call('DOM.getDocument', {});
+    const { nodeId } = await call('DOM.querySelector', { nodeId: doc.nodeId, selector: '#pick' });
+    // A folder input takes the folder.
+    await call('DOM.setFileInputFiles', { nodeId, files: [folder] });
+    if (check('the start-up box opens', await waitFor(`!document.getElementById('box').hidden`, 60))) {
+      await sleep(300);
+      await shot('startup-box');
+      const b = await evaluate(`(() => { const c = document.getElementById('box-picture');
+          const r = c.getBoundingClientRect(); return { w: c.width, h: c.height, x: r.left, y: r.top,
+          cw: r.width, ch: r.height, vw: innerWidth }; })()`);
+      check('the start-up box is drawn at its own size', b.cw === b.w && b.ch === b.h && b.cw < b.vw / 2,
+            JSON.stringify(b));
+      const dialog = (await tree()).find((n) => n.role && n.role.value === 'alertdialog');
+      check('the start-up box is a named dialog', dialog && name(dialog) !== '', dialog && name(dialog));
+      const p = { x: b.x + b.w / 2, y: b.y + b.h - 24, id: 1 };
+      await call('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
+      await sleep(60);
+      await call('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      check('a tap on its button answers it', await waitFor(`document.getElementById('box').hidden`, 5));
+      check('the page\'s menu comes back', await waitFor(`!document.getElementById('menu').classList.contains('hidden')`, 15));
+      const said = await evaluate(`document.getElementById('status').textContent`);
+      check('the menu says why', /missing\.arc/.test(said), said);
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
   }
   check('no exception in the page', page.errors.length === 0, page.errors.join('; '));
 } catch (e) {

@@ -4,7 +4,7 @@
 # vomarin-web against the native runs and goldens, a broad set of the
 # end-to-end tests through vomarin-web against their native runs, and the
 # page's smoke test, its touch, keyboard and reload test and its
-# keyboard-only and accessibility-tree test in Chromium. When the toolchain
+# keyboard-only, accessibility-tree and scale-mode tests in Chromium. When the toolchain
 # cannot be installed they are skipped, saying so.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -35,4 +35,5 @@ node tests/web/budget.mjs build-web || failed=1
 node tests/web/keys.mjs build-web || failed=1
 node tests/web/conventions.mjs build-web || failed=1
 node tests/web/access.mjs build-web || failed=1
+node tests/web/scaling.mjs build-web || failed=1
 exit $failed
