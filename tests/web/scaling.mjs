@@ -7,11 +7,18 @@
 // Usage: node tests/web/scaling.mjs [WEB_BUILD] [SHOTS_DIR]
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { checks, openPlayer, sleep } from './page_driver.mjs';
 
 const build = path.resolve(process.argv[2] || 'build-web');
 const shots = process.argv[3] || process.env.VOMARIN_ACCESS_SHOTS || '';
 const check = checks('web page scaling test');
+// The settings panel's row of the scale mode, from the panel's own list of rows.
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const panel = fs.readFileSync(path.join(root, 'app', 'player', 'settings_panel.cpp'), 'utf8');
+const rows = (/constexpr std::array kSettings = \{([^}]*)\}/.exec(panel) || ['', ''])[1]
+  .split(',').map((r) => r.trim()).filter(Boolean);
+const scaleRow = rows.indexOf('Setting::ScaleMode');
 
 // window (CSS pixels), density, mode, filter: the picture's size in the
 // screen's pixels and its rendering.
@@ -65,12 +72,13 @@ try {
             gotSize === size && gotRendering === rendering, `${gotSize} ${gotRendering}`);
     }
     await call('Emulation.setDeviceMetricsOverride', { width: 1280, height: 681, deviceScaleFactor: 1, mobile: false });
-    // The game's settings panel: the fourth row is the scale mode; Right steps it on.
+    // The game's settings panel: Down to the scale mode's row, Right steps it on.
+    check('the settings panel has a scale mode row', scaleRow > 0, rows.join(' '));
     await evaluate(`vomarinScaling.set('fit', 'nearest'); true`);
     await sleep(200);
     await key('KeyO', 'o', 79, true);
     await sleep(500);
-    for (let i = 0; i < 3; ++i) await key('ArrowDown', 'ArrowDown', 40);
+    for (let i = 0; i < scaleRow; ++i) await key('ArrowDown', 'ArrowDown', 40);
     await key('ArrowRight', 'ArrowRight', 39);
     await sleep(300);
     const [panelSize] = await placed();
@@ -97,7 +105,7 @@ try {
     // The engine was told: its panel steps on from stretch (back to fit).
     await key('KeyO', 'o', 79, true);
     await sleep(500);
-    for (let i = 0; i < 3; ++i) await key('ArrowDown', 'ArrowDown', 40);
+    for (let i = 0; i < scaleRow; ++i) await key('ArrowDown', 'ArrowDown', 40);
     await key('ArrowLeft', 'ArrowLeft', 37);
     await sleep(300);
     const [back] = await placed();
