@@ -3,7 +3,8 @@
 //   - every control of the page's menu is named and reached by Tab with a
 //     visible focus, the folder picker too (its button opens the file
 //     chooser); the composition field is named and out of the Tab order;
-//   - a keyboard-only play: Tab and Return on "Play the demo", the title's
+//   - a keyboard-only play: Tab and Return on "Play the demo" (during play Tab
+//     reaches the full-screen button and Shift+Tab comes back), the title's
 //     items by the arrow keys, the name typed with Shift and punctuation, the
 //     story by Return, a choice by the arrow keys, the backlog (Alt+B) and back
 //     (Esc), the title's quit, whose box is answered by Tab and Return, and the
@@ -140,6 +141,13 @@ try {
     await sleep(3000);  // the title settles
     check('the game\'s picture has the keyboard', (await focused()) === 'screen');
     await shot('title');
+    // Tab leaves the game for the page's full-screen button, Shift+Tab comes back.
+    await key('Tab', 'Tab', 9);
+    check('Tab reaches the full-screen button during play', (await focused()) === 'fullscreen');
+    check('the full-screen button shows its focus', await outlined());
+    await shot('fullscreen-focus');
+    await key('Tab', 'Tab', 9, { shift: true });
+    check('Shift+Tab goes back to the game', (await focused()) === 'screen');
     // The title's items by the arrow keys: Down from outside every item is the
     // first, 开始游戏.
     await key('ArrowDown', 'ArrowDown', 40);
