@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/backend.h"
+#include "app/player/box_text_wrap.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_boxes.h"
 #include "platform/sdl/sdl_event_loop.h"
@@ -26,7 +27,8 @@ void ShowStartupFailureBox(const Options& o, const StartupFailure& failure, UiLa
     platform.host = &host;
     SdlBoxes boxes(loop.Video(), &platform);
     const int codepage = UiBoxCodepage(language);
-    boxes.Show(FromUtf8(UiFormat(language, UiText::StartFailureCaption), codepage),
-               FromUtf8(StartupFailureBoxText(language, failure), codepage),
-               win32::MB_OK | win32::MB_ICONERROR, codepage, false);
+    boxes.Show(
+        FromUtf8(UiFormat(language, UiText::StartFailureCaption), codepage),
+        FromUtf8(WrapBoxText(StartupFailureBoxText(language, failure), kBoxColumns), codepage),
+        win32::MB_OK | win32::MB_ICONERROR, codepage, false);
 }
