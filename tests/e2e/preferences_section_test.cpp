@@ -33,12 +33,11 @@ TEST(PreferencesSection, TheSectionOfTheIniPathMovesToTheGamesIdentity) {
     EXPECT_NE(r.stderrText.find("now kept under [game " + id[1].str() + "]"), std::string::npos)
         << r.stderrText;
 
-    // The next run moves nothing and leaves the file as it is.
-    const auto written = fs::last_write_time(game.Path("config/preferences.ini"));
+    // The next run moves nothing and leaves the file as it is. (Not by its
+    // time: the web twin of a run copies the folder back.)
     RunResult again = game.Run({"--max-time", "300"});
     ASSERT_EQ(again.exitCode, 0) << again.stderrText;
     EXPECT_EQ(game.ReadFile("config/preferences.ini"), text);
-    EXPECT_EQ(fs::last_write_time(game.Path("config/preferences.ini")), written);
     EXPECT_EQ(again.stderrText.find("now kept under"), std::string::npos) << again.stderrText;
 }
 
