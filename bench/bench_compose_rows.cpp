@@ -1,5 +1,6 @@
 // The fused composition kernels on the rows of one 800 x 600 layer, each set
-// (per-pixel rule, baseline vectors, AVX2) side by side with memcpy of the rows.
+// (per-pixel rule, baseline vectors, AVX2, and the one the engine chose for
+// this processor) side by side with memcpy of the rows.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -33,8 +34,10 @@ const ComposeKernels* Set(int which) {
             return &ScalarComposeKernels();
         case 1:
             return &BaselineComposeKernels();
-        default:
+        case 2:
             return Avx2ComposeKernels();
+        default:  // the set the engine draws with
+            return &ChosenComposeKernels();
     }
 }
 
@@ -50,7 +53,7 @@ void BM_KeyedCopy(benchmark::State& state) {
     state.SetLabel(k->name);
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 3);
 }
-BENCHMARK(BM_KeyedCopy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyedCopy)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_MaskedBlend(benchmark::State& state) {
     const ComposeKernels* k = Set(int(state.range(0)));
@@ -65,7 +68,7 @@ void BM_MaskedBlend(benchmark::State& state) {
     state.SetLabel(k->name);
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 3);
 }
-BENCHMARK(BM_MaskedBlend)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaskedBlend)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyRows(benchmark::State& state) {
     Rows r;

@@ -285,7 +285,9 @@ const ComposeKernels& ScalarComposeKernels() {
 }
 
 const ComposeKernels& BaselineComposeKernels() {
-#if defined(__wasm_simd128__) || defined(__SSSE3__) || defined(__ARM_NEON)
+#if defined(__wasm_simd128__)
+    return WasmComposeKernels();
+#elif defined(__SSSE3__) || defined(__ARM_NEON)
     return VectorComposeKernels();
 #else
     // Without a byte shuffle (SSE2) the key test of a vector block costs more

@@ -24,6 +24,11 @@ const ComposeKernels& BaselineComposeKernels();
 // Both kernels in vectors, the keyed copy's key test too: the baseline where
 // the target shuffles bytes in one instruction (WebAssembly's SIMD128).
 const ComposeKernels& VectorComposeKernels();
+#ifdef __wasm_simd128__
+// The same steps in WebAssembly's own instructions (compose_rows_wasm.cpp),
+// arranged for what the browser compiles them to: the web build's baseline.
+const ComposeKernels& WasmComposeKernels();
+#endif
 const ComposeKernels* Avx2ComposeKernels();
 // The fastest set this processor runs, chosen once.
 const ComposeKernels& ChosenComposeKernels();

@@ -3,8 +3,9 @@
 // to 70 pixels (short rows, whole vector blocks and the partial ones), every
 // coverage level, pseudo-random pictures and colours, with and without the
 // picture's mask, the glyph tint and a glyph source that keeps its glyphs'
-// blend inputs. The row copy: every length up to 300 bytes. The web build's
-// run (under Node) must print the same lines as the native one.
+// blend inputs. The row copy: every length up to 300 bytes. The composition
+// kernels: compose_probe.cpp. The web build's run (under Node) must print the
+// same lines as the native one.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/blit_rows.h"
 #include "platform/fonts.h"
+#include "tests/web/compose_probe.h"
 #include "tests/web/probe_random.h"
 #include "text/glyph_renderer.h"
 
@@ -122,5 +124,6 @@ int main() {
         }
         std::printf("rows length=%zu %016llx\n", n, static_cast<unsigned long long>(h));
     }
+    ProbeComposeKernels();
     return 0;
 }
