@@ -138,6 +138,19 @@ void DrawMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
     }
 }
 
+// The rows of r for the composition kernels: the bitmaps are stored bottom-up,
+// so each row lies a stride before the one above it.
+ComposeRows ComposeRowsOf(Bitmap& dst, const Bitmap& src, const Rect& r) {
+    return {dst.PixelAt(r.dx, r.dy),
+            -ptrdiff_t(dst.stride),
+            src.PixelAt(r.sx, r.sy),
+            -ptrdiff_t(src.stride),
+            src.HasMask() ? src.MaskAt(r.sx, r.sy) : nullptr,
+            -ptrdiff_t(src.width),
+            r.h,
+            r.w};
+}
+
 // The members with a mask and no replacement (mask; key and mask; mask and
 // level) as one weighted blend per pixel: a skipped pixel has weight 0, which
 // leaves the destination as it was, so the rows run through the fused vector
@@ -146,18 +159,13 @@ template <bool kKey, bool kLevel>
 void MaskedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
     const uint8_t cap = kLevel ? uint8_t(src.opacityLevel & 0xFF) : 255;
     if (kLevel && cap == 0) return;
-    const ComposeKernels& k = ChosenComposeKernels();
-    for (int i = 0; i < r.h; ++i)
-        k.maskedBlend(dst.PixelAt(r.dx, r.dy + i), src.PixelAt(r.sx, r.sy + i),
-                      src.MaskAt(r.sx, r.sy + i), r.w, cap, kKey, src.keyColor);
+    ChosenComposeKernels().maskedBlendRows(ComposeRowsOf(dst, src, r), cap, kKey, src.keyColor);
 }
 
 // The colour-keyed copy: key pixels keep the destination, the others take the
 // source pixel unchanged.
 void KeyedMember(Bitmap& dst, const Bitmap& src, const Rect& r) {
-    const ComposeKernels& k = ChosenComposeKernels();
-    for (int i = 0; i < r.h; ++i)
-        k.keyedCopy(dst.PixelAt(r.dx, r.dy + i), src.PixelAt(r.sx, r.sy + i), r.w, src.keyColor);
+    ChosenComposeKernels().keyedCopyRows(ComposeRowsOf(dst, src, r), src.keyColor);
 }
 
 void CopyPixels(Bitmap& dst, const Bitmap& src, const Rect& r) {

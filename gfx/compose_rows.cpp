@@ -277,10 +277,28 @@ AVX2_TARGET void Avx2MaskedBlend(uint8_t* dst, const uint8_t* src, const uint8_t
 }
 #endif
 
+// A set's row kernels over the rows of a rectangle.
+template <void (*kRow)(uint8_t*, const uint8_t*, int, const std::array<uint8_t, 3>&)>
+void KeyedCopyRows(const ComposeRows& r, const std::array<uint8_t, 3>& key) {
+    for (ptrdiff_t i = 0; i < r.rows; ++i)
+        kRow(r.dst + i * r.dstStep, r.src + i * r.srcStep, r.n, key);
+}
+
+template <void (*kRow)(uint8_t*, const uint8_t*, const uint8_t*, int, uint8_t, bool,
+                       const std::array<uint8_t, 3>&)>
+void MaskedBlendRows(const ComposeRows& r, uint8_t cap, bool keyed,
+                     const std::array<uint8_t, 3>& key) {
+    for (ptrdiff_t i = 0; i < r.rows; ++i)
+        kRow(r.dst + i * r.dstStep, r.src + i * r.srcStep, r.mask + i * r.maskStep, r.n, cap, keyed,
+             key);
+}
+
 }  // namespace
 
 const ComposeKernels& ScalarComposeKernels() {
-    static const ComposeKernels k{"scalar", ScalarKeyedCopy, ScalarMaskedBlend};
+    static const ComposeKernels k{"scalar", ScalarKeyedCopy, ScalarMaskedBlend,
+                                  KeyedCopyRows<ScalarKeyedCopy>,
+                                  MaskedBlendRows<ScalarMaskedBlend>};
     return k;
 }
 
@@ -292,19 +310,24 @@ const ComposeKernels& BaselineComposeKernels() {
 #else
     // Without a byte shuffle (SSE2) the key test of a vector block costs more
     // than the plain per-pixel test, so the baseline keeps that one scalar.
-    static const ComposeKernels k{"baseline", ScalarKeyedCopy, BaselineMaskedBlend};
+    static const ComposeKernels k{"baseline", ScalarKeyedCopy, BaselineMaskedBlend,
+                                  KeyedCopyRows<ScalarKeyedCopy>,
+                                  MaskedBlendRows<BaselineMaskedBlend>};
     return k;
 #endif
 }
 
 const ComposeKernels& VectorComposeKernels() {
-    static const ComposeKernels k{"vector", VectorKeyedCopy, BaselineMaskedBlend};
+    static const ComposeKernels k{"vector", VectorKeyedCopy, BaselineMaskedBlend,
+                                  KeyedCopyRows<VectorKeyedCopy>,
+                                  MaskedBlendRows<BaselineMaskedBlend>};
     return k;
 }
 
 const ComposeKernels* Avx2ComposeKernels() {
 #ifdef COMPOSE_X86
-    static const ComposeKernels k{"avx2", Avx2KeyedCopy, Avx2MaskedBlend};
+    static const ComposeKernels k{"avx2", Avx2KeyedCopy, Avx2MaskedBlend,
+                                  KeyedCopyRows<Avx2KeyedCopy>, MaskedBlendRows<Avx2MaskedBlend>};
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return &k;
 #endif

@@ -132,8 +132,8 @@ void TailMaskedBlend(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int 
 
 // Most blocks hold no key pixel or are the key throughout: the byte compares
 // bits tell those apart before the pixels are sorted out.
-void WasmKeyedCopy(uint8_t* dst, const uint8_t* src, int n, const std::array<uint8_t, 3>& key) {
-    const BlockKey k(key);
+ALWAYS_INLINE void KeyedCopyRow(uint8_t* dst, const uint8_t* src, int n, const BlockKey& k,
+                                const std::array<uint8_t, 3>& key) {
     int j = 0;
     for (; j + 16 <= n; j += 16, dst += 48, src += 48) {
         const v128_t a = Load(src), b = Load(src + 16), c = Load(src + 32);
@@ -156,11 +156,21 @@ void WasmKeyedCopy(uint8_t* dst, const uint8_t* src, int n, const std::array<uin
     TailKeyedCopy(dst, src, n - j, key);
 }
 
-template <bool kKeyed>
-void MaskedBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int n, uint8_t cap,
-                    const std::array<uint8_t, 3>& key) {
+void WasmKeyedCopy(uint8_t* dst, const uint8_t* src, int n, const std::array<uint8_t, 3>& key) {
+    KeyedCopyRow(dst, src, n, BlockKey(key), key);
+}
+
+// The key's vectors are made once for all the rows.
+void WasmKeyedCopyRows(const ComposeRows& r, const std::array<uint8_t, 3>& key) {
     const BlockKey k(key);
-    const v128_t capv = wasm_u8x16_splat(cap);
+    for (ptrdiff_t i = 0; i < r.rows; ++i)
+        KeyedCopyRow(r.dst + i * r.dstStep, r.src + i * r.srcStep, r.n, k, key);
+}
+
+template <bool kKeyed>
+ALWAYS_INLINE void MaskedBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int n,
+                                  uint8_t cap, v128_t capv, const BlockKey& k,
+                                  const std::array<uint8_t, 3>& key) {
     int j = 0;
     for (; j + 16 <= n; j += 16, dst += 48, src += 48, mask += 16) {
         v128_t w = wasm_u8x16_min(Load(mask), capv);
@@ -188,18 +198,33 @@ void MaskedBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int n
     TailMaskedBlend(dst, src, mask, n - j, cap, kKeyed, key);
 }
 
+template <bool kKeyed>
+void MaskedBlendRows(const ComposeRows& r, uint8_t cap, const std::array<uint8_t, 3>& key) {
+    const BlockKey k(key);
+    const v128_t capv = wasm_u8x16_splat(cap);
+    for (ptrdiff_t i = 0; i < r.rows; ++i)
+        MaskedBlendRow<kKeyed>(r.dst + i * r.dstStep, r.src + i * r.srcStep,
+                               r.mask + i * r.maskStep, r.n, cap, capv, k, key);
+}
+
+void WasmMaskedBlendRows(const ComposeRows& r, uint8_t cap, bool keyed,
+                         const std::array<uint8_t, 3>& key) {
+    if (keyed)
+        MaskedBlendRows<true>(r, cap, key);
+    else
+        MaskedBlendRows<false>(r, cap, key);
+}
+
 void WasmMaskedBlend(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int n, uint8_t cap,
                      bool keyed, const std::array<uint8_t, 3>& key) {
-    if (keyed)
-        MaskedBlendRow<true>(dst, src, mask, n, cap, key);
-    else
-        MaskedBlendRow<false>(dst, src, mask, n, cap, key);
+    WasmMaskedBlendRows({dst, 0, src, 0, mask, 0, 1, n}, cap, keyed, key);
 }
 
 }  // namespace
 
 const ComposeKernels& WasmComposeKernels() {
-    static const ComposeKernels k{"wasm", WasmKeyedCopy, WasmMaskedBlend};
+    static const ComposeKernels k{"wasm", WasmKeyedCopy, WasmMaskedBlend, WasmKeyedCopyRows,
+                                  WasmMaskedBlendRows};
     return k;
 }
 #endif

@@ -57,8 +57,11 @@ void ComposeLayers(Machine& m) {
     const uint16_t boxW = uint16_t(std::clamp(r.right - r.left + 1, 0, 0xFFFF));
     const uint16_t boxH = uint16_t(std::clamp(r.bottom - r.top + 1, 0, 0xFFFF));
     // Every layer is clipped once, then the layers are drawn a band of rows
-    // at a time, so the band of the screen stays in cache across them.
-    std::array<BandedBlit, 256> blits;
+    // at a time, so the band of the screen stays in cache across them. The
+    // blits are kept from one call to the next (each is prepared before use):
+    // setting up 256 of them on every call took longer than drawing a small
+    // dirty box.
+    static thread_local std::array<BandedBlit, 256> blits;
     int count = 0, top = INT32_MAX, bottom = 0;
     for (int i = 1; i <= g.layerCount && i < g.SlotCount(); ++i) {
         const BitmapSlot& s = g.slots[size_t(i)];

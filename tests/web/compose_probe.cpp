@@ -3,8 +3,8 @@
 // build) on every destination byte, source byte and weight, and on keyed rows
 // of every length up to 100 pixels, at four alignments, with key pixels
 // spread, clustered, throughout and absent, and near misses (pixels that match
-// the key in one or two bytes). Each case prints one line with a hash of the
-// rows it wrote.
+// the key in one or two bytes), and on bottom-up rectangles of rows. Each case
+// prints one line with a hash of the rows it wrote.
 #include "tests/web/compose_probe.h"
 
 #include <cstdio>
@@ -120,10 +120,49 @@ void KeyedRows(const ComposeKernels& k) {
         }
 }
 
+// The rectangle kernels on rectangles of 1 to 9 rows stored bottom-up, as the
+// bitmaps are, inside a larger picture whose other bytes must stay.
+void Rectangles(const ComposeKernels& k) {
+    Lcg rng{777};
+    for (int op = 0; op < 3; ++op)
+        for (int n = 1; n <= 40; ++n) {
+            const int rows = 1 + n % 9, width = n + 5, height = rows + 2;
+            const std::array<uint8_t, 3> key{uint8_t(n), 0, 255};
+            std::vector<uint8_t> dst(size_t(width) * 3 * size_t(height)), src(dst.size()),
+                mask(size_t(width) * size_t(height));
+            FillKeyed(src, width * height, n % 9, key, rng);
+            for (uint8_t& v : dst) v = uint8_t(rng.Next() >> 9);
+            for (uint8_t& v : mask) v = uint8_t(rng.Next() >> 9);
+            // The top row of the rectangle is the last one in memory.
+            const ptrdiff_t stride = ptrdiff_t(width) * 3;
+            const size_t top = size_t(height - 2), x = 2;
+            const ComposeRows r{dst.data() + top * size_t(stride) + x * 3,
+                                -stride,
+                                src.data() + top * size_t(stride) + (x + 1) * 3,
+                                -stride,
+                                mask.data() + top * size_t(width) + x + 1,
+                                -ptrdiff_t(width),
+                                rows,
+                                n};
+            if (op == 0)
+                k.keyedCopyRows(r, key);
+            else
+                k.maskedBlendRows(r, uint8_t(200 + n), op == 2, key);
+            std::printf("compose %s rows=%d n=%d %016llx\n",
+                        op == 0   ? "keyed-copy"
+                        : op == 1 ? "blend"
+                                  : "keyed-blend",
+                        rows, n,
+                        static_cast<unsigned long long>(
+                            Hash(dst.data(), dst.size(), 0xcbf29ce484222325ull)));
+        }
+}
+
 }  // namespace
 
 void ProbeComposeKernels() {
     const ComposeKernels& k = ChosenComposeKernels();
     EveryByteAndWeight(k);
     KeyedRows(k);
+    Rectangles(k);
 }

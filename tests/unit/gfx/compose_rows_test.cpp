@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,58 @@ TEST(ComposeKernels, KeyPixelsAreLeftAloneAndNoOthers) {
             }
         }
     }
+}
+
+// The rectangle kernels: every row of a bottom-up rectangle inside a larger
+// picture as the rule gives it (key pixels keep the destination, the others
+// are copied or blended at min(mask, cap)), and no byte outside it changed.
+TEST(ComposeKernels, RectanglesOfRowsStoredBottomUp) {
+    const std::array<uint8_t, 3> key{9, 8, 7};
+    constexpr int width = 40, height = 8, x = 3, top = 5, rows = 4, n = 35;
+    constexpr ptrdiff_t stride = width * 3;
+    for (const ComposeKernels* k : AllSets())
+        for (int op = 0; op < 3; ++op) {
+            std::vector<uint8_t> dst(size_t(stride) * height), src(dst.size()),
+                mask(size_t(width) * height);
+            for (size_t i = 0; i < dst.size(); ++i) {
+                dst[i] = uint8_t(i * 7 + 3);
+                src[i] = uint8_t(i * 11 + 5);
+            }
+            for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(i * 37);
+            for (int p = 0; p < width * height; p += 3)
+                std::copy(key.begin(), key.end(), &src[size_t(p) * 3]);
+            const std::vector<uint8_t> before = dst;
+            const size_t first = size_t(top) * size_t(stride) + x * 3;
+            const ComposeRows r{dst.data() + first,
+                                -stride,
+                                src.data() + first,
+                                -stride,
+                                mask.data() + size_t(top) * width + x,
+                                -ptrdiff_t(width),
+                                rows,
+                                n};
+            const uint8_t cap = 180;
+            if (op == 0)
+                k->keyedCopyRows(r, key);
+            else
+                k->maskedBlendRows(r, cap, op == 2, key);
+            for (int y = 0; y < height; ++y)
+                for (int j = 0; j < width; ++j) {
+                    const bool inside = y <= top && y > top - rows && j >= x && j < x + n;
+                    const size_t at = (size_t(y) * width + size_t(j)) * 3;
+                    const bool keyed =
+                        src[at] == key[0] && src[at + 1] == key[1] && src[at + 2] == key[2];
+                    const int w = std::min<int>(mask[size_t(y) * width + size_t(j)], cap);
+                    for (int b = 0; b < 3; ++b) {
+                        const uint8_t d = before[at + size_t(b)], c = src[at + size_t(b)];
+                        uint8_t want = d;
+                        if (inside && op == 0 && !keyed) want = c;
+                        if (inside && op > 0 && !(op == 2 && keyed)) want = RuleBlend(d, c, w);
+                        ASSERT_EQ(dst[at + size_t(b)], want)
+                            << k->name << " op " << op << " y " << y << " x " << j;
+                    }
+                }
+        }
 }
 
 }  // namespace
