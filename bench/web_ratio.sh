@@ -63,7 +63,7 @@ for name in ("compose", "compose_rows", "text"):
     web = times(os.path.join(work, "web_%s.json" % name))
     for key, (nt, label) in native.items():
         wt, wlabel = web.get(key, (None, label))
-        if wlabel != label:  # another kernel set in the browser
+        if wlabel != label and wlabel != key:  # another kernel set in the browser
             label += " (web: %s)" % wlabel[len(key) + 1:]
         (reference if fixed_set.match(key) else rows).append((label, nt, wt))
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The web build blends glyphs and copies rows with WebAssembly vectors of its
-# own (text/glyph_renderer.cpp, gfx/blit_rows.h): every case of the kernel
-# probe must come out as in the native build, line for line.
+# The web build blends glyphs, copies rows and composes layers with WebAssembly
+# vectors of its own (text/glyph_renderer.cpp, gfx/blit_rows.h,
+# gfx/compose_rows_wasm.cpp): every case of the kernel probe must come out as
+# in the native build, line for line.
 # Usage: tests/web/kernels.sh [NATIVE_BUILD] [WEB_CMAKE_BUILD]
 set -uo pipefail
 cd "$(dirname "$0")/../.."
