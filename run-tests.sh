@@ -18,10 +18,10 @@ if [ "${VOMARIN_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake --build build-asan -j"$(nproc)"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-  ASAN_OPTIONS=detect_leaks=1:exitcode=86 ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$(nproc)" -E '^Desktop\.'
+  ASAN_OPTIONS=detect_leaks=1:exitcode=86 ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$(nproc)" -E '^Desktop'
   # The display drivers SDL loads (and unloads) under Xvfb keep memory LeakSanitizer
   # cannot even name; everything else is checked as above.
-  ASAN_OPTIONS=detect_leaks=0:exitcode=86 ctest --test-dir build-asan --output-on-failure -R '^Desktop\.'
+  ASAN_OPTIONS=detect_leaks=0:exitcode=86 ctest --test-dir build-asan --output-on-failure -R '^Desktop'
 fi
 
 # The web player: built to WebAssembly, its runs in headless Chromium compared
