@@ -90,7 +90,9 @@ std::shared_ptr<const PanelPicture> LastScreenshotPicture(const std::string& fol
     if (best.empty()) return nullptr;
     RgbaPicture picture;
     std::string error;
-    if (!ReadPngRgba((fs::path(folder) / (prefix + best)).string(), picture, error)) return nullptr;
+    // A screenshot is a game's picture: anything far larger is not one of ours.
+    if (!ReadPngRgba((fs::path(folder) / (prefix + best)).string(), picture, error, 4096))
+        return nullptr;
     return Shrunk(picture);
 }
 

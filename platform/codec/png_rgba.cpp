@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 // frame that calls setjmp, so the row table belongs to the caller. Reads from
 // `file`, else from `memory`.
 bool ReadRows(std::FILE* file, MemorySource* memory, RgbaPicture& out, std::vector<png_bytep>& rows,
-              const char** why) {
+              const char** why, png_uint_32 maxSide = kMaxSide) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -59,7 +60,7 @@ bool ReadRows(std::FILE* file, MemorySource* memory, RgbaPicture& out, std::vect
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info);
     png_uint_32 h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+    if (w == 0 || h == 0 || w > maxSide || h > maxSide) {
         png_destroy_read_struct(&png, &info, nullptr);
         *why = "picture size out of range";
         return false;
@@ -93,7 +94,7 @@ bool ReadRows(std::FILE* file, MemorySource* memory, RgbaPicture& out, std::vect
 
 }  // namespace
 
-bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error) {
+bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error, uint32_t maxSide) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = path + ": cannot open";
@@ -108,7 +109,8 @@ bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error) 
     const char* why = "cannot read";
     RgbaPicture picture;
     std::vector<png_bytep> rows;
-    if (!ReadRows(file.get(), nullptr, picture, rows, &why)) {
+    if (!ReadRows(file.get(), nullptr, picture, rows, &why,
+                  std::min<png_uint_32>(kMaxSide, png_uint_32(maxSide)))) {
         error = path + ": " + why;
         return false;
     }

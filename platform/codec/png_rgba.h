@@ -15,7 +15,10 @@ struct RgbaPicture {
 // Reads any PNG libpng understands (palette, grey, 16-bit, with or without
 // alpha) and converts it to 8-bit RGBA; a picture without alpha is opaque.
 // False with a message in `error` for a missing or damaged file.
-bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error);
+// `maxSide`: a wider or taller picture is refused before any of it is
+// allocated (16384 at most).
+bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error,
+                 uint32_t maxSide = 16384);
 
 // The same for the bytes of a PNG file in memory (a snapshot's thumbnail).
 bool DecodePngRgba(std::span<const uint8_t> bytes, RgbaPicture& out, std::string& error);

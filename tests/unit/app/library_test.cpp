@@ -197,6 +197,9 @@ TEST(LibraryGames, TheLastScreenshotOfTheGameIsItsPicture) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, kLibraryPictureWidth);
     EXPECT_EQ(p->height, kLibraryPictureHeight);
+    // The newest far larger than any game's picture: none is read.
+    WriteShot(shots / "game-21000101-000000.png", 4100, 8);
+    EXPECT_FALSE(LastScreenshotPicture(shots.string() + "/", "game-"));
     EXPECT_FALSE(LastScreenshotPicture(shots.string() + "/", "none-"));
     EXPECT_FALSE(LastScreenshotPicture((shots / "nowhere").string() + "/", "game-"));
 }
