@@ -64,28 +64,14 @@ void WriteRecord(const fs::path& folder, const std::string& title, long long las
         << text << "title=" << title << "\nlast-played=" << lastPlayed << "\n";
 }
 
-TEST(DesktopLibrary, ListsAddsStartsAndComesBackAfterAGameThatCannotStart) {
-    if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    XvfbDisplay x;
-    if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
-    GameFolder alpha("alpha"), beta("beta"), home("home"), player("player");
+// Two games played before: alpha last (its quick slot's thumbnail), beta
+// before it (a screenshot of its own), both in `data`.
+void PlayedGames(GameFolder& alpha, GameFolder& beta, const fs::path& data,
+                 const fs::path& pictures) {
     ColourGame(alpha, "alpha", "250, 20, 20", 30000);
     ColourGame(beta, "beta", "20, 250, 20", 30000);
-    const fs::path gammaDir = home.Path("games/gamma");
-    {
-        GameFolder gamma("gamma_source");
-        ColourGame(gamma, "gamma", "20, 20, 250", 1500);
-        fs::create_directories(gammaDir.parent_path());
-        fs::rename(gamma.Dir(), gammaDir);
-    }
-    // HOME holds the games' folder only; the player's folders are elsewhere.
-    const fs::path data = player.Path("data"), pictures = player.Path("pictures"),
-                   config = player.Path("config");
     fs::create_directories(pictures / "Vomarin");
     std::string out, err;
-    // Two games played before: alpha last (its quick slot's thumbnail), beta
-    // before it (a screenshot of its own).
     for (const GameFolder* g : {&alpha, &beta})
         ASSERT_EQ(RunCommand("XDG_DATA_HOME=" + ShellQuote(data.string()) + " " +
                                  ShellQuote(BuildPath("vomarin")) + " --add " +
@@ -106,6 +92,25 @@ TEST(DesktopLibrary, ListsAddsStartsAndComesBackAfterAGameThatCannotStart) {
               0);
     WriteRecord(alphaData, "Alpha", 1700000000LL);
     WriteRecord(betaData, "Beta", 1600000000LL);
+}
+
+TEST(DesktopLibrary, ListsAddsStartsAndComesBackAfterAGameThatCannotStart) {
+    if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    XvfbDisplay x;
+    if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    GameFolder alpha("alpha"), beta("beta"), home("home"), player("player");
+    const fs::path gammaDir = home.Path("games/gamma");
+    {
+        GameFolder gamma("gamma_source");
+        ColourGame(gamma, "gamma", "20, 20, 250", 1500);
+        fs::create_directories(gammaDir.parent_path());
+        fs::rename(gamma.Dir(), gammaDir);
+    }
+    // HOME holds the games' folder only; the player's folders are elsewhere.
+    const fs::path data = player.Path("data"), pictures = player.Path("pictures"),
+                   config = player.Path("config");
+    PlayedGames(alpha, beta, data, pictures);
 
     char pattern[] = "/tmp/vomarin-rt-XXXXXX";
     const std::string runtime = ::mkdtemp(pattern);
@@ -225,6 +230,35 @@ TEST(DesktopLibrary, ListsAddsStartsAndComesBackAfterAGameThatCannotStart) {
     EXPECT_TRUE(WaitUntil([&] { return !ReadAll(rc).empty(); })) << ReadAll(said);
     EXPECT_EQ(ReadAll(rc), "0\n") << ReadAll(said);
     stop.pid = 0;
+}
+
+// A gamepad alone (SDL's virtual one, VOMARIN_TEST_PAD): the d-pad moves to
+// the second game and A plays it; its archive is gone, so the library's box
+// says why.
+TEST(DesktopLibrary, AGamepadChoosesAGame) {
+    if (RunCommand("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    XvfbDisplay x;
+    if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    GameFolder alpha("alpha"), beta("beta"), player("player");
+    const fs::path data = player.Path("data"), pictures = player.Path("pictures");
+    PlayedGames(alpha, beta, data, pictures);
+    fs::remove(beta.Path("scripts.arc"));
+    char pattern[] = "/tmp/vomarin-rt-XXXXXX";
+    const std::string runtime = ::mkdtemp(pattern);
+    std::string out, err;
+    // The library ends once it has said so (the pad's steps would play again
+    // in the window that comes back).
+    const int code = RunCommand(
+        "DISPLAY=" + x.Name() + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + runtime + " HOME=" +
+            ShellQuote(player.Dir().string()) + " XDG_DATA_HOME=" + ShellQuote(data.string()) +
+            " XDG_PICTURES_DIR=" + ShellQuote(pictures.string()) +
+            " SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 VOMARIN_TEST_PAD=" +
+            ShellQuote("200:attach,700:dpdown,1000:a") +
+            " VOMARIN_TEST_BOX_PRESS_MS=300 timeout 60 " + ShellQuote(BuildPath("vomarin")) +
+            " --ui-language en 2>&1 </dev/null | sed -n '/game library: /{p;q}'",
+        &out, &err);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(out.rfind("vomarin: game library: Beta did not start.", 0), 0u) << out << err;
 }
 
 }  // namespace
