@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "tests/support/e2e.h"
@@ -148,22 +149,18 @@ TEST(DesktopLibrary, ListsAddsStartsAndComesBackAfterAGameThatCannotStart) {
             << e << ReadAll(said);
     };
     // Print Screen: the library's picture, kept as library-<name>.png.
-    int shots = 0;
+    std::set<fs::path> seen;  // the pictures taken already
     auto shot = [&](const std::string& name) -> std::optional<RgbImage> {
         keys("Print");
-        ++shots;
         const fs::path folder = pictures / "Vomarin";
         fs::path newest;
         EXPECT_TRUE(WaitUntil([&] {
-            int n = 0;
             std::error_code ec;
             for (const auto& e : fs::directory_iterator(folder, ec))
-                if (e.path().filename().string().rfind("library-", 0) == 0) {
-                    ++n;
-                    if (newest.empty() || e.path().filename() > newest.filename())
-                        newest = e.path();
-                }
-            return n >= shots;
+                if (e.path().filename().string().rfind("library-", 0) == 0 &&
+                    seen.insert(e.path()).second)
+                    newest = e.path();
+            return !newest.empty();
         })) << "no picture for "
             << name;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -180,6 +177,29 @@ TEST(DesktopLibrary, ListsAddsStartsAndComesBackAfterAGameThatCannotStart) {
     EXPECT_GT(PictureBoxCount(*list, 0, Reddish), 500) << "alpha's thumbnail in the first row";
     EXPECT_GT(PictureBoxCount(*list, 1, Greenish), 500) << "beta's screenshot in the second row";
     EXPECT_EQ(PictureBoxCount(*list, 0, Greenish) + PictureBoxCount(*list, 1, Reddish), 0);
+
+    // A click on the second row selects it (its frame moves there); the
+    // wheel turned up selects the first again.
+    auto mouse = [&](const std::string& what) {
+        std::string e;
+        EXPECT_EQ(RunCommand("DISPLAY=" + x.Name() +
+                                 " timeout 20 xdotool search --sync --onlyvisible --name "
+                                 "'^Game library' mousemove --window %1 300 180 sleep 0.2 " +
+                                 what,
+                             nullptr, &e),
+                  0)
+            << e;
+    };
+    mouse("click 1");
+    std::optional<RgbImage> clicked = shot("clicked");
+    ASSERT_TRUE(clicked);
+    EXPECT_NE(clicked->At(590, 56 + 10), list->At(590, 56 + 10)) << "the first row's frame went";
+    EXPECT_NE(clicked->At(590, 56 + 84 + 10), list->At(590, 56 + 84 + 10))
+        << "the second row is framed";
+    mouse("click 4");
+    std::optional<RgbImage> wheeled = shot("wheeled");
+    ASSERT_TRUE(wheeled);
+    EXPECT_EQ(wheeled->At(590, 56 + 10), list->At(590, 56 + 10)) << "the first row is framed";
 
     // 2. A: the browser at HOME; into games/, into gamma/; Return adds it.
     keys("a Down Down Return Down Down Return");
