@@ -17,6 +17,7 @@
 #include "app/game_check.h"
 #include "app/game_check_texts.h"
 #include "app/library_screen.h"
+#include "app/player/preferences.h"
 #include "app/player/ui_texts.h"
 #include "platform/codec/png_writer.h"
 #include "platform/desktop/screenshot_name.h"
@@ -27,6 +28,8 @@
 #include "platform/shared/codepage.h"
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/game_data_folder.h"
+#include "platform/shared/player_files.h"
+#include "platform/shared/settings_file.h"
 #include "platform/shared/stop_signals.h"
 #include "platform/shared/system_clock.h"
 
@@ -36,10 +39,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// --ui-language, else the locale (no game yet, so no game's preferences).
-UiLanguage LibraryLanguage(const Options& options) {
+// --ui-language, else the preferences' defaults section (no game yet, so no
+// game's own), else the locale.
+UiLanguage LibraryLanguage(const Options& options, ConsoleDiagnostics& diagnostics) {
     if (options.uiLanguage)
         if (std::optional<UiLanguage> l = ParseUiLanguage(*options.uiLanguage)) return *l;
+    std::string why;
+    if (TrustPlayerFolder(ConfigFolder(options.configDir), why)) {
+        std::string warning;
+        Preferences prefs = Preferences::Load(PreferencesPath(options.configDir), "", warning);
+        if (!warning.empty()) diagnostics.SayUtf8(warning);
+        if (std::optional<std::string> name = prefs.GetChoice("ui-language", {"en", "ja", "zh"}))
+            if (std::optional<UiLanguage> l = ParseUiLanguage(*name)) return *l;
+    }
     return UiLanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                                 std::getenv("LANG"));
 }
@@ -241,7 +253,7 @@ int PlayGame(int argc, char** argv, const std::string& program, const std::strin
 int RunGameLibrary(int argc, char** argv, const Options& options, Host& host,
                    ConsoleDiagnostics& diagnostics) {
     CatchStopSignals();
-    const UiLanguage language = LibraryLanguage(options);
+    const UiLanguage language = LibraryLanguage(options, diagnostics);
     const char* home = std::getenv("HOME");
     LibraryScreen::Sources sources;
     sources.dataRoot = DataRootFolder();

@@ -281,4 +281,41 @@ TEST(DesktopLibrary, AGamepadChoosesAGame) {
     EXPECT_EQ(out.rfind("vomarin: game library: Beta did not start.", 0), 0u) << out << err;
 }
 
+// No --ui-language: the preferences' [defaults] section names the library's
+// language (there is no game yet whose own section could).
+TEST(DesktopLibrary, TakesItsLanguageFromThePreferencesDefaults) {
+    if (RunCommand("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    XvfbDisplay x;
+    if (x.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    GameFolder player("player");
+    fs::create_directories(player.Path("config"));
+    fs::permissions(player.Path("config"), fs::perms::owner_all);
+    player.WriteFile("config/preferences.ini", "[defaults]\nui-language = ja\n");
+    char pattern[] = "/tmp/vomarin-rt-XXXXXX";
+    const std::string runtime = ::mkdtemp(pattern);
+    std::string pid, name, err;
+    RunCommand("(DISPLAY=" + x.Name() + " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + runtime +
+                   " HOME=" + ShellQuote(player.Dir().string()) +
+                   " XDG_DATA_HOME=" + ShellQuote(player.Path("data").string()) +
+                   " LANG=C LC_ALL= LC_MESSAGES= exec timeout 30 " +
+                   ShellQuote(BuildPath("vomarin")) + " --config-dir " +
+                   ShellQuote(player.Path("config").string()) +
+                   " </dev/null >/dev/null 2>&1) & echo $!",
+               &pid);
+    EXPECT_EQ(RunCommand("DISPLAY=" + x.Name() +
+                             " timeout 20 xdotool search --sync --onlyvisible --class vomarin "
+                             "getwindowname %@",
+                         &name, &err),
+              0)
+        << err;
+    ::kill(std::atoi(pid.c_str()), SIGTERM);
+    // "ゲームライブラリ", the Japanese catalogue's title.
+    EXPECT_EQ(name.rfind("\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\xE3\x83\xA9\xE3\x82\xA4"
+                         "\xE3\x83\x96\xE3\x83\xA9\xE3\x83\xAA - ",
+                         0),
+              0u)
+        << name;
+}
+
 }  // namespace
