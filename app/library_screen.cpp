@@ -234,7 +234,7 @@ LibraryScreen::Action LibraryScreen::Forget() {
     const LibraryGame& g = games_[size_t(selected_)];
     std::string error;
     if (!ForgetGame(g.entry, error)) {
-        SetMessage(error, true);
+        SetMessage(UiFormat(language_, UiText::LibraryCannotForget, {g.title, error}), true);
         return Kind(Action::Redraw);
     }
     SetMessage(UiFormat(language_, UiText::LibraryForgotten, {g.title, g.entry.folder}), false);
@@ -252,7 +252,7 @@ LibraryScreen::Action LibraryScreen::ChooseFolder() {
     }
     std::string added, error;
     if (!AddToLibrary(sources_.dataRoot, folder, *sources_.host, added, error)) {
-        SetMessage(error, true);
+        SetMessage(UiFormat(language_, UiText::LibraryCannotAdd, {folder, error}), true);
         return Kind(Action::Redraw);
     }
     lastBrowsed_ = fs::path(folder).parent_path().generic_string();

@@ -106,6 +106,8 @@ enum class UiText {
     ChoiceScaleStretch,      // "stretch" (the whole window)
     ChoiceFilterNearest,     // the filter "nearest" (sharp pixels)
     ChoiceFilterSmooth,      // "smooth"
+    LibraryCannotForget,     // "{} could not be forgotten ({})."
+    LibraryCannotAdd,        // "{} could not be added ({})."
     kCount
 };
 

@@ -114,6 +114,8 @@ constexpr UiTextRow kRows[] = {
     {UiText::ChoiceScaleStretch, "stretch"},
     {UiText::ChoiceFilterNearest, "nearest"},
     {UiText::ChoiceFilterSmooth, "smooth"},
+    {UiText::LibraryCannotForget, "{} could not be forgotten ({})."},
+    {UiText::LibraryCannotAdd, "{} could not be added ({})."},
 };
 
 }  // namespace

@@ -116,6 +116,8 @@ constexpr UiTextRow kRows[] = {
     {UiText::ChoiceScaleStretch, "引き伸ばす"},
     {UiText::ChoiceFilterNearest, "ニアレストネイバー"},
     {UiText::ChoiceFilterSmooth, "なめらか"},
+    {UiText::LibraryCannotForget, "{} をリストから外せませんでした ({})。"},
+    {UiText::LibraryCannotAdd, "{} を追加できませんでした ({})。"},
 };
 
 }  // namespace

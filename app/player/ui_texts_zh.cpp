@@ -98,6 +98,8 @@ constexpr UiTextRow kRows[] = {
     {UiText::ChoiceScaleStretch, "拉伸"},
     {UiText::ChoiceFilterNearest, "最近邻"},
     {UiText::ChoiceFilterSmooth, "平滑"},
+    {UiText::LibraryCannotForget, "无法从列表移除 {}（{}）。"},
+    {UiText::LibraryCannotAdd, "无法添加 {}（{}）。"},
 };
 
 }  // namespace

@@ -267,6 +267,15 @@ TEST(LibraryScreen, DeleteForgetsAGameAndKeepsItsData) {
     EXPECT_FALSE(fs::exists(fs::path(folder) / "game.txt"));
     // A new library reads the same.
     EXPECT_EQ(f.Screen().Games().size(), 1u);
+    // A record that cannot be removed (a folder in its place, not empty) is
+    // kept, and ForgetGame says why.
+    LibraryEntry stuck;
+    stuck.folder = (f.root / "stuck").string() + "/";
+    Write(f.root / "stuck" / "game.txt" / "inside", "x");
+    std::string error;
+    EXPECT_FALSE(ForgetGame(stuck, error));
+    EXPECT_NE(error.find("game.txt"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(f.root / "stuck" / "game.txt" / "inside"));
 }
 
 TEST(LibraryScreen, TheBrowserAddsAGameFolderAndRefusesOneThatIsNone) {
