@@ -56,10 +56,14 @@ void QueueBoxInput(web_page::BoxInput input) {
 extern "C" {
 // A press at (x, y) of the box's picture.
 EMSCRIPTEN_KEEPALIVE void vomarin_web_box_click(int x, int y) {
-    QueueBoxInput({web_page::BoxInput::Kind::Click, x, y, 0, false});
+    QueueBoxInput({web_page::BoxInput::Kind::Click, x, y, 0, false, -1});
 }
 // A key on the box: Return, Space, Esc, Tab (with Shift: backwards), the arrows.
 EMSCRIPTEN_KEEPALIVE void vomarin_web_box_key(int vk, int shift) {
     QueueBoxInput({web_page::BoxInput::Kind::Key, 0, 0, vk, shift != 0});
+}
+// Button `index` (in the box's order) pressed by its name.
+EMSCRIPTEN_KEEPALIVE void vomarin_web_box_button(int index) {
+    QueueBoxInput({web_page::BoxInput::Kind::Button, 0, 0, 0, false, index});
 }
 }

@@ -21,13 +21,15 @@ struct BoxShown {
 void ShowBox(const BoxShown& box);
 void HideBox();
 
-// What the player did on the box: a press at (x, y) of its picture, or a key
-// (a Win32 virtual key, with Shift held or not).
+// What the player did on the box: a press at (x, y) of its picture, a key (a
+// Win32 virtual key, with Shift held or not), or a press of button `index`
+// by its name (assistive technology presses the dialog's named buttons).
 struct BoxInput {
-    enum class Kind { Click, Key } kind = Kind::Key;
+    enum class Kind { Click, Key, Button } kind = Kind::Key;
     int x = 0, y = 0;
     int vk = 0;
     bool shift = false;
+    int index = -1;
 };
 std::deque<BoxInput>& PendingBoxInput();
 

@@ -46,9 +46,17 @@ int WebBoxes::Show(std::string_view caption, std::string_view text, uint32_t fla
         while (!onBox.empty() && answer == 0) {
             web_page::BoxInput in = onBox.front();
             onBox.pop_front();
-            answer = in.kind == web_page::BoxInput::Kind::Click
-                         ? set.OnClick(box->ButtonAt(in.x, in.y))
-                         : set.OnKey(uint32_t(in.vk), in.shift);
+            switch (in.kind) {
+                case web_page::BoxInput::Kind::Click:
+                    answer = set.OnClick(box->ButtonAt(in.x, in.y));
+                    break;
+                case web_page::BoxInput::Kind::Button:
+                    answer = set.OnClick(in.index);
+                    break;
+                case web_page::BoxInput::Kind::Key:
+                    answer = set.OnKey(uint32_t(in.vk), in.shift);
+                    break;
+            }
         }
         // The game's own input waits, unseen: the picture's pointer is not the
         // box's; a gamepad and the window's close are.

@@ -228,6 +228,16 @@ try {
       check('Shift+Tab moves it back',
             (await evaluate(`document.getElementById('box-picture').dataset.focus`)) === firstFocus);
       check('the box\'s Tab stays on the box', (await focused()) === 'box-picture');
+      // In the tree: a toolbar of the box's named buttons, whose active
+      // descendant is the engine's focused one.
+      const boxTree = await tree();
+      const buttons = boxTree.filter((n) => n.role && n.role.value === 'button' && ['是', '否'].includes(name(n)));
+      check('the dialog has the box\'s buttons by name', buttons.length === 2, buttons.map(name).join(', '));
+      const toolbar = boxTree.find((n) => n.role && n.role.value === 'toolbar');
+      const active = toolbar && (toolbar.properties || []).find((p) => p.name === 'activedescendant');
+      const activeNode = active && boxTree.find((n) => n.backendDOMNodeId === active.value.relatedNodes[0].backendDOMNodeId);
+      check('the focused button is the toolbar\'s active descendant', activeNode && name(activeNode) === firstFocus,
+            activeNode && name(activeNode));
       await key('Tab', 'Tab', 9);
       await enter();  // 否: the game goes on
       check('Return on 否 closes the box', await waitFor(`document.getElementById('box').hidden`, 5));
@@ -237,8 +247,13 @@ try {
       await enter();  // the pointer is still over 退出
       check('Return on 退出 opens the box again', await waitFor(`!document.getElementById('box').hidden`, 10));
       await sleep(300);
-      await enter();  // 是
-      check('Return on 是 goes back to the page\'s menu',
+      // 是 pressed by its name, as assistive technology does: the tree's button.
+      const yes = (await tree()).find((n) => n.role && n.role.value === 'button' && name(n) === '是');
+      if (check('the tree has the button 是', !!yes)) {
+        const { object } = await call('DOM.resolveNode', { backendNodeId: yes.backendDOMNodeId });
+        await call('Runtime.callFunctionOn', { objectId: object.objectId, functionDeclaration: 'function () { this.click(); }' });
+      }
+      check('pressing 是 by its name goes back to the page\'s menu',
             await waitFor(`!document.getElementById('menu').classList.contains('hidden')`, 15));
       check('the keyboard is on the menu again', (await focused()) === 'play-demo');
       const said = await evaluate(`document.getElementById('status').textContent`);

@@ -1,8 +1,11 @@
 // The engine's message boxes on the page (web_box_page.cpp): the box's own
 // picture at its own size over the middle of the game's, in a dialog that
-// names its caption, text and buttons. While one is open a press on it and
-// Return, Space, Esc, Tab (Shift+Tab) and the arrow keys are the box's, as on
-// the desktop (BoxButtonSet); the browser's own keys stay the browser's.
+// names its caption and text. While one is open a press on it and Return,
+// Space, Esc, Tab (Shift+Tab) and the arrow keys are the box's, as on the
+// desktop (BoxButtonSet); the browser's own keys stay the browser's. For
+// assistive technology the picture is a toolbar whose fallback content holds
+// a named button for each of the box's, the engine's focused one its active
+// descendant; pressing one of those presses the box's.
 'use strict';
 globalThis.vomarinBoxes = (() => {
   const kKeys = { Enter: 13, NumpadEnter: 13, Space: 32, Escape: 27, Tab: 9,
@@ -38,7 +41,19 @@ globalThis.vomarinBoxes = (() => {
     draw(picture, argb, w, h);
     $('box-caption').textContent = caption;
     $('box-text').textContent = text;
-    picture.setAttribute('aria-label', `Buttons: ${labels.join(', ')}. Focused: ${labels[focus]}.`);
+    if (picture.childElementCount !== labels.length ||
+        labels.some((l, i) => picture.children[i].textContent !== l)) {
+      picture.replaceChildren(...labels.map((label, i) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.id = `box-button-${i}`;
+        b.tabIndex = -1;
+        b.textContent = label;
+        b.addEventListener('click', () => { if (isOpen && engine) engine._vomarin_web_box_button(i); });
+        return b;
+      }));
+    }
+    picture.setAttribute('aria-activedescendant', `box-button-${focus}`);
     picture.dataset.focus = labels[focus];
     if (!isOpen) {
       isOpen = true;
