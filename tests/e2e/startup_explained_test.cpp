@@ -3,6 +3,9 @@
 // standard error; a damaged archive is told as damaged, not as missing.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/e2e.h"
 
 namespace {
@@ -46,6 +49,32 @@ TEST(StartupExplained, HeadlessRunsSayTheCauseInTheInterfaceLanguageOnStderrOnly
         EXPECT_NE(run.stderrText.find(r.said), std::string::npos)
             << r.name << ": " << run.stderrText;
         EXPECT_EQ(run.stderrText.find(r.notSaid), std::string::npos)
+            << r.name << ": " << run.stderrText;
+    }
+}
+
+TEST(StartupExplained, AGameFolderWithoutItsOneIniIsExplainedInTheInterfaceLanguage) {
+    struct Row {
+        const char* name;
+        const char* language;
+        std::vector<std::string> inis;  // the .ini files the folder holds
+        std::string said;               // on stderr after the English line
+    };
+    const Row rows[] = {
+        {"ja_none", "ja", {}, " に .ini ファイルがありません。ゲームのフォルダではありません。"},
+        {"zh_two",
+         "zh",
+         {"b.ini", "a.ini"},
+         " 中有多个 .ini 文件（a.ini, b.ini），无法确定启动哪个游戏。"},
+        {"ja_two", "ja", {"x.ini", "y.ini"}, " に .ini ファイルが複数あり（x.ini, y.ini）"},
+    };
+    for (const Row& r : rows) {
+        GameFolder game(std::string("startup_explained_folder_") + r.name);
+        for (const std::string& ini : r.inis) game.WriteIni("scripts.arc", ini);
+        RunResult run = game.Run({"--ui-language", r.language});
+        EXPECT_EQ(run.exitCode, 1) << r.name;
+        EXPECT_TRUE(run.All("messagebox").empty()) << r.name;
+        EXPECT_NE(run.stderrText.find(game.Dir().string() + r.said), std::string::npos)
             << r.name << ": " << run.stderrText;
     }
 }
