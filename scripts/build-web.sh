@@ -50,38 +50,10 @@ emcmake cmake -S . -B "$out/cmake-player" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_W
   -DVOMARIN_WEB_TABLES="$out/page/tables" -DVOMARIN_WEB_WASM_EH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$out/cmake-player" -j"$(nproc)" --target vomarin-player
 
-# The faces the font catalog names, for the player page: copied into fonts/
-# under the hash of their bytes (one file for a face the catalog lists under
-# two paths; a name that never changes meaning, so it is cached for good), and
-# fetched by the page when the engine first opens one, at its own path.
-mkdir -p "$out/page/fonts"
-python3 - "$out/page" <<'PY'
-import hashlib, json, os, shutil, sys
-page = sys.argv[1]
-faces, seen = [], set()
-# Links of the builds before faces were copied.
-for name in os.listdir(os.path.join(page, "fonts")):
-    if os.path.islink(os.path.join(page, "fonts", name)):
-        os.unlink(os.path.join(page, "fonts", name))
-for line in open(os.path.join(page, "tables", "fonts.catalog"), encoding="utf-8"):
-    f = line.rstrip("\n").split("\t")
-    if f[0] != "font" or not os.path.isfile(f[1]) or f[1] in seen:
-        continue
-    seen.add(f[1])
-    digest = hashlib.sha256(open(f[1], "rb").read()).hexdigest()[:20]
-    url = "fonts/%s%s" % (digest, os.path.splitext(f[1])[1].lower())
-    if not os.path.exists(os.path.join(page, url)):
-        shutil.copyfile(f[1], os.path.join(page, url))
-    faces.append((f[1], url))
-# Faces no longer in the catalog leave (with their compressed copies).
-kept = {os.path.basename(url) + ext for _, url in faces for ext in ("", ".br", ".gz")}
-for name in os.listdir(os.path.join(page, "fonts")):
-    if name not in kept:
-        os.unlink(os.path.join(page, "fonts", name))
-with open(os.path.join(page, "tables", "fonts.json.tmp"), "w") as out:
-    json.dump(faces, out)
-os.replace(os.path.join(page, "tables", "fonts.json.tmp"), os.path.join(page, "tables", "fonts.json"))
-PY
+# The faces the font catalog names, for the player page, copied into fonts/
+# under the hash of their bytes (a face of a collection alone) and fetched by
+# the page when the engine first opens one.
+python3 scripts/web/copy-faces.py "$out/page"
 
 # The page, the runner, and the demo beside them.
 cp "$out/cmake/page/engine.js" "$out/cmake/page/engine.wasm" "$out/cmake-player/page/player-engine.js" \

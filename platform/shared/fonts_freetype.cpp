@@ -30,11 +30,13 @@
 // The player page fetches a face when the engine first opens it (player.js's
 // vomarinFetchFace, a synchronous request: the engine's call stack here may
 // hold frames the page's waits cannot unwind), so a visit downloads only the
-// faces its game uses. The file's bytes are the catalog's own, so the face
-// draws as on the desktop. Without a page (the runner, which puts every face
-// in beforehand) nothing is fetched.
-EM_JS(void, vomarin_font_needed, (const char* file), {
-    if (Module.vomarinFetchFace) Module.vomarinFetchFace(UTF8ToString(file));
+// faces its game uses. A face of a collection comes alone, its own tables in a
+// file of one face at "FILE#INDEX" (true then); any other face at its own
+// path. The tables' bytes are the catalog's own, so the face draws as on the
+// desktop. Without a page (the runner, which puts every face in beforehand)
+// nothing is fetched.
+EM_JS(int, vomarin_font_needed, (const char* file, int index), {
+    return Module.vomarinFetchFace && Module.vomarinFetchFace(UTF8ToString(file), index) ? 1 : 0;
 });
 #endif
 
@@ -155,10 +157,16 @@ struct FreeTypeFonts::Impl {
         auto key = std::make_pair(file, index);
         if (auto it = faces.find(key); it != faces.end()) return it->second;
         FT_Face face = nullptr;
+        std::string path = file;
+        int faceIndex = index;
 #ifdef __EMSCRIPTEN__
-        vomarin_font_needed(file.c_str());
+        if (vomarin_font_needed(file.c_str(), index)) {
+            path = file + "#" + std::to_string(index);
+            faceIndex = 0;
+        }
 #endif
-        if (!library || FT_New_Face(library, file.c_str(), index, &face) != 0) return {-1, nullptr};
+        if (!library || FT_New_Face(library, path.c_str(), faceIndex, &face) != 0)
+            return {-1, nullptr};
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
             return {-1, nullptr};

@@ -21,8 +21,9 @@ fi
 failed=0
 tests/web/codepages.sh || failed=1
 tests/web/kernels.sh || failed=1
-cmake --build build -j8 --target face_list_probe >/dev/null || failed=1
+cmake --build build -j8 --target face_list_probe face_extract_probe >/dev/null || failed=1
 tests/web/facelists.sh || failed=1
+tests/web/faceextracts.sh || failed=1
 tests/web/playthroughs.sh || failed=1
 # The end-to-end tests' runs need the native build's test programs.
 cmake --build build -j8 --target e2e_tests vomarin sciasm sciarc scitext sciimg scisnd >/dev/null || failed=1

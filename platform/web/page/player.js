@@ -348,14 +348,17 @@ async function start(files) {
   FS.mkdirTree('/proc/self');
   try { FS.symlink('/vomarin-web/vomarin', '/proc/self/exe'); } catch (e) {}
   // The faces of the font catalog, each fetched when the engine first opens
-  // it (platform/shared/fonts_freetype.cpp asks) and put at the path the
-  // engine opens it by: a visit downloads only the faces its game uses. The
-  // request is synchronous, as the engine goes on with the face at once.
+  // it (platform/shared/fonts_freetype.cpp asks) and put where the engine
+  // opens it: a face of a collection alone at "FILE#INDEX" (the answer is
+  // true then), any other at its own path. A visit downloads only the faces
+  // its game uses. The request is synchronous, as the engine goes on with the
+  // face at once.
   const faces = new Map(await (await fetch('tables/fonts.json')).json());
-  Module.vomarinFetchFace = (file) => {
-    const url = faces.get(file);
-    if (!url) return;
-    faces.delete(file);
+  Module.vomarinFetchFace = (file, index) => {
+    const alone = `${file}#${index}`;
+    const [key, url] = faces.has(alone) ? [alone, faces.get(alone)] : [file, faces.get(file)];
+    if (!url) return false;
+    faces.delete(key);
     const r = new XMLHttpRequest();
     r.open('GET', url, false);
     r.overrideMimeType('text/plain; charset=x-user-defined');
@@ -363,15 +366,16 @@ async function start(files) {
       r.send();
     } catch (e) {
       console.warn(`the face ${url} could not be fetched: ${e}`);
-      return;
+      return false;
     }
-    if (r.status !== 200) return;
+    if (r.status !== 200) return false;
     const text = r.responseText;
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
     FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
-    FS.writeFile(file, bytes);
+    FS.writeFile(key, bytes);
     keepFetched();
+    return key === alone;
   };
   if (FS.trackingDelegate) {
     const written = (path) => { if (String(path).startsWith(dir + '/')) askToPersist(); };
