@@ -51,9 +51,13 @@ emcmake cmake -S . -B "$out/cmake-player" -DCMAKE_BUILD_TYPE=Release -DVOMARIN_W
 cmake --build "$out/cmake-player" -j"$(nproc)" --target vomarin-player
 
 # The faces the font catalog names, for the player page, copied into fonts/
-# under the hash of their bytes (a face of a collection alone) and fetched by
-# the page when the engine first opens one.
-python3 scripts/web/copy-faces.py "$out/page"
+# under the hash of their bytes (a face of a collection alone, and a large
+# face's glyphs of each East Asian code page) and fetched by the page when the
+# engine first opens one. The code pages' copies need Debian's fontTools,
+# which Debian's own python3 has (another python3 first on PATH may not).
+face_python=python3
+/usr/bin/python3 -c 'import fontTools' 2>/dev/null && face_python=/usr/bin/python3
+"$face_python" scripts/web/copy-faces.py "$out/page"
 
 # The page, the runner, and the demo beside them.
 cp "$out/cmake/page/engine.js" "$out/cmake/page/engine.wasm" "$out/cmake-player/page/player-engine.js" \

@@ -14,9 +14,10 @@ packages=(
 
 # --web: the web player's toolchain instead (scripts/build-web.sh): Debian's
 # emscripten (whose clang, lld and binaryen it brings), Chromium for the runner
-# and tests, and dpkg-dev for apt-get source.
+# and tests, dpkg-dev for apt-get source, and fontTools for the page's faces
+# of one code page (scripts/web/copy-faces.py).
 if [ "${1:-}" = --web ]; then
-  packages=(emscripten chromium dpkg-dev nodejs xz-utils ccache)
+  packages=(emscripten chromium dpkg-dev nodejs xz-utils ccache python3-fonttools)
 fi
 
 # --windows: the Windows build's toolchain (scripts/build-windows.sh): Debian's

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -30,13 +31,16 @@
 // The player page fetches a face when the engine first opens it (player.js's
 // vomarinFetchFace, a synchronous request: the engine's call stack here may
 // hold frames the page's waits cannot unwind), so a visit downloads only the
-// faces its game uses. A face of a collection comes alone, its own tables in a
-// file of one face at "FILE#INDEX" (true then); any other face at its own
-// path. The tables' bytes are the catalog's own, so the face draws as on the
-// desktop. Without a page (the runner, which puts every face in beforehand)
-// nothing is fetched.
-EM_JS(int, vomarin_font_needed, (const char* file, int index), {
-    return Module.vomarinFetchFace && Module.vomarinFetchFace(UTF8ToString(file), index) ? 1 : 0;
+// faces its game uses, and of a large face only the glyphs of the code page
+// its slot decodes. The answer says where the page put it: 2 at
+// "FILE#INDEX@CODEPAGE" (the face's glyphs of that code page, in a file of
+// one face), 1 at "FILE#INDEX" (a face of a collection alone), 0 at FILE
+// itself. The outlines, boxes and advances are the catalog face's own, so it
+// draws as on the desktop (tests/web/faceextracts.sh). Without a page (the
+// runner, which puts every face in beforehand) nothing is fetched.
+EM_JS(int, vomarin_font_needed, (const char* file, int index, int codepage), {
+    return Module.vomarinFetchFace ? Module.vomarinFetchFace(UTF8ToString(file), index, codepage)
+                                   : 0;
 });
 #endif
 
@@ -135,7 +139,9 @@ struct FreeTypeFonts::Impl {
     FcConfig* config = nullptr;
     std::string fontDir;
     FaceSubstitutes substitutes;
-    std::map<std::pair<std::string, int>, std::pair<int, FT_Face>> faces;
+    // By file, index and (in the web build, where a slot's code page may
+    // have a face file of its own) code page.
+    std::map<std::tuple<std::string, int, int>, std::pair<int, FT_Face>> faces;
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> cache;
     size_t cacheBytes = 0;
     bool cacheEnabled = true;
@@ -152,17 +158,30 @@ struct FreeTypeFonts::Impl {
         if (config) FcConfigDestroy(config);
     }
 
-    // The face of a file, opened once; its id keys the glyph cache.
-    std::pair<int, FT_Face> OpenFace(const std::string& file, int index) {
-        auto key = std::make_pair(file, index);
+    // The face of a file, opened once (for the code page of the slot that
+    // draws with it, which only the web build tells apart); its id keys the
+    // glyph cache.
+    std::pair<int, FT_Face> OpenFace(const std::string& file, int index, int codepage) {
+#ifndef __EMSCRIPTEN__
+        codepage = 0;
+#endif
+        auto key = std::make_tuple(file, index, codepage);
         if (auto it = faces.find(key); it != faces.end()) return it->second;
         FT_Face face = nullptr;
         std::string path = file;
         int faceIndex = index;
 #ifdef __EMSCRIPTEN__
-        if (vomarin_font_needed(file.c_str(), index)) {
-            path = file + "#" + std::to_string(index);
-            faceIndex = 0;
+        switch (vomarin_font_needed(file.c_str(), index, codepage)) {
+            case 2:
+                path = file + "#" + std::to_string(index) + "@" + std::to_string(codepage);
+                faceIndex = 0;
+                break;
+            case 1:
+                path = file + "#" + std::to_string(index);
+                faceIndex = 0;
+                break;
+            default:
+                break;
         }
 #endif
         if (!library || FT_New_Face(library, path.c_str(), faceIndex, &face) != 0)
@@ -509,7 +528,8 @@ std::unique_ptr<RealizedFont> FreeTypeFonts::Realize(const FontRequest& request)
         if (told_.insert(line).second) diagnostics_->Fact(line);
     }
     if (resolved.file.empty()) return nullptr;
-    auto [id, face] = impl_->OpenFace(resolved.file, resolved.index);
+    auto [id, face] =
+        impl_->OpenFace(resolved.file, resolved.index, CodepageOfCharset(request.charset));
     if (!face) return nullptr;
     FT_Size size = nullptr;
     if (FT_New_Size(face, &size) != 0) return nullptr;
@@ -560,7 +580,8 @@ std::vector<FaceInfo> FreeTypeFonts::EnumerateJapaneseFaces() {
         // which a page would have to download first.
         if (int listed = IntOf(f, kFcListedWidth, -1); listed >= 0) {
             info.width = listed;
-        } else if (auto [id, face] = impl_->OpenFace(StringOf(f, FC_FILE), IntOf(f, FC_INDEX, 0));
+        } else if (auto [id, face] =
+                       impl_->OpenFace(StringOf(f, FC_FILE), IntOf(f, FC_INDEX, 0), 0);
                    face) {
             info.width = ListedWidthOf(CellUnitsOf(face));
         }

@@ -6,11 +6,18 @@ good), and listed in PAGE/tables/fonts.json for the page to fetch when the
 engine first opens one. A face of a collection (.ttc) is copied alone: its own
 tables, byte for byte, in a file of one face, so a game that draws with one
 face of a collection downloads only that face's tables (WenQuanYi Zen Hei
-Mono is 11.5 of its collection's 16.8 MB). fonts.json lists [path, url] for a
-whole file and ["path#index", url] for a face copied alone.
+Mono is 11.5 of its collection's 16.8 MB). A large face also gets, for each
+East Asian code page, a copy holding only the glyphs of the characters that
+code page decodes (PAGE/tables/codepage-N.bin, the engine's own decoding),
+made with fontTools (Debian's python3-fonttools) keeping every glyph's outline,
+box and advance as they are; a slot of that code page can draw nothing else.
+fonts.json lists [path, url] for a whole file, ["path#index", url] for a face
+copied alone and ["path#index@codepage", url] for a face's glyphs of a code
+page (tests/web/faceextracts.sh checks each draws as the face).
 Usage: copy-faces.py PAGE"""
 import hashlib
 import json
+import multiprocessing
 import os
 import shutil
 import struct
@@ -46,6 +53,65 @@ def one_face(data, index):
     return data[at:at + 12] + b"".join(records) + b"".join(bodies)
 
 
+# The code pages a face gets its own copies for, and the faces large enough
+# to be worth them.
+kSubsetCodepages = (932, 936, 949, 950)
+kSubsetSmallest = 1 << 20
+
+
+def repertoire(table):
+    """The characters a code page's table (make_web_tables) decodes to."""
+    data = open(table, "rb").read()
+    if data[:8] != b"VCPT0001" or len(data) < 8 + 4 * 257:
+        return set()
+    words = struct.unpack("<%dL" % ((len(data) - 8) // 4), data[8:8 + (len(data) - 8) // 4 * 4])
+    single = words[1:257]
+    chars = {v for v in single if v < 0x110000}
+    at = 257
+    for b in range(256):
+        if single[b] == 0xFFFFFFFE:
+            chars.update(v for v in words[at:at + 256] if v < 0x110000)
+            at += 256
+    return chars
+
+
+def glyphs_for(path, index, chars):
+    """The face's glyphs for `chars` in a font of its own (bytes), or None
+    without fontTools or when the face cannot be read."""
+    try:
+        from fontTools import subset
+    except ImportError:
+        return None
+    import io
+    options = subset.Options()
+    options.font_number = index
+    # Everything but the glyphs of other characters stays as it is: hinting,
+    # names, layout, the glyph boxes and the face's numbers.
+    options.hinting = True
+    options.notdef_outline = True
+    options.glyph_names = True
+    options.legacy_kern = True
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.layout_features = ["*"]
+    options.recalc_bounds = False
+    options.recalc_timestamp = False
+    options.prune_unicode_ranges = False
+    options.drop_tables = []
+    options.passthrough_tables = True
+    try:
+        font = subset.load_font(path, options)
+        subsetter = subset.Subsetter(options)
+        subsetter.populate(unicodes=chars)
+        subsetter.subset(font)
+        out = io.BytesIO()
+        subset.save_font(font, out, options)
+        return out.getvalue()
+    except Exception as e:  # a face fontTools cannot read keeps its whole copy
+        print("copy-faces: %s#%d kept whole: %s" % (path, index, e), file=sys.stderr)
+        return None
+
+
 def main():
     page = sys.argv[1]
     fonts = os.path.join(page, "fonts")
@@ -65,6 +131,21 @@ def main():
             os.replace(tmp, os.path.join(page, url))
         return url
 
+    charsets = {cp: repertoire(os.path.join(page, "tables", "codepage-%d.bin" % cp))
+                for cp in kSubsetCodepages
+                if os.path.isfile(os.path.join(page, "tables", "codepage-%d.bin" % cp))}
+    # The code pages' copies are made after the faces are listed, several at
+    # once; here each is asked for: (key, path, index, code page, face size).
+    wanted = []
+
+    def subsets(path, index, data, key):
+        if len(data) < kSubsetSmallest:
+            return
+        for cp, chars in charsets.items():
+            if chars and "%s@%d" % (key, cp) not in seen:
+                seen.add("%s@%d" % (key, cp))
+                wanted.append(("%s@%d" % (key, cp), path, index, cp, len(data)))
+
     for line in open(os.path.join(page, "tables", "fonts.catalog"), encoding="utf-8"):
         f = line.rstrip("\n").split("\t")
         if f[0] != "font" or len(f) < 3 or not os.path.isfile(f[1]):
@@ -77,9 +158,18 @@ def main():
             if key not in seen:
                 seen.add(key)
                 faces.append((key, put(alone, ".ttf")))
+            subsets(path, index, alone, key)
         elif path not in seen:
             seen.add(path)
             faces.append((path, put(data, os.path.splitext(path)[1].lower())))
+            subsets(path, index, data, "%s#%d" % (path, index))
+    jobs = sorted({(os.path.realpath(path), index, cp) for _, path, index, cp, _ in wanted})
+    with multiprocessing.Pool(min(4, os.cpu_count() or 1)) as pool:
+        made = dict(zip(jobs, pool.starmap(glyphs_for, [(p, i, charsets[cp]) for p, i, cp in jobs])))
+    for key, path, index, cp, size in wanted:
+        glyphs = made[(os.path.realpath(path), index, cp)]
+        if glyphs and len(glyphs) < size:
+            faces.append((key, put(glyphs, ".ttf")))
     # Faces no longer in the catalog leave (with their compressed copies).
     kept = {os.path.basename(url) + ext for _, url in faces for ext in ("", ".br", ".gz")}
     for name in os.listdir(fonts):

@@ -1,8 +1,13 @@
-// Compares a face of a collection with the file of that face alone that the
-// page downloads in its place (scripts/web/copy-faces.py): the same character
-// map over the whole basic plane, the same cell numbers, and every glyph drawn
-// the same (advance, box and coverage) at two sizes, with the glyph source's
-// own load flags. Usage: face_extract_probe COLLECTION INDEX FACE_FILE
+// Compares a face with a file the page downloads in its place
+// (scripts/web/copy-faces.py), with the glyph source's own load flags, at two
+// sizes: the same cell numbers and family name, and
+//   face_extract_probe FONT INDEX FACE_FILE: (a face of a collection alone)
+//     the same character map over the whole basic plane and every glyph drawn
+//     the same (advance, box and coverage);
+//   face_extract_probe FONT INDEX FACE_FILE CODEPAGE: (the face's glyphs for
+//     one code page) every code the code page decodes (its bytes and pairs,
+//     as the glyph source decodes them) drawn the same, the face's missing
+//     glyph included.
 // Prints one line; exit code 0 when they draw alike, 1 when not.
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage_bytes.h"
+#include "platform/shared/codepage.h"
 #include "platform/shared/font_cell_units.h"
 
 namespace {
@@ -46,8 +53,8 @@ bool Draw(FT_Face face, FT_UInt glyph, Drawn& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: face_extract_probe COLLECTION INDEX FACE_FILE\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: face_extract_probe FONT INDEX FACE_FILE [CODEPAGE]\n");
         return 2;
     }
     FT_Library library = nullptr;
@@ -60,21 +67,52 @@ int main(int argc, char** argv) {
     }
     const std::string name = std::string(argv[1]) + "#" + argv[2];
     auto differ = [&](const std::string& what) {
-        std::printf("%s: %s differs in %s\n", name.c_str(), what.c_str(), argv[3]);
+        std::printf("%s: not the same in %s: %s\n", name.c_str(), argv[3], what.c_str());
         return 1;
     };
     CellUnits ua = CellUnitsOf(a), ub = CellUnitsOf(b);
-    if (a->num_glyphs != b->num_glyphs) return differ("the glyph count");
+    if (argc == 4 && a->num_glyphs != b->num_glyphs) return differ("the glyph count");
     if (ua.ascent != ub.ascent || ua.descent != ub.descent || ua.average != ub.average ||
         ua.unitsPerEm != ub.unitsPerEm)
         return differ("the cell numbers");
     if (FT_IS_SCALABLE(a) != FT_IS_SCALABLE(b)) return differ("scalability");
     if (std::strcmp(a->family_name ? a->family_name : "", b->family_name ? b->family_name : ""))
         return differ("the family name");
+    long drawn = 0;
+    if (argc == 5) {
+        const int codepage = std::atoi(argv[4]);
+        std::vector<uint32_t> codes;
+        for (uint32_t lead = 0; lead < 256; ++lead) {
+            if (!IsLeadByte(static_cast<unsigned char>(lead), codepage)) {
+                codes.push_back(lead);
+                continue;
+            }
+            for (uint32_t trail = 0; trail < 256; ++trail) codes.push_back(lead << 8 | trail);
+        }
+        for (FT_F26Dot6 size : {16 * 64, 24 * 64 + 32}) {
+            FT_Set_Char_Size(a, size, size, 72, 72);
+            FT_Set_Char_Size(b, size, size, 72, 72);
+            for (uint32_t code : codes) {
+                const char32_t u = CodeToUnicode(code, codepage);
+                const FT_UInt ga = u == 0xFFFD ? 0 : FT_Get_Char_Index(a, FT_ULong(u));
+                const FT_UInt gb = u == 0xFFFD ? 0 : FT_Get_Char_Index(b, FT_ULong(u));
+                if ((ga == 0) != (gb == 0))
+                    return differ("whether code " + std::to_string(code) + " has a glyph");
+                Drawn da, db;
+                bool oa = Draw(a, ga, da), ob = Draw(b, gb, db);
+                if (oa != ob || (oa && !(da == db)))
+                    return differ("code " + std::to_string(code) + " at " + std::to_string(size) +
+                                  "/64 px");
+                drawn += oa;
+            }
+        }
+        std::printf("%s: the same in %s for code page %d (%ld codes drawn)\n", name.c_str(),
+                    argv[3], codepage, drawn);
+        return 0;
+    }
     for (FT_ULong u = 0; u < 0x10000; ++u)
         if (FT_Get_Char_Index(a, u) != FT_Get_Char_Index(b, u))
             return differ("the character map at U+" + std::to_string(u));
-    long drawn = 0;
     for (FT_F26Dot6 size : {16 * 64, 24 * 64 + 32}) {
         FT_Set_Char_Size(a, size, size, 72, 72);
         FT_Set_Char_Size(b, size, size, 72, 72);

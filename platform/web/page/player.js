@@ -349,33 +349,38 @@ async function start(files) {
   try { FS.symlink('/vomarin-web/vomarin', '/proc/self/exe'); } catch (e) {}
   // The faces of the font catalog, each fetched when the engine first opens
   // it (platform/shared/fonts_freetype.cpp asks) and put where the engine
-  // opens it: a face of a collection alone at "FILE#INDEX" (the answer is
-  // true then), any other at its own path. A visit downloads only the faces
-  // its game uses. The request is synchronous, as the engine goes on with the
-  // face at once.
+  // opens it, the answer saying where: the face's glyphs of the slot's code
+  // page at "FILE#INDEX@CODEPAGE" (2), a face of a collection alone at
+  // "FILE#INDEX" (1), any other at its own path (0). A visit downloads only
+  // the faces its game uses. The request is synchronous, as the engine goes
+  // on with the face at once.
   const faces = new Map(await (await fetch('tables/fonts.json')).json());
-  Module.vomarinFetchFace = (file, index) => {
-    const alone = `${file}#${index}`;
-    const [key, url] = faces.has(alone) ? [alone, faces.get(alone)] : [file, faces.get(file)];
-    if (!url) return false;
-    faces.delete(key);
-    const r = new XMLHttpRequest();
-    r.open('GET', url, false);
-    r.overrideMimeType('text/plain; charset=x-user-defined');
-    try {
-      r.send();
-    } catch (e) {
-      console.warn(`the face ${url} could not be fetched: ${e}`);
-      return false;
+  const fetched = new Set();
+  Module.vomarinFetchFace = (file, index, codepage) => {
+    const copies = [[`${file}#${index}@${codepage}`, 2], [`${file}#${index}`, 1], [file, 0]];
+    for (const [key, where] of copies) {
+      if (fetched.has(key)) return where;
+      const url = faces.get(key);
+      if (!url) continue;
+      const r = new XMLHttpRequest();
+      r.open('GET', url, false);
+      r.overrideMimeType('text/plain; charset=x-user-defined');
+      try {
+        r.send();
+      } catch (e) {
+        console.warn(`the face ${url} could not be fetched: ${e}`);
+      }
+      if (r.status !== 200) continue;
+      const text = r.responseText;
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+      FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+      FS.writeFile(key, bytes);
+      fetched.add(key);
+      keepFetched();
+      return where;
     }
-    if (r.status !== 200) return false;
-    const text = r.responseText;
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
-    FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
-    FS.writeFile(key, bytes);
-    keepFetched();
-    return key === alone;
+    return 0;
   };
   if (FS.trackingDelegate) {
     const written = (path) => { if (String(path).startsWith(dir + '/')) askToPersist(); };
