@@ -4,9 +4,10 @@
 #   bench/web_ratio.sh [--check] [BUILD_DIR] [WEB_BUILD_DIR] [Google Benchmark's options]
 # BUILD_DIR (default build) holds the native bench/bench_NAME programs,
 # WEB_BUILD_DIR (default build-web) the web build's bench-web; the options go to
-# both (--benchmark_filter=BM_Compose, say). Each benchmark runs three times
-# on each side and its median is taken (--benchmark_repetitions=N changes it),
-# as other work on the machine slows single runs.
+# both (--benchmark_filter=BM_Compose, say). Each benchmark runs five times
+# on each side and its fastest run is taken (--benchmark_repetitions=N changes
+# the count): other work on the machine only ever slows a run, and it slows
+# the browser's several processes more than the native program.
 #
 # "speed" is native time / web time. Each side runs the kernels it draws with:
 # natively the fastest set the processor runs (AVX2 where it has it), in the
@@ -26,7 +27,7 @@ build=${1:-build}
 web=${2:-build-web}
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] && shift
-repeat="--benchmark_repetitions=3 --benchmark_report_aggregates_only=true"
+repeat="--benchmark_repetitions=5"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 for name in compose compose_rows text; do
@@ -50,11 +51,14 @@ def times(path):
     text = open(path).read()
     # A filter that matches nothing in a program leaves no report.
     for b in (json.loads(text)["benchmarks"] if text.strip() else []):
-        if b.get("run_type", "iteration") == "aggregate" and b.get("aggregate_name") != "median":
+        if b.get("run_type", "iteration") == "aggregate":
             continue
         name = b.get("run_name", b["name"])
         label = name + (" " + b["label"] if b.get("label") else "")
-        out[name] = (None if b.get("error_occurred") else b["real_time"] * scale[b["time_unit"]], label)
+        t = None if b.get("error_occurred") else b["real_time"] * scale[b["time_unit"]]
+        if name in out and out[name][0] is not None and (t is None or out[name][0] < t):
+            continue  # the fastest run of the repetitions
+        out[name] = (t, label)
     return out
 
 rows, reference = [], []
@@ -67,18 +71,20 @@ for name in ("compose", "compose_rows", "text"):
             label += " (web: %s)" % wlabel[len(key) + 1:]
         (reference if fixed_set.match(key) else rows).append((label, nt, wt))
 
+def us(t):
+    return "-" if t is None else ("%.3f" % t if t < 10 else "%.1f" % t)
+
 def table(title, entries, speeds):
     print(title)
     print("%-50s %12s %12s %7s" % ("benchmark", "native us", "web us", "speed"))
     for label, nt, wt in entries:
         if nt is None or wt is None:
-            print("%-50s %12s %12s %7s" % (label, "-" if nt is None else "%.1f" % nt,
-                                          "-" if wt is None else "%.1f" % wt, "skipped"))
+            print("%-50s %12s %12s %7s" % (label, us(nt), us(wt), "skipped"))
             continue
         speed = nt / wt
         if speeds is not None:
             speeds.append((label, speed))
-        print("%-50s %12.1f %12.1f %6.2fx%s" % (label, nt, wt, speed,
+        print("%-50s %12s %12s %6.2fx%s" % (label, us(nt), us(wt), speed,
               "  < %.1f" % least if speeds is not None and speed < least else ""))
 
 speeds = []
