@@ -14,6 +14,8 @@ const check = checks('web page download budget');
 const kSecondVisit = 200 << 10;
 const kFirstVisit = 8000000;
 const kSettle = 5000;
+// A text of the progress bar that counts some bytes.
+const hasBytes = (t) => /^Loading: /.test(t) && !/^Loading: 0\.0\b/.test(t);
 
 let page;
 try {
@@ -75,7 +77,7 @@ try {
             return b && !b.hidden ? document.getElementById('progress-text').textContent : null; })()`)
           .catch(() => null);
         if (t) {
-          if (process.env.VOMARIN_PAGE_SHOTS && /[1-9]/.test(t) && !texts.some((x) => /[1-9]/.test(x))) {
+          if (process.env.VOMARIN_PAGE_SHOTS && hasBytes(t) && !texts.some(hasBytes)) {
             const { data } = await call('Page.captureScreenshot', { format: 'png' });
             fs.writeFileSync(path.join(process.env.VOMARIN_PAGE_SHOTS, `budget-${what.replace(/ /g, '-')}.png`),
                              Buffer.from(data, 'base64'));
@@ -104,7 +106,7 @@ try {
     console.log(`${what}: then ${bytes - at} bytes in the next ${kSettle / 1000} s (${byKind(later)})`);
     // The bar said the bytes in megabytes while they came, never more than
     // came from the server, and left with the first picture.
-    const last = texts.filter((t) => /[1-9]/.test(t)).pop();
+    const last = texts.filter(hasBytes).pop();
     console.log(`${what}: the progress bar said ${texts.length ? `"${texts[0]}" ... "${texts[texts.length - 1]}"` : 'nothing'}`);
     check(`${what}: the progress bar said bytes`, texts.every((t) =>
       /^Loading: \d+\.\d( of \d+\.\d)? MB$/.test(t)), texts.join(' | '));
