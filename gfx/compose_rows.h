@@ -41,11 +41,12 @@ const ComposeKernels& ScalarComposeKernels();
 // x86-64), and for AVX2 where the processor has it (null elsewhere).
 const ComposeKernels& BaselineComposeKernels();
 // Both kernels in vectors, the keyed copy's key test too: the baseline where
-// the target shuffles bytes in one instruction (WebAssembly's SIMD128).
+// the target shuffles bytes in one instruction (SSSE3, NEON).
 const ComposeKernels& VectorComposeKernels();
 #ifdef __wasm_simd128__
-// The same steps in WebAssembly's own instructions (compose_rows_wasm.cpp),
-// arranged for what the browser compiles them to: the web build's baseline.
+// The web build's baseline, in WebAssembly's own instructions
+// (compose_rows_wasm.cpp), arranged for what the browser compiles them to:
+// fewer byte shuffles, key tests on whole pixels.
 const ComposeKernels& WasmComposeKernels();
 #endif
 const ComposeKernels* Avx2ComposeKernels();
