@@ -107,11 +107,21 @@ with open(os.path.join(page, "sizes.json.tmp"), "w") as out:
     json.dump(sizes, out)
 os.replace(os.path.join(page, "sizes.json.tmp"), os.path.join(page, "sizes.json"))
 PY
+# The runner's program is this file where it is (the engine looks beside it
+# for a game when none is given, and for fonts/face_substitutes.txt, as
+# build/vomarin does): a copy beside a game plays that game. The runner's
+# scripts are beside it, or else those of the build that wrote it.
 cat > "$out/vomarin-web.tmp" <<'SH'
 #!/bin/sh
 # The web player's runner: see runner/vomarin-web.mjs.
-exec node "$(dirname "$0")/runner/vomarin-web.mjs" "$@"
+self=$(readlink -f "$0")
+runner=$(dirname "$self")/runner/vomarin-web.mjs
+[ -f "$runner" ] || runner=@RUNNER@
+VOMARIN_WEB_SELF=$self exec node "$runner" "$@"
 SH
+sed -i "s|@RUNNER@|'$out/runner/vomarin-web.mjs'|" "$out/vomarin-web.tmp"
+mkdir -p "$out/fonts"
+cp platform/shared/fonts/face_substitutes.txt "$out/fonts/face_substitutes.txt"
 chmod +x "$out/vomarin-web.tmp"
 mv "$out/vomarin-web.tmp" "$out/vomarin-web"
 cat > "$out/bench-web.tmp" <<'SH'

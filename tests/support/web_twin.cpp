@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -18,7 +20,7 @@ std::set<std::string> FilesUnder(const fs::path& root) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) out.insert(fs::relative(it->path(), root).string());
+        if (it->is_regular_file(ec)) out.insert(fs::relative(it->path(), root).string());
     return out;
 }
 
@@ -43,6 +45,25 @@ bool LooksLikeText(const std::string& bytes) {
     return bytes.find('\0') == std::string::npos;
 }
 
+// A copy of the folder `from` at `to` as it is: links stay links, FIFOs are
+// made again (never opened), folders keep their permission bits.
+void CopyTree(const fs::path& from, const fs::path& to) {
+    fs::create_directory(to);
+    for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+        const fs::path target = to / e.path().filename();
+        const fs::file_status st = e.symlink_status();
+        if (fs::is_symlink(st))
+            fs::copy_symlink(e.path(), target);
+        else if (fs::is_directory(st))
+            CopyTree(e.path(), target);
+        else if (fs::is_fifo(st))
+            ASSERT_EQ(::mkfifo(target.c_str(), mode_t(st.permissions())), 0) << target;
+        else if (fs::is_regular_file(st))
+            fs::copy_file(e.path(), target);
+    }
+    fs::permissions(to, fs::status(from).permissions());
+}
+
 }  // namespace
 
 std::string WebTwinProgram() {
@@ -57,7 +78,7 @@ WebTwinRun RunWebTwin(const std::string& program, const std::string& arguments,
     web.left = dir.string() + ".web";
     fs::remove_all(before);
     fs::remove_all(web.left);
-    fs::copy(dir, before, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    CopyTree(dir, before);
     web.exitCode = RunCommand(ShellQuote(program) + arguments + " </dev/null", &web.stdoutText,
                               &web.stderrText);
     fs::rename(dir, web.left);

@@ -53,6 +53,11 @@
           FS.mkdirTree(dirname(p));
           try { FS.symlink(target, p); } catch (e) {}
         }
+        // FIFOs, as the host has them (posix_fs.js makes them possible here).
+        for (const [p, mode] of job.fifos || []) {
+          FS.mkdirTree(dirname(p));
+          try { FS.mkfifo(p, mode); } catch (e) {}
+        }
         // Names longer than the host's 255 bytes are refused as the host
         // refuses them (ENAMETOOLONG, WASI's 37), where the page's file system
         // would take any length.
@@ -97,6 +102,9 @@
     // What changed in the watched folders.
     const seen = new Set();
     const changed = [];
+    // Folders the run made, with their permission bits (the host makes them too).
+    const hadDirs = new Set(job.dirs);
+    const madeDirs = [];
     const walk = (dir, deep) => {
       let names;
       try {
@@ -114,6 +122,8 @@
           continue;
         }
         if (FS.isDir(st.mode)) {
+          if (!hadDirs.has(p) && !seen.has(p)) madeDirs.push([p, st.mode & 0o7777]);
+          seen.add(p);
           if (deep) walk(p, true);
         } else if (FS.isFile(st.mode)) {
           if (seen.has(p)) continue;
@@ -135,7 +145,7 @@
     for (const [p, bytes] of changed)
       await post('/out?path=' + encodeURIComponent(p), bytes, 'application/octet-stream');
     await post('/done', JSON.stringify({
-      code, deleted, engineMs, stdout: base64(Uint8Array.from(stdout)), stderr: base64(Uint8Array.from(stderr)),
+      code, deleted, madeDirs, engineMs, stdout: base64(Uint8Array.from(stdout)), stderr: base64(Uint8Array.from(stderr)),
     }), 'application/json');
   } catch (e) {
     await post('/done', JSON.stringify({ error: String(e && e.stack || e) }), 'application/json');

@@ -18,7 +18,13 @@ import { readBody } from './server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.resolve(here, '..', 'page');
-const kProgram = '/vomarin-web/vomarin';
+// The program is the runner where it was started (build-web/vomarin-web, or a
+// copy of it beside a game), so the engine finds what it finds beside itself
+// as build/vomarin does: the game when none is given, fonts/face_substitutes.txt.
+const kProgram = process.env.VOMARIN_WEB_SELF && path.isAbsolute(process.env.VOMARIN_WEB_SELF)
+  ? process.env.VOMARIN_WEB_SELF
+  : path.resolve(here, '..', 'vomarin-web');
+delete process.env.VOMARIN_WEB_SELF;  // the runner's, not the engine's
 const kMirrorLimit = 1 << 30;  // bytes put into the page at most
 
 function fail(message) {
@@ -42,11 +48,13 @@ function lstatOf(p) {
   }
 }
 
-// The files under a folder. A symbolic link goes into `links` as a link (the
+// The files under a folder, every folder below it (an empty one too: a game's
+// empty save/ is where it saves) and its FIFOs (never opened here: only made
+// again in the page). A symbolic link goes into `links` as a link (the
 // engine's folder rules look at where it leads), and the file it leads to goes
 // in as well, at its own path; a linked folder is not followed (inside the
 // watched folders it is there anyway, and the engine refuses one outside).
-function filesUnder(dir, out, links, depth = 0) {
+function filesUnder(dir, out, links, folders, fifos, depth = 0) {
   if (depth > 32) return;
   let entries;
   try {
@@ -67,8 +75,11 @@ function filesUnder(dir, out, links, depth = 0) {
         continue;  // a dangling link stays one
       }
       if (statOf(target)?.isFile()) out.add(target);
-    } else if (lst.isDirectory()) filesUnder(p, out, links, depth + 1);
-    else if (lst.isFile()) out.add(p);
+    } else if (lst.isDirectory()) {
+      folders.add(p);
+      filesUnder(p, out, links, folders, fifos, depth + 1);
+    } else if (lst.isFile()) out.add(p);
+    else if (lst.isFIFO()) fifos.set(p, lst.mode & 0o7777);
   }
 }
 
@@ -103,6 +114,26 @@ function planJob(args) {
     const m = /^\d+:(.+)$/.exec(a);
     if (m) consider(m[1]);
   }
+  // What the engine reads beside the program: the face substitution tables,
+  // and the game when no argument names one (no .ini, no folder holding one).
+  const programDir = path.dirname(kProgram);
+  for (const f of [path.join(programDir, 'fonts', 'face_substitutes.txt'),
+                   path.join(programDir, '..', 'share', 'vomarin', 'face_substitutes.txt')])
+    if (statOf(f)?.isFile()) files.add(path.resolve(f));
+  const holdsIni = (d) => {
+    try {
+      return fs.readdirSync(d).some((n) => n.toLowerCase().endsWith('.ini'));
+    } catch {
+      return false;
+    }
+  };
+  const namesGame = args.some((a) => {
+    const st = statOf(path.resolve(cwd, a));
+    return st && (st.isDirectory() ? holdsIni(path.resolve(cwd, a)) : a.toLowerCase().endsWith('.ini'));
+  });
+  // A program named `game` reads `game.ini` beside itself.
+  const besideIni = path.join(programDir, path.parse(kProgram).name + '.ini');
+  if (!namesGame && statOf(besideIni)?.isFile()) trees.add(programDir);
   // The default settings and data folders, as the engine finds them without options.
   const env = {};
   for (const [k, v] of Object.entries(process.env))
@@ -116,8 +147,8 @@ function planJob(args) {
     trees.add(d);
     dirs.add(d);
   }
-  const links = new Map();
-  for (const t of trees) filesUnder(t, files, links);
+  const links = new Map(), fifos = new Map();
+  for (const t of trees) filesUnder(t, files, links, dirs, fifos);
   for (const d of outDirs) dirs.add(d);
   for (const t of trees) dirs.add(t);
   // The faces the font catalog names, where the engine will open them.
@@ -141,6 +172,7 @@ function planJob(args) {
   for (const f of files) noteFolders(path.dirname(f));
   for (const d of dirs) noteFolders(d);
   for (const l of links.keys()) noteFolders(path.dirname(l));
+  for (const f of fifos.keys()) noteFolders(path.dirname(f));
   noteFolders(cwd);
   let total = 0;
   for (const f of files) total += statOf(f)?.size || 0;
@@ -162,7 +194,7 @@ function planJob(args) {
   const unsetEnv = ['USER', 'LOGNAME', 'PATH', 'PWD', 'LANG', '_'].filter((k) => !(k in env));
   return {
     program: kProgram, cwd, args, env, unsetEnv, livePids,
-    files: [...files], links: [...links], dirs: [...dirs],
+    files: [...files], links: [...links], dirs: [...dirs], fifos: [...fifos],
     modes: [...modes], trees: [...trees], outDirs: [...outDirs],
   };
 }
@@ -190,6 +222,9 @@ async function main() {
     fail(`no web build in ${pageDir} (run scripts/build-web.sh)`);
   const job = planJob(args);
   const allowed = new Set(job.files);
+  // A path the page may write or make: below a watched folder, and plain.
+  const watched = (p) => typeof p == 'string' && path.isAbsolute(p) && path.resolve(p) === p &&
+    [...job.trees, ...job.outDirs].some((d) => p.startsWith(d + '/'));
   const outputs = new Map();
   const routes = {
     'GET /job': (req, res) => {
@@ -208,8 +243,7 @@ async function main() {
     },
     'POST /out': async (req, res, url) => {
       const p = url.searchParams.get('path');
-      const watched = [...job.trees, ...job.outDirs].some((d) => p.startsWith(d + '/'));
-      if (!p || !path.isAbsolute(p) || path.resolve(p) !== p || !watched) {
+      if (!watched(p)) {
         res.writeHead(403).end('not in a watched folder');
         return;
       }
@@ -224,6 +258,18 @@ async function main() {
     fail(e.message);
   }
   if (result.error) fail(`the run failed in the page: ${result.error}`);
+  // The folders the engine made, outermost first, with the bits it gave them.
+  const made = (result.madeDirs || []).filter(([p]) => watched(p));
+  made.sort((a, b) => a[0].length - b[0].length);
+  for (const [p, mode] of made) {
+    if (lstatOf(p)) continue;
+    try {
+      fs.mkdirSync(p, { mode });
+      fs.chmodSync(p, mode);
+    } catch (e) {
+      fail(`cannot make the folder ${p}: ${e.message}`);
+    }
+  }
   for (const [p, bytes] of outputs) writeAtomic(p, bytes);
   for (const p of result.deleted || []) fs.rmSync(p, { force: true });
   process.stdout.write(Buffer.from(result.stdout, 'base64'));
