@@ -89,11 +89,6 @@ bool TrustPlayerFolder(const std::string& folder, std::string& why) {
         why = "it is not a folder";
         return false;
     }
-#ifdef __EMSCRIPTEN__
-    // The page's file system has one user, the page itself: nobody else can
-    // write there whatever the mode bits say (the page makes its folders 0777).
-    return true;
-#else
     if (st.st_uid != geteuid()) {
         why = "it belongs to another user";
         return false;
@@ -103,7 +98,6 @@ bool TrustPlayerFolder(const std::string& folder, std::string& why) {
         return false;
     }
     return true;
-#endif
 }
 
 PlayerRead ReadPlayerFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& out,

@@ -7,6 +7,9 @@
 //   refuses to make one. A FIFO here has no writer and no reader: opened for
 //   reading it reads nothing, opened for writing alone without waiting it fails
 //   with ENXIO, as the host's does; nothing ever waits on one.
+// - files have owners: chown, lchown and fchown keep what they are given and
+//   stat shows it (the page's own file system forgets it and says 0, the
+//   page's user), so a link or folder of another user is one here too.
 // (The runtime runs the preRun list from its end: the last one added runs first.)
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(() => {
@@ -20,6 +23,27 @@ Module['preRun'].push(() => {
     if (!link) throw new FS.ErrnoError(44);
     if (!link.node_ops.readlink) throw new FS.ErrnoError(28);
     return link.node_ops.readlink(link);
+  };
+
+  FS.chown = (path, uid, gid, dontFollow) => {
+    const node = typeof path == 'string' ? FS.lookupPath(path, { follow: !dontFollow }).node : path;
+    if (!node.node_ops.setattr) throw new FS.ErrnoError(63);
+    node.node_ops.setattr(node, { timestamp: Date.now() });
+    if (!node.vomarinOwner) {
+      // This node's own operations, so only its stat shows the owner.
+      const getattr = node.node_ops.getattr;
+      node.node_ops = Object.assign({}, node.node_ops, {
+        getattr: (n) => {
+          const attr = getattr(n);
+          [attr.uid, attr.gid] = n.vomarinOwner;
+          return attr;
+        },
+      });
+      node.vomarinOwner = [0, 0];
+    }
+    const unchanged = (id) => id === -1 || id === 0xffffffff;
+    if (!unchanged(uid)) node.vomarinOwner[0] = uid;
+    if (!unchanged(gid)) node.vomarinOwner[1] = gid;
   };
 
   const fifoDevice = FS.makedev(64, 0);

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/web_twin.h"
 
 namespace {
 
@@ -34,22 +36,30 @@ const char* kSettingsScript = R"(
 )";
 
 // The engine under a hard time limit: a FIFO that held it would end the row
-// with the limit's kill (exit 137), never hang the suite.
+// with the limit's kill (exit 137), never hang the suite. With
+// VOMARIN_E2E_WEB the web player runs first on the folder as it is, and must
+// leave what the native run leaves (tests/support/web_twin.h).
 RunResult RunLimited(const GameFolder& game, const std::vector<std::string>& args,
                      const std::string& input = "") {
     fs::path log = game.Path("events.jsonl");
     fs::remove(log);
-    std::string cmd = "timeout -s KILL 30 " + ShellQuote(BuildPath("vomarin")) +
-                      " --headless --events " + ShellQuote(log.string()) + " --config-dir " +
+    std::string cmd = " --headless --events " + ShellQuote(log.string()) + " --config-dir " +
                       ShellQuote(game.Path("config").string());
     if (!input.empty()) {
         std::ofstream(game.Path("input.txt"), std::ios::binary) << input;
         cmd += " --input " + ShellQuote(game.Path("input.txt").string());
     }
     for (const std::string& a : args) cmd += " " + ShellQuote(a);
-    cmd += " " + ShellQuote(game.Dir().string()) + " </dev/null";
+    cmd += " " + ShellQuote(game.Dir().string());
+    std::optional<WebTwinRun> web;
+    if (std::string program = WebTwinProgram(); !program.empty())
+        web = RunWebTwin(program, cmd, game.Dir());
     RunResult r;
-    r.exitCode = RunCommand(cmd, nullptr, &r.stderrText);
+    std::string out;
+    r.exitCode =
+        RunCommand("timeout -s KILL 30 " + ShellQuote(BuildPath("vomarin")) + cmd + " </dev/null",
+                   &out, &r.stderrText);
+    if (web) ExpectSameAsWebTwin(game.Dir(), r.exitCode, out, r.stderrText, *web);
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);)
         if (auto e = ParseEventLine(line)) r.events.push_back(*e);

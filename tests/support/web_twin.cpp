@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -20,7 +22,7 @@ std::set<std::string> FilesUnder(const fs::path& root) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec)) out.insert(fs::relative(it->path(), root).string());
+        if (it->is_regular_file(ec)) out.insert(it->path().lexically_relative(root).string());
     return out;
 }
 
@@ -45,8 +47,15 @@ bool LooksLikeText(const std::string& bytes) {
     return bytes.find('\0') == std::string::npos;
 }
 
+// The same owner as `from` (a link or folder of another user stays one); as
+// another user than root, only what the user may give.
+void CopyOwner(const fs::path& from, const fs::path& to) {
+    struct stat st;
+    if (::lstat(from.c_str(), &st) == 0) (void)::lchown(to.c_str(), st.st_uid, st.st_gid);
+}
+
 // A copy of the folder `from` at `to` as it is: links stay links, FIFOs are
-// made again (never opened), folders keep their permission bits.
+// made again (never opened), everything keeps its owner and permission bits.
 void CopyTree(const fs::path& from, const fs::path& to) {
     fs::create_directory(to);
     for (const fs::directory_entry& e : fs::directory_iterator(from)) {
@@ -60,8 +69,30 @@ void CopyTree(const fs::path& from, const fs::path& to) {
             ASSERT_EQ(::mkfifo(target.c_str(), mode_t(st.permissions())), 0) << target;
         else if (fs::is_regular_file(st))
             fs::copy_file(e.path(), target);
+        CopyOwner(e.path(), target);
     }
     fs::permissions(to, fs::status(from).permissions());
+    CopyOwner(from, to);
+}
+
+// Everything below `root` that is not a regular file, by its path relative to
+// it: folders (an empty one the game saves into, one the engine made), links
+// with the text they hold, FIFOs.
+std::map<std::string, std::string> OtherEntriesUnder(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        const std::string name = it->path().lexically_relative(root).string();
+        if (fs::is_symlink(st))
+            out[name] = "a link to " + fs::read_symlink(it->path(), ec).string();
+        else if (fs::is_directory(st))
+            out[name] = "a folder";
+        else if (fs::is_fifo(st))
+            out[name] = "a FIFO";
+    }
+    return out;
 }
 
 }  // namespace
@@ -109,4 +140,19 @@ void ExpectSameAsWebTwin(const fs::path& dir, int exitCode, const std::string& s
     for (const std::string& f : webFiles)
         if (!native.count(f))
             ADD_FAILURE() << "the web run wrote " << f << ", the native run did not";
+    const std::map<std::string, std::string> nativeOthers = OtherEntriesUnder(dir),
+                                             webOthers = OtherEntriesUnder(web.left);
+    for (const auto& [name, what] : nativeOthers) {
+        auto w = webOthers.find(name);
+        if (w == webOthers.end())
+            ADD_FAILURE() << "the web run left no " << name << " (" << what
+                          << " after the native run)";
+        else if (w->second != what)
+            ADD_FAILURE() << "the web run left " << name << " as " << w->second
+                          << ", the native run as " << what;
+    }
+    for (const auto& [name, what] : webOthers)
+        if (!nativeOthers.count(name))
+            ADD_FAILURE() << "the web run left " << name << " (" << what
+                          << "), the native run did not";
 }

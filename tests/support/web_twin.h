@@ -4,9 +4,10 @@
 // GameFolder::Run first runs the same command line through PROGRAM on the
 // folder as it is, keeps what that run left in a folder beside it, and puts the
 // game folder back as it was; after the native run the two are compared: exit
-// code, standard output and error, and every file of the game folder, byte for
-// byte (event log, screenshots, audio captures, settings, saves). The web
-// player must give exactly what `vomarin --headless` gives.
+// code, standard output and error, every file of the game folder, byte for
+// byte (event log, screenshots, audio captures, settings, saves), and every
+// folder, link (by its text) and FIFO there. The web player must give exactly
+// what `vomarin --headless` gives.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -13,21 +13,23 @@ native=$(cd "${1:-build}" && pwd)
 web=$(cd "${2:-build-web}" && pwd)/vomarin-web
 # Graphics, text and menus, input, audio, settings and saves, system commands,
 # the demo's branches (the Japanese one too), its keys, reading assists and
-# snapshots, refused inputs and failing outputs. Left out: the desktop and the
+# snapshots, refused inputs and failing outputs, game folders as players unpack
+# them (empty folders, links inside and out, FIFOs, the game beside the
+# program) and the player's own folders. Left out: the desktop and the
 # debugger (not headless runs), the runs killed or signalled on purpose, the
 # timestamped name of a damaged settings file, the table of snapshot moments
-# beyond four of them (each the same paths), and the folder-confinement table:
-# in the page a link that stays inside the game folder is still refused, where
-# the host follows it (to be mended in the page's file walk).
+# beyond four of them (each the same paths), and two runs sharing a data folder
+# at once (they share it through a lock file each page keeps to itself).
 tests=(
   'Graphics\.' 'TextScripts\.' 'InputCommands\.' 'AudioRun\.' 'Audio\.'
   'Settings\.(ValuesWritten|DateAndTime|TheStopwatch|AWineRegistry|ABrokenWine)' 'SaveFolder\.' 'DemoSettings\.'
   'Scripts\.' 'SystemCommands\.' 'Startup\.' 'Branches/Demo\.' 'Demo/MenuKeys\.' 'Demo/FastForward\.'
   'ReadSkip\.' 'AutoMode\.' 'FastForward\.'
   'Demo/SnapshotRoundTrip\..*/(street_name|street_mid_wipe|lake_settings|lake_loaded)$' 'Files/SnapshotRefused\.'
-  'Outputs\.' 'Security\.(AScriptArchiveOutside|PlaylistNames)' 'Lifecycle\.(SavesWithTheLongestNames|TemporariesOfAKilledEngine|TemporariesInOutputFolders)'
+  'Outputs\.' 'Security\.' 'Lifecycle\.(SavesWithTheLongestNames|TemporariesOfAKilledEngine|TemporariesInOutputFolders)'
   'MemoryBudget\.MemoryLimitSetsTheBudget'
-  'ScriptProject\.'
+  'ScriptProject\.' 'GameFolders\.'
+  'PlayerFiles\.(ConfigFolderAndLinksFollowOneRule|ADataFolderOthersMayWriteToIsNotUsed|AFifoInEveryPlayerFileEndsCleanly|DotDotAndAbsoluteGameNamesAreToldAsRefused)'
 )
 regex=$(IFS='|'; echo "^(${tests[*]})")
 VOMARIN_E2E_WEB=$web ctest --test-dir "$native" -L e2e -R "$regex" -j"${VOMARIN_WEB_JOBS:-6}" \

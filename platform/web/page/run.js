@@ -92,6 +92,10 @@
         for (const [p, mode] of job.modes || []) {
           try { FS.chmod(p, mode); } catch (e) {}
         }
+        // And their owners, where they are not the run's user (posix_fs.js keeps them).
+        for (const [p, uid, gid] of job.owners || []) {
+          try { FS.lchown(p, uid, gid); } catch (e) {}
+        }
       }],
     });
     const started = performance.now();

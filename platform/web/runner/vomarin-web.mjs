@@ -54,6 +54,17 @@ function lstatOf(p) {
 // engine's folder rules look at where it leads), and the file it leads to goes
 // in as well, at its own path; a linked folder is not followed (inside the
 // watched folders it is there anyway, and the engine refuses one outside).
+// The owners of what goes into the page, where they are not the user's own: the
+// engine trusts a player folder or a link only when it is its user's. The
+// page's user is 0, so the runner's user and 0 change places; every other
+// owner is itself.
+const owners = new Map();
+function noteOwner(p, st) {
+  const map = (id, own) => (id === own ? 0 : id === 0 ? own : id);
+  const uid = map(st.uid, process.geteuid()), gid = map(st.gid, process.getegid());
+  if (uid !== 0 || gid !== 0) owners.set(p, [uid, gid]);
+}
+
 function filesUnder(dir, out, links, folders, fifos, depth = 0) {
   if (depth > 32) return;
   let entries;
@@ -66,6 +77,7 @@ function filesUnder(dir, out, links, folders, fifos, depth = 0) {
     const p = path.join(dir, name);
     const lst = lstatOf(p);
     if (!lst) continue;
+    noteOwner(p, lst);
     if (lst.isSymbolicLink()) {
       links.set(p, fs.readlinkSync(p));
       let target;
@@ -165,11 +177,18 @@ function planJob(args) {
   const noteFolders = (p) => {
     for (let d = p; !modes.has(d); d = path.dirname(d)) {
       const st = statOf(d);
-      if (st && st.isDirectory()) modes.set(d, st.mode & 0o7777);
+      if (st && st.isDirectory()) {
+        modes.set(d, st.mode & 0o7777);
+        noteOwner(d, st);
+      }
       if (d === path.dirname(d)) break;
     }
   };
-  for (const f of files) noteFolders(path.dirname(f));
+  for (const f of files) {
+    noteFolders(path.dirname(f));
+    const st = lstatOf(f);
+    if (st) noteOwner(f, st);
+  }
   for (const d of dirs) noteFolders(d);
   for (const l of links.keys()) noteFolders(path.dirname(l));
   for (const f of fifos.keys()) noteFolders(path.dirname(f));
@@ -195,7 +214,7 @@ function planJob(args) {
   return {
     program: kProgram, cwd, args, env, unsetEnv, livePids,
     files: [...files], links: [...links], dirs: [...dirs], fifos: [...fifos],
-    modes: [...modes], trees: [...trees], outDirs: [...outDirs],
+    modes: [...modes], owners: [...owners].map(([p, [uid, gid]]) => [p, uid, gid]), trees: [...trees], outDirs: [...outDirs],
   };
 }
 
