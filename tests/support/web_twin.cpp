@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -112,6 +113,9 @@ WebTwinRun RunWebTwin(const std::string& program, const std::string& arguments,
     CopyTree(dir, before);
     web.exitCode = RunCommand(ShellQuote(program) + arguments + " </dev/null", &web.stdoutText,
                               &web.stderrText);
+    // VOMARIN_E2E_WEB_LOG: one line per twin run (tests/web/e2e.sh counts them).
+    if (const char* log = std::getenv("VOMARIN_E2E_WEB_LOG"); log && *log)
+        std::ofstream(log, std::ios::app) << dir.string() + "\n" << std::flush;
     fs::rename(dir, web.left);
     fs::rename(before, dir);
     return web;

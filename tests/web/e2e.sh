@@ -32,8 +32,10 @@ tests=(
   'PlayerFiles\.(ConfigFolderAndLinksFollowOneRule|ADataFolderOthersMayWriteToIsNotUsed|AFifoInEveryPlayerFileEndsCleanly|DotDotAndAbsoluteGameNamesAreToldAsRefused)'
 )
 regex=$(IFS='|'; echo "^(${tests[*]})")
-VOMARIN_E2E_WEB=$web ctest --test-dir "$native" -L e2e -R "$regex" -j"${VOMARIN_WEB_JOBS:-6}" \
+runs=$(mktemp)
+trap 'rm -f "$runs"' EXIT
+VOMARIN_E2E_WEB=$web VOMARIN_E2E_WEB_LOG=$runs ctest --test-dir "$native" -L e2e -R "$regex" -j"${VOMARIN_WEB_JOBS:-6}" \
   --timeout 600 --output-on-failure
 status=$?
-echo "web e2e twins: $([ $status = 0 ] && echo passed || echo FAILED)"
+echo "web e2e twins: $(wc -l <"$runs") runs in $(sort -u "$runs" | wc -l) game folders: $([ $status = 0 ] && echo passed || echo FAILED)"
 exit $status
