@@ -144,6 +144,16 @@ void Preferences::Set(std::string_view key, std::string_view value) {
     changed_ = true;
 }
 
+void Preferences::SetForEveryGame(std::string_view key, std::string_view value) {
+    if (path_.empty() || !IsPreferenceKey(key) || !IsPreferenceValue(value)) return;
+    if (doc_.Section(gameSection_).Erase(key)) changed_ = true;
+    PreferenceSection& defaults = doc_.Section(kDefaults);
+    const std::string* old = defaults.Find(key);
+    if (old && *old == value) return;
+    defaults.Set(key, value);
+    changed_ = true;
+}
+
 void Preferences::SetPair(std::string_view key, long a, char separator, long b) {
     Set(key, std::to_string(a) + separator + std::to_string(b));
 }

@@ -47,6 +47,9 @@ public:
 
     // Into this game's section.
     void Set(std::string_view key, std::string_view value);
+    // Into the defaults section, for every game (and the game library), the
+    // game's own value of the key dropped so the new one is what it reads.
+    void SetForEveryGame(std::string_view key, std::string_view value);
     void SetInt(std::string_view key, long value) { Set(key, std::to_string(value)); }
     void SetBool(std::string_view key, bool value) { Set(key, value ? "yes" : "no"); }
     void SetPair(std::string_view key, long a, char separator, long b);

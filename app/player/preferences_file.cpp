@@ -52,6 +52,10 @@ void PreferenceSection::Set(std::string_view key, std::string_view value) {
     values.emplace_back(std::string(key), std::string(value));
 }
 
+bool PreferenceSection::Erase(std::string_view key) {
+    return std::erase_if(values, [&](const auto& kv) { return kv.first == key; }) > 0;
+}
+
 const PreferenceSection* PreferencesDocument::Find(std::string_view name) const {
     for (const PreferenceSection& s : sections)
         if (s.name == name) return &s;

@@ -15,6 +15,8 @@ struct PreferenceSection {
 
     const std::string* Find(std::string_view key) const;
     void Set(std::string_view key, std::string_view value);
+    // False when the key was not there.
+    bool Erase(std::string_view key);
 };
 
 struct PreferencesDocument {

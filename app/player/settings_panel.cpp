@@ -278,7 +278,9 @@ private:
                 break;
             case Setting::Language:
                 App(m).uiLanguage = Step(kLanguages, App(m).uiLanguage, by);
-                if (prefs) prefs->Set("ui-language", UiLanguageName(App(m).uiLanguage));
+                // The player's language, not the game's: every game and the
+                // library speak it from now on.
+                if (prefs) prefs->SetForEveryGame("ui-language", UiLanguageName(App(m).uiLanguage));
                 break;
         }
         if (prefs) prefs->Save();

@@ -110,6 +110,8 @@ TEST(SettingsPanel, ChangesAreSavedAtOnceAndTheGameGoesOnAsWithoutThePanel) {
     EXPECT_EQ(ValuesOf(prefs, "scale-mode"), std::vector<std::string>{"integer"}) << prefs;
     EXPECT_EQ(ValuesOf(prefs, "filter"), std::vector<std::string>{"smooth"}) << prefs;
     EXPECT_EQ(ValuesOf(prefs, "ui-language"), std::vector<std::string>{"ja"}) << prefs;
+    EXPECT_NE(prefs.find("[defaults]\nui-language = ja"), std::string::npos)
+        << "the language is every game's: " << prefs;
     EXPECT_TRUE(ValuesOf(prefs, "auto-delay").empty()) << prefs;
     EXPECT_NE(prefs.find("[game "), std::string::npos) << prefs;
 

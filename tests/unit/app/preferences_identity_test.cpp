@@ -139,4 +139,25 @@ TEST_F(PreferencesIdentity, AMovedSectionTakesTheChangesAndStaysMoved) {
     EXPECT_EQ(again.GetInt("skip-factor", 1, 64), 16);
 }
 
+// The interface language is the player's, not one game's: set from one game it
+// goes to the defaults, replaces that game's own old value, and another game
+// (of the same .ini name) reads it too.
+TEST_F(PreferencesIdentity, AValueForEveryGameGoesToTheDefaults) {
+    Write(
+        "[game demo-0123abcd]\nui-language = zh\nfilter = smooth\n\n"
+        "[game demo-ffff0000]\nfilter = nearest\n");
+    std::string warning;
+    {
+        Preferences p = Preferences::Load(path_, "demo-0123abcd", "/g/demo.ini", warning);
+        p.SetForEveryGame("ui-language", "ja");
+        ASSERT_TRUE(p.Save());
+    }
+    EXPECT_EQ(Lines(),
+              "[game demo-0123abcd]\nfilter = smooth\n[game demo-ffff0000]\nfilter = nearest\n"
+              "[defaults]\nui-language = ja\n");
+    Preferences other = Preferences::Load(path_, "demo-ffff0000", "/h/demo.ini", warning);
+    EXPECT_EQ(other.GetChoice("ui-language", {"en", "ja", "zh"}), "ja");
+    EXPECT_EQ(other.Get("filter"), "nearest");
+}
+
 }  // namespace
