@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "platform/shared/codepage.h"
+#include "platform/shared/utf8_file.h"
 
 ConsoleDiagnostics::~ConsoleDiagnostics() {
     if (log_) std::fclose(log_);
 }
 
 bool ConsoleDiagnostics::OpenLog(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = OpenFileUtf8(path, "wb");
     if (!f) {
         error = "cannot create the log file " + path;
         return false;

@@ -18,6 +18,7 @@
 #include "app/player/preferences.h"
 #include "app/run_game.h"
 #include "platform/shared/cd_tracks.h"
+#include "platform/shared/command_line.h"
 #include "platform/shared/game_data_folder.h"
 #include "platform/shared/player_files.h"
 #include "platform/shared/posix_host.h"
@@ -78,6 +79,9 @@ void ExplainFolderFailure(const Options& options, ConsoleDiagnostics& diagnostic
 
 int main(int argc, char** argv) {
     UseStandardStreamsAsBytes();
+    CommandLineUtf8 commandLine(argc, argv);
+    argc = commandLine.Count();
+    argv = commandLine.Values();
     ConsoleDiagnostics diagnostics;
     auto fail = [&diagnostics](const std::string& error) {
         diagnostics.SayUtf8(error);

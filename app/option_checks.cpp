@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/shared/settings_system_import.h"
+#include "platform/shared/utf8_file.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ namespace fs = std::filesystem;
 bool InputFile(const char* option, const std::string& path, std::string& error) {
     if (path.empty()) return true;
     std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
+    const fs::path file = FilePathUtf8(path);
+    fs::file_status st = fs::status(file, ec);
     if (ec || !fs::exists(st)) {
         error = std::string(option) + " " + path + ": no such file";
         return false;
@@ -21,7 +23,7 @@ bool InputFile(const char* option, const std::string& path, std::string& error) 
         error = std::string(option) + " " + path + ": not a regular file";
         return false;
     }
-    uint64_t size = fs::file_size(path, ec);
+    uint64_t size = fs::file_size(file, ec);
     if (ec || size > kLargestInputFile) {
         error = std::string(option) + " " + path + ": larger than " +
                 std::to_string(kLargestInputFile >> 20) + " MB";
@@ -33,7 +35,7 @@ bool InputFile(const char* option, const std::string& path, std::string& error) 
 bool Folder(const char* option, const std::string& path, std::string& error) {
     if (path.empty()) return true;
     std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
+    if (!fs::is_directory(FilePathUtf8(path), ec)) {
         error = std::string(option) + " " + path + ": no such folder";
         return false;
     }
@@ -43,14 +45,15 @@ bool Folder(const char* option, const std::string& path, std::string& error) {
 // An output file is written later (at exit, at a time); its folder must be there now.
 bool OutputFile(const char* option, const std::string& path, std::string& error) {
     if (path.empty() || path == "-") return true;
-    fs::path parent = fs::path(path).parent_path();
+    const fs::path file = FilePathUtf8(path);
+    fs::path parent = file.parent_path();
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    if (fs::is_directory(file, ec)) {
         error = std::string(option) + " " + path + ": is a folder, not a file";
         return false;
     }
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
-        error = std::string(option) + " " + path + ": the folder " + parent.generic_string() +
+        error = std::string(option) + " " + path + ": the folder " + Utf8OfFilePath(parent) +
                 " does not exist";
         return false;
     }

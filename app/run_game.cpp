@@ -36,6 +36,7 @@
 #include "platform/shared/settings_wine_import.h"
 #include "platform/shared/stop_signals.h"
 #include "platform/shared/temp_files.h"
+#include "platform/shared/utf8_file.h"
 #include "script/game_location.h"
 #include "text/text_state.h"
 #include "tools/lib/file_bytes.h"
@@ -118,7 +119,7 @@ std::vector<std::string> OutputFolders(const Options& options) {
 
 // The script archive the .ini's first line names, as start-up opens it.
 std::string ScriptArchiveName(const GameLocation& game) {
-    std::ifstream ini(game.iniPath, std::ios::binary);
+    std::ifstream ini(FilePathUtf8(game.iniPath), std::ios::binary);
     std::string line;
     std::getline(ini, line);
     size_t end = line.find_first_of("\r\n");

@@ -2,6 +2,7 @@
 
 #include "platform/replay/json_escape.h"
 #include "platform/shared/codepage.h"
+#include "platform/shared/utf8_file.h"
 #include "text/message.h"
 #include "text/text_state.h"
 #include "vm/machine.h"
@@ -41,7 +42,7 @@ std::unique_ptr<TextHookWriter> TextHookWriter::Open(const std::string& path, st
     if (path == "-")
         return std::unique_ptr<TextHookWriter>(
             new TextHookWriter(stdout, false, "standard output"));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = OpenFileUtf8(path, "wb");
     if (!f) {
         error = "cannot write the text hook file " + path;
         return nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/debugger/dap_scopes.h"
 #include "app/debugger/dap_session.h"
+#include "platform/shared/utf8_file.h"
 #include "vm/machine.h"
 
 namespace {
@@ -433,7 +434,7 @@ Json DapSession::Source(Machine& m, const Json& args, std::string& error) {
         error = "no such source (a block's sourceReference 1-10, or a project file's path)";
         return {};
     }
-    std::ifstream in(sources_.FilePath(entry), std::ios::binary);
+    std::ifstream in(FilePathUtf8(sources_.FilePath(entry)), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) {

@@ -1,6 +1,7 @@
 #include "platform/codec/png_rgba.h"
 
 #include "platform/codec/png_writer.h"
+#include "platform/shared/utf8_file.h"
 
 #include <png.h>
 
@@ -95,7 +96,7 @@ bool ReadRows(std::FILE* file, MemorySource* memory, RgbaPicture& out, std::vect
 }  // namespace
 
 bool ReadPngRgba(const std::string& path, RgbaPicture& out, std::string& error, uint32_t maxSide) {
-    File file(std::fopen(path.c_str(), "rb"));
+    File file(OpenFileUtf8(path, "rb"));
     if (!file) {
         error = path + ": cannot open";
         return false;

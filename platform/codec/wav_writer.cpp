@@ -1,5 +1,7 @@
 #include "platform/codec/wav_writer.h"
 
+#include "platform/shared/utf8_file.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -39,7 +41,7 @@ WavWriter::~WavWriter() {
 
 bool WavWriter::Open(const std::string& path) {
     Close();
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = OpenFileUtf8(path, "wb");
     if (file_ == nullptr) return false;
     dataBytes_ = 0;
     failed_ = false;

@@ -6,6 +6,8 @@
 
 #include "platform/codepage_tables/codepage_table.h"
 
+#include "platform/shared/utf8_file.h"
+
 namespace {
 
 uint32_t U32At(const std::string& bytes, size_t word) {
@@ -18,7 +20,7 @@ uint32_t U32At(const std::string& bytes, size_t word) {
 
 std::unique_ptr<CodepageTable> ReadCodepageTableFile(const std::string& folder, int codepage) {
     std::string path = folder + "/codepage-" + std::to_string(codepage) + ".bin";
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenFileUtf8(path, "rb");
     if (!f) return nullptr;
     std::string bytes;
     char buffer[65536];

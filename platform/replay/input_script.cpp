@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/gamepad.h"
+#include "platform/shared/utf8_file.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ bool ParseInputScript(std::string_view text, std::string_view fileName, InputScr
 }
 
 bool LoadInputScript(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePathUtf8(path), std::ios::binary);
     if (!in) {
         error = path + ": cannot read the input file";
         return false;

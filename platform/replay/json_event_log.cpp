@@ -2,6 +2,7 @@
 
 #include "platform/replay/json_escape.h"
 #include "platform/replay/virtual_clock.h"
+#include "platform/shared/utf8_file.h"
 
 std::string FormatEvent(uint64_t t, std::string_view ev, std::initializer_list<EventField> fields) {
     std::string line = "{\"t\":" + std::to_string(t) + ",\"ev\":\"" + JsonEscape(ev) + "\"";
@@ -21,7 +22,7 @@ std::unique_ptr<JsonEventLog> JsonEventLog::Open(const std::string& path, const 
     if (path == "-")
         return std::unique_ptr<JsonEventLog>(
             new JsonEventLog(stdout, false, clock, "standard output"));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = OpenFileUtf8(path, "wb");
     if (!f) {
         error = "cannot create the event log " + path;
         return nullptr;

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/shared/confined_files.h"
+#include "platform/shared/utf8_file.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ std::string Lower(std::string s) {
 
 bool IsDirectory(const std::string& p) {
     std::error_code ec;
-    return !p.empty() && fs::is_directory(p, ec);
+    return !p.empty() && fs::is_directory(PathOfUtf8(p), ec);
 }
 
 // trackNN, trackN, track_NN, track_N: the number, or 0.
@@ -86,13 +87,13 @@ std::vector<std::string> TrackFolders(const std::string& cdDir, const std::strin
                                       const std::string& label) {
     std::vector<std::string> out;
     if (!cdDir.empty()) out.push_back(cdDir);
-    fs::path game = gameDir.empty() ? fs::path(".") : fs::path(gameDir);
+    fs::path game = gameDir.empty() ? fs::path(".") : PathOfUtf8(gameDir);
     // A label is a volume name, never a path.
     if (!label.empty() && label.find_first_of("/\\") == std::string::npos && label != "." &&
         label != "..")
-        out.push_back((game / "cd" / label).string());
-    out.push_back((game / "cd").string());
-    out.push_back(game.string());
+        out.push_back(Utf8OfPath(game / "cd" / PathOfUtf8(label)));
+    out.push_back(Utf8OfPath(game / "cd"));
+    out.push_back(Utf8OfPath(game));
     return out;
 }
 
@@ -140,12 +141,12 @@ TrackList ScanTrackFolder(const std::string& folder) {
     if (!folderFd) return list;
     std::error_code ec;
     std::vector<fs::path> entries;
-    for (const auto& e : fs::directory_iterator(folder, ec))
+    for (const auto& e : fs::directory_iterator(PathOfUtf8(folder), ec))
         if (e.is_regular_file(ec)) entries.push_back(e.path());
     std::sort(entries.begin(), entries.end());
     for (const fs::path& p : entries) {
-        if (Lower(p.filename().string()) != "playlist.txt") continue;
-        std::string text = ReadPlaylist(folderFd.Get(), p.filename().string());
+        if (Lower(Utf8OfPath(p.filename())) != "playlist.txt") continue;
+        std::string text = ReadPlaylist(folderFd.Get(), Utf8OfPath(p.filename()));
         std::vector<std::string> files;
         size_t lineStart = 0;
         while (lineStart < text.size()) {
@@ -167,18 +168,19 @@ TrackList ScanTrackFolder(const std::string& folder) {
                 std::fprintf(stderr,
                              "vomarin: %s: \"%s\" names a file outside the track folder; track "
                              "%02zu is a data track\n",
-                             p.string().c_str(), line.c_str(), track);
+                             Utf8OfPath(p).c_str(), line.c_str(), track);
                 files.emplace_back();
                 continue;
             }
             OpenResult r = OpenRegularFileBeneath(folderFd.Get(), name);
             if (!r.fd && r.refusal != Refusal::Missing)
                 std::fprintf(stderr, "vomarin: %s: \"%s\" %s; track %02zu is a data track\n",
-                             p.string().c_str(), line.c_str(),
+                             Utf8OfPath(p).c_str(), line.c_str(),
                              r.refusal == Refusal::Outside ? "leads outside the track folder"
                                                            : DescribeRefusal(r.refusal),
                              track);
-            files.push_back(r.fd ? (fs::path(folder) / name).string() : std::string());
+            files.push_back(r.fd ? Utf8OfPath(PathOfUtf8(folder) / PathOfUtf8(name))
+                                 : std::string());
         }
         while (!files.empty() && files.back().empty()) files.pop_back();
         list.files = std::move(files);
@@ -186,15 +188,15 @@ TrackList ScanTrackFolder(const std::string& folder) {
     }
     std::vector<std::string> exts = SupportedTrackExtensions();
     for (const fs::path& p : entries) {
-        std::string ext = Lower(p.extension().string());
+        std::string ext = Lower(Utf8OfPath(p.extension()));
         if (ext.empty() || std::find(exts.begin(), exts.end(), ext.substr(1)) == exts.end())
             continue;
-        int n = TrackNumberOf(p.stem().string());
+        int n = TrackNumberOf(Utf8OfPath(p.stem()));
         if (n <= 0) continue;
         // A track is a file of the folder: a link leading elsewhere is none.
-        if (!OpenRegularFileBeneath(folderFd.Get(), p.filename().string()).fd) continue;
+        if (!OpenRegularFileBeneath(folderFd.Get(), Utf8OfPath(p.filename())).fd) continue;
         if (list.files.size() < size_t(n)) list.files.resize(size_t(n));
-        if (list.files[size_t(n - 1)].empty()) list.files[size_t(n - 1)] = p.string();
+        if (list.files[size_t(n - 1)].empty()) list.files[size_t(n - 1)] = Utf8OfPath(p);
     }
     return list;
 }
@@ -219,7 +221,7 @@ std::vector<std::string> DescribeTracks(const TrackList& tracks) {
         std::snprintf(num, sizeof num, "%02zu ", i + 1);
         out.push_back(num + (tracks.files[i].empty()
                                  ? std::string("(data track)")
-                                 : fs::path(tracks.files[i]).filename().string()));
+                                 : Utf8OfPath(PathOfUtf8(tracks.files[i]).filename())));
     }
     return out;
 }
@@ -231,7 +233,8 @@ public:
     // `path` is a file of the track folder `folder`; it is opened below it.
     static std::unique_ptr<TrackDecoder> Open(const std::string& folder, const std::string& path) {
         UniqueFd folderFd = OpenFolder(folder);
-        const std::string relative = fs::path(path).lexically_relative(folder).string();
+        const std::string relative =
+            Utf8OfPath(PathOfUtf8(path).lexically_relative(PathOfUtf8(folder)));
         if (!folderFd || relative.empty() || relative.starts_with("..")) return nullptr;
         OpenResult r = OpenRegularFileBeneath(folderFd.Get(), relative);
         if (!r.fd) return nullptr;

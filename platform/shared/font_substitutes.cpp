@@ -1,5 +1,7 @@
 #include "platform/shared/font_substitutes.h"
 
+#include "platform/shared/utf8_file.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -91,7 +93,7 @@ int FaceSubstitutes::Parse(std::string_view text) {
 }
 
 bool FaceSubstitutes::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePathUtf8(path), std::ios::binary);
     if (!in) return false;
     std::ostringstream buf;
     buf << in.rdbuf();

@@ -7,6 +7,7 @@
 
 #include "platform/shared/codepage.h"
 #include "platform/shared/text_escapes.h"
+#include "platform/shared/utf8_file.h"
 #include "platform/win32_ids.h"
 
 namespace {
@@ -210,7 +211,7 @@ int ImportWineRegistry(std::string_view text, SettingsStore& store, int codepage
 
 int ImportWineRegistryFile(const std::string& path, SettingsStore& store, int codepage,
                            std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePathUtf8(path), std::ios::binary);
     if (!in) {
         error = "cannot open " + path;
         return -1;

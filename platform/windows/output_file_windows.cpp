@@ -38,20 +38,6 @@ std::string LastError() {
     return std::strerror(ErrnoOfLastError());
 }
 
-// A device name (CON, NUL, COM1, ...) as the last component, or a name in the
-// device namespace (\\.\pipe\x): written in place.
-bool NamesDevice(const std::string& path) {
-    if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) return true;
-    size_t slash = path.find_last_of("/\\");
-    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    base = base.substr(0, base.find('.'));
-    for (char& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (base == "CON" || base == "NUL" || base == "PRN" || base == "AUX" || base == "CONOUT$")
-        return true;
-    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
 int DirectDescriptor(const std::string& path, std::string& why) {
     HANDLE h = CreateFileW(WideOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
@@ -113,7 +99,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     }
     std::string target = path;
     for (int hops = 0;; ++hops) {
-        if (NamesDevice(target)) {
+        if (NamesWindowsDevice(target)) {
             std::string why;
             fd_ = UniqueFd(DirectDescriptor(target, why));
             if (!fd_) {

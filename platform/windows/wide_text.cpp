@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cerrno>
 #include <vector>
 
@@ -36,6 +37,18 @@ std::wstring LongPathOf(std::string_view utf8) {
     std::wstring absolute(full.data(), n);
     if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
     return L"\\\\?\\" + absolute;
+}
+
+bool NamesWindowsDevice(const std::string& path) {
+    if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) return true;
+    size_t slash = path.find_last_of("/\\");
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "CON" || base == "NUL" || base == "PRN" || base == "AUX" || base == "CONOUT$")
+        return true;
+    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+           base[3] >= '1' && base[3] <= '9';
 }
 
 int ErrnoOfLastError() {

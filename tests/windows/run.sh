@@ -73,6 +73,13 @@ if command -v Xvfb >/dev/null; then
   echo "windows desktop: passed"
 fi
 
+# Paths in Japanese and Chinese: every output and input the user names, the
+# game's own folder, the settings, data and save folders.
+if ! tests/windows/unicode_paths.sh "$native" build-win; then
+  echo "windows unicode paths: FAILED"
+  exit 1
+fi
+
 # --import-reg HKCU: values the original program left in the registry (put
 # there with Wine's regedit) arrive in the game's settings file.
 reg=$(mktemp -d)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/shared/font_cell_units.h"
+#include "platform/shared/utf8_file.h"
 #include "platform/web/fontconfig/font_catalog_path.h"
 #include "platform/web/tables/web_tables_format.h"
 
@@ -88,7 +89,7 @@ int FontconfigWeight(int ot) {
 }
 
 std::unique_ptr<FcConfig> LoadCatalog(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(FilePathUtf8(path));
     std::string line;
     if (!std::getline(in, line) || line != kCatalogMagic) return nullptr;
     auto config = std::make_unique<FcConfig>();
