@@ -10,7 +10,8 @@ Mono is 11.5 of its collection's 16.8 MB). A large face also gets, for each
 East Asian code page, a copy holding only the glyphs of the characters that
 code page decodes (PAGE/tables/codepage-N.bin, the engine's own decoding),
 made with fontTools (Debian's python3-fonttools) keeping every glyph's outline,
-box and advance as they are; a slot of that code page can draw nothing else.
+box and advance as they are (the hinting programs, which the glyph source never
+runs, left out); a slot of that code page can draw nothing else.
 fonts.json lists [path, url] for a whole file, ["path#index", url] for a face
 copied alone and ["path#index@codepage", url] for a face's glyphs of a code
 page (tests/web/faceextracts.sh checks each draws as the face).
@@ -85,9 +86,11 @@ def glyphs_for(path, index, chars):
     import io
     options = subset.Options()
     options.font_number = index
-    # Everything but the glyphs of other characters stays as it is: hinting,
-    # names, layout, the glyph boxes and the face's numbers.
-    options.hinting = True
+    # Everything but the glyphs of other characters and the hinting programs
+    # stays as it is: names, layout, the glyph boxes and the face's numbers.
+    # The glyph source never hints (FT_LOAD_NO_HINTING), and IPAGothic's
+    # programs are a third of its glyphs of code page 936.
+    options.hinting = False
     options.notdef_outline = True
     options.glyph_names = True
     options.legacy_kern = True
