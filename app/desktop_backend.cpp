@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/backend.h"
+#include "app/desktop_display.h"
 #include "app/player/preferences.h"
 #include "app/scripted_run.h"
 #include "engine/engine.h"
@@ -58,12 +59,8 @@ public:
         fromLibrary_ = o.fromLibrary;
         // A code page the player named (here or before) is kept for the next run.
         if (o.codepageGiven) prefs.SetInt("codepage", o.codepage);
-        // Without a display SDL may still start a console or off-screen driver and
-        // run the game where nobody sees it; only an explicit SDL_VIDEODRIVER asks for that.
-        bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-                       std::getenv("SDL_VIDEODRIVER");
-        if (display) loop_ = std::make_unique<SdlEventLoop>();
-        if (!display || !loop_->VideoReady()) {
+        loop_ = OpenDisplayLoop();
+        if (!loop_) {
             error =
                 "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?); --headless runs "
                 "without one";
@@ -203,20 +200,10 @@ private:
             std::fprintf(stderr, "vomarin: no picture to write yet\n");
             return;
         }
-        std::string folder = ScreenshotFolder();
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        LocalTime now = m.LocalNow();
-        std::string path = ScreenshotPath(folder, gameName_, now, [](const std::string& p) {
-            std::error_code e;
-            return std::filesystem::exists(p, e);
-        });
-        if (WritePng(path, w, h, rgb.data())) {
-            std::fprintf(stderr, "vomarin: screenshot written to %s\n", path.c_str());
+        if (std::string path = SaveScreenshot(gameName_, m.LocalNow(), w, h, rgb.data());
+            !path.empty())
             ShowNotice(m, UiFormat(App(m).uiLanguage, UiText::NoticeScreenshot,
                                    {std::filesystem::path(path).filename().string()}));
-        } else
-            std::fprintf(stderr, "vomarin: cannot write the screenshot %s\n", path.c_str());
     }
 
     Platform platform_;

@@ -14,12 +14,12 @@
 #include <set>
 #include <thread>
 
+#include "app/desktop_display.h"
 #include "app/game_check.h"
 #include "app/game_check_texts.h"
 #include "app/library_screen.h"
 #include "app/player/preferences.h"
 #include "app/player/ui_texts.h"
-#include "platform/codec/png_writer.h"
 #include "platform/desktop/screenshot_name.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_boxes.h"
@@ -34,8 +34,6 @@
 #include "platform/shared/system_clock.h"
 
 extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -75,10 +73,8 @@ public:
 
     // False when no window can be opened.
     bool Open(std::string& error) {
-        const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-                             std::getenv("SDL_VIDEODRIVER");
-        if (display) loop_ = std::make_unique<SdlEventLoop>();
-        if (!display || !loop_->VideoReady()) {
+        loop_ = OpenDisplayLoop();
+        if (!loop_) {
             error =
                 "cannot open the display for the game library (is DISPLAY or WAYLAND_DISPLAY "
                 "set?); start a game with 'vomarin /path/to/the/game'";
@@ -185,18 +181,8 @@ private:
                 d[1] = p[1];
                 d[2] = p[0];
             }
-        const std::string folder = ScreenshotFolder();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        const std::string path = ScreenshotPath(
-            folder, "library", SystemLocalTimeOf(std::time(nullptr)), [](const std::string& p) {
-                std::error_code e;
-                return fs::exists(p, e);
-            });
-        if (WritePng(path, picture_.width, picture_.height, rgb.data()))
-            std::fprintf(stderr, "vomarin: screenshot written to %s\n", path.c_str());
-        else
-            std::fprintf(stderr, "vomarin: cannot write the screenshot %s\n", path.c_str());
+        SaveScreenshot("library", SystemLocalTimeOf(std::time(nullptr)), picture_.width,
+                       picture_.height, rgb.data());
     }
 
     LibraryScreen& screen_;
