@@ -1,6 +1,5 @@
 #include "app/game_check.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -8,26 +7,12 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool IsIni(const fs::path& p) {
-    std::string ext = p.extension().generic_string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".ini";
-}
-
-}  // namespace
-
 GameCheck CheckGame(const std::string& path, Host& host) {
     GameCheck check;
     std::error_code ec;
     const fs::path given(path);
     if (fs::is_directory(given, ec)) {
-        for (const fs::directory_entry& e : fs::directory_iterator(given, ec))
-            if (e.is_regular_file(ec) && IsIni(e.path()))
-                check.inis.push_back(e.path().filename().generic_string());
-        std::sort(check.inis.begin(), check.inis.end());
+        check.inis = IniFilesIn(path);
         if (check.inis.empty()) {
             check.problem = GameProblem::NoIni;
             return check;

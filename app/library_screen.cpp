@@ -24,17 +24,6 @@ constexpr uint32_t kTitleColour = 0xFFFFFF, kTextColour = 0xE8E8E8, kDimColour =
                    kSelectColour = 0x4A78C0, kAddColour = 0xF0D080;
 constexpr int kPictureW = 96, kPictureH = 72;
 
-int CodepageOfLanguage(UiLanguage l) {
-    switch (l) {
-        case UiLanguage::Japanese:
-            return 932;
-        case UiLanguage::Chinese:
-            return 936;
-        default:
-            return 1252;
-    }
-}
-
 bool Holds(std::string_view utf8, int codepage) {
     return ToUtf8(FromUtf8(utf8, codepage), codepage) == utf8;
 }
@@ -134,7 +123,8 @@ PanelFont* LibraryFonts::Realize(int codepage, int height) {
 }
 
 PanelFont* LibraryFonts::For(std::string_view utf8, int height) {
-    const int own = CodepageOfLanguage(language_);
+    // The interface language's own code page, as its boxes have.
+    const int own = UiBoxCodepage(language_);
     int chosen = own;
     if (!Holds(utf8, own))
         for (int cp : {932, 936})
