@@ -14,21 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_story.h"
 #include "tests/support/e2e.h"
 #include "tests/support/png_read.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The demo's title clicked, the name typed: the story begins.
-const std::string kToTheStory = R"(box 6
-1000 move 320 242
-1200 lbutton
-1500 key 27
-1700 text 小明
-2000 key 13
-)";
 
 // On to the third message's click wait (9500 clicks it away; the fourth is
 // shown and waits from about 10000 on).

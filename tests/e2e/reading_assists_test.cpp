@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_story.h"
 #include "tests/support/e2e.h"
 
 namespace fs = std::filesystem;
@@ -16,19 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDemoSource = fs::path(VOMARIN_SOURCE_DIR) / "demo";
-
-struct Shown {
-    int64_t t;
-    std::string text;
-};
-
-std::vector<Shown> TextsOf(const GameFolder& game, const std::string& file) {
-    std::vector<Shown> shown;
-    std::istringstream hook(game.ReadFile(file));
-    for (std::string line; std::getline(hook, line);)
-        if (auto e = ParseEventLine(line)) shown.push_back({e->Num("t"), e->Str("text")});
-    return shown;
-}
 
 std::vector<std::string> Words(const std::vector<Shown>& shown) {
     std::vector<std::string> w;
@@ -219,13 +207,7 @@ TEST(ReadSkip, StopsAtTheFirstUnseenMessageAndNowhereBefore) {
 // per-character x the characters shown since the last click wait. Two runs
 // that differ only in the delay differ by exactly that much at the next line.
 TEST(AutoMode, EndsAClickWaitAfterExactlyTheConfiguredDelay) {
-    const char* input = R"(box 6
-1000 move 320 242
-1200 lbutton
-1500 key 27
-1700 text 小明
-2000 key 13
-)";
+    const std::string& input = kToTheStory;
     struct Delay {
         int64_t base, perCharacter;
     };

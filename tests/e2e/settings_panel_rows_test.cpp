@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_story.h"
 #include "tests/support/e2e.h"
 #include "tests/support/png_read.h"
 
@@ -21,24 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDemoSource = fs::path(VOMARIN_SOURCE_DIR) / "demo";
-
-// The title clicked, the name typed: the story begins.
-const std::string kToTheStory = R"(box 6
-1000 move 320 242
-1200 lbutton
-1500 key 27
-1700 text 小明
-2000 key 13
-)";
-
-// The values of `key` in the preferences text (one per section that has it).
-std::vector<std::string> ValuesOf(const std::string& prefs, const std::string& key) {
-    std::vector<std::string> values;
-    std::istringstream in(prefs);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + " = ", 0) == 0) values.push_back(line.substr(key.size() + 3));
-    return values;
-}
 
 // The rows of the picture's bottom band (where notices are drawn) in which
 // two pictures differ.
@@ -244,19 +227,6 @@ TEST(TextSpeed, BadValuesAreRefused) {
 }  // namespace
 
 namespace {
-
-struct Shown {
-    int64_t t;
-    std::string text;
-};
-
-std::vector<Shown> TextsOf(const GameFolder& game, const std::string& file) {
-    std::vector<Shown> shown;
-    std::istringstream hook(game.ReadFile(file));
-    for (std::string line; std::getline(hook, line);)
-        if (auto e = ParseEventLine(line)) shown.push_back({e->Num("t"), e->Str("text")});
-    return shown;
-}
 
 struct SkipCase {
     const char* name;

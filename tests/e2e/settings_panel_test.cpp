@@ -10,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_story.h"
 #include "tests/support/e2e.h"
 #include "tests/support/png_read.h"
 
 namespace {
-
-// The title clicked, the name typed: the story begins (auto mode takes it on).
-const std::string kToTheStory = R"(box 6
-1000 move 320 242
-1200 lbutton
-1500 key 27
-1700 text 小明
-2000 key 13
-)";
 
 constexpr int kFrom = 5000, kTo = 6500, kEnd = 16000;
 
@@ -54,15 +46,6 @@ std::vector<Timed> Timeline(const GameFolder& game, const RunResult& r) {
         if (e.ev() == "sound_start" || e.ev() == "sound_end")
             all.push_back({e.Num("t"), e.ev() + " " + std::to_string(e.Num("channel"))});
     return all;
-}
-
-// The values of `key` in the preferences text (one per section that has it).
-std::vector<std::string> ValuesOf(const std::string& prefs, const std::string& key) {
-    std::vector<std::string> values;
-    std::istringstream in(prefs);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + " = ", 0) == 0) values.push_back(line.substr(key.size() + 3));
-    return values;
 }
 
 TEST(SettingsPanel, ChangesAreSavedAtOnceAndTheGameGoesOnAsWithoutThePanel) {
