@@ -129,18 +129,17 @@ std::string ScriptArchiveName(const GameLocation& game) {
 // A file of the game folder named as a Windows game names it: any case.
 std::string GameFileCaseless(const GameLocation& game, const std::string& name) {
     namespace fs = std::filesystem;
-    fs::path exact = fs::path(game.baseDirectory) / name;
+    fs::path exact = PathOfUtf8(game.baseDirectory) / PathOfUtf8(name);
     std::error_code ec;
-    if (fs::exists(exact, ec) || name.find('/') != std::string::npos) return exact.generic_string();
+    if (fs::exists(exact, ec) || name.find('/') != std::string::npos) return Utf8OfPath(exact);
     auto lower = [](std::string t) {
         for (char& c : t)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         return t;
     };
-    for (const fs::directory_entry& e : fs::directory_iterator(game.baseDirectory, ec))
-        if (lower(e.path().filename().generic_string()) == lower(name))
-            return e.path().generic_string();
-    return exact.generic_string();
+    for (const fs::directory_entry& e : fs::directory_iterator(PathOfUtf8(game.baseDirectory), ec))
+        if (lower(Utf8OfPath(e.path().filename())) == lower(name)) return Utf8OfPath(e.path());
+    return Utf8OfPath(exact);
 }
 
 // --dap-socket's path: a bare name goes into the private socket folder; a
@@ -353,8 +352,7 @@ int RunGame(const Options& options, const GameLocation& game, Backend& backend,
     RemoveStaleTemporaries(game.baseDirectory);
     for (const std::string& folder : OutputFolders(options)) RemoveStaleTemporaries(folder, 0);
     if (!settingsPath.empty())
-        RemoveStaleTemporaries(std::filesystem::path(settingsPath).parent_path().generic_string(),
-                               0);
+        RemoveStaleTemporaries(Utf8OfPath(PathOfUtf8(settingsPath).parent_path()), 0);
     SettingsFileStore settings(settingsPath);
     platform.settings = &settings;
     FreeTypeFonts fonts(

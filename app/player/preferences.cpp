@@ -7,6 +7,7 @@
 
 #include "platform/shared/player_files.h"
 #include "platform/shared/settings_file.h"
+#include "platform/shared/utf8_file.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ bool Preferences::Save() {
     if (!changed_) return true;
     if (!writable_) return false;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+    std::filesystem::create_directories(PathOfUtf8(path_).parent_path(), ec);
     std::string text = FormatPreferences(doc_);
     std::string why;
     if (!ReplacePlayerFile(

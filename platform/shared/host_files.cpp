@@ -10,6 +10,7 @@
 #include "platform/shared/codepage.h"
 #include "platform/shared/confined_files.h"
 #include "platform/shared/host_files.h"
+#include "platform/shared/utf8_file.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 std::string MatchComponent(const std::string& folder, const std::string& component) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
-    if (fs::exists(dir / component, ec)) return component;
+    const fs::path dir = folder.empty() ? fs::path(".") : PathOfUtf8(folder);
+    if (fs::exists(dir / PathOfUtf8(component), ec)) return component;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
+        std::string entry = Utf8OfPath(it->path().filename());
         if (SameNameIgnoringCase(entry, component)) return entry;
     }
     return component;
@@ -100,9 +101,9 @@ bool NameLeavesFolder(std::string_view name) {
 
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
     namespace fs = std::filesystem;
-    const fs::path target(path);
+    const fs::path target = PathOfUtf8(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    UniqueFd dir = OpenFolder(folder.string());
+    UniqueFd dir = OpenFolder(Utf8OfPath(folder));
     if (!dir) return false;
-    return WriteFileBeneath(dir.Get(), target.filename().string(), bytes) == Refusal::None;
+    return WriteFileBeneath(dir.Get(), Utf8OfPath(target.filename()), bytes) == Refusal::None;
 }
