@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Files named by paths with Japanese and Chinese folder names, on the Windows
-# build under Wine: each output (--events, --audio-out, --texthook, --log) is
-# written there and the input (--input) read from there, and what was written
-# equals the native program's run with the same names (the log, which names
-# the game's folder as each system spells it, must hold the run's trace). The
-# settings, the player's data and the saves go to such folders too, never to
-# the user's own.
+# build under Wine: each output (--events, --audio-out, --texthook, --log,
+# --screenshot) is written there and the input (--input) read from there, and
+# what was written equals the native program's run with the same names (the
+# log, which names the game's folder as each system spells it, must hold the
+# run's trace). The settings, the player's data and the saves go to such
+# folders too, never to the user's own.
 # Usage: tests/windows/unicode_paths.sh NATIVE_BUILD WINDOWS_BUILD
 set -uo pipefail
 native=$(cd "$1" && pwd)
@@ -40,7 +40,7 @@ for row in "${rows[@]}"; do
       ini="$work/$side/game/demo.ini"
     fi
     args=(--headless --input "$dir/入力.txt" --events "$dir/事件.json" --audio-out "$dir/音声.wav"
-          --texthook "$dir/文本.jsonl" --log "$dir/記録.log" --trace
+          --texthook "$dir/文本.jsonl" --log "$dir/記録.log" --trace --screenshot "$dir/画面.png"
           --config-dir "$dir/設定" --data-dir "$dir/数据" --save-dir "$dir/存档" "$ini")
     if [ $side = native ]; then
       "$native/vomarin" "${args[@]}" >"$dir/stdout" 2>"$dir/stderr"
@@ -52,7 +52,7 @@ for row in "${rows[@]}"; do
   n="$work/native/$name" w="$work/windows/$name"
   problem=""
   [ "$(cat "$w/status")" = 0 ] || problem="exit $(cat "$w/status"): $(head -c 400 "$w/stderr")"
-  for f in 事件.json 音声.wav 文本.jsonl 存档/save1.dat 数据/seen.txt; do
+  for f in 事件.json 音声.wav 文本.jsonl 画面.png 存档/save1.dat 数据/seen.txt; do
     [ -n "$problem" ] && break
     if [ ! -s "$w/$f" ]; then
       problem="$f was not written"
