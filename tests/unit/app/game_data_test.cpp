@@ -14,6 +14,7 @@
 #include "app/player/game_data.h"
 #include "engine/snapshot.h"
 #include "platform/shared/posix_host.h"
+#include "tests/support/game_files.h"
 #include "tests/support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -21,33 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path FreshDir(const std::string& what) {
-    fs::path dir =
-        fs::path(testing::TempDir()) /
-        ("game_data_" + what + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+    return FreshTestDir("game_data_" + what + "_" + CurrentTestName());
 }
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// An archive of one entry: the offset table (8, 8 + size), then the entry.
-std::string ArchiveOf(const std::string& entry0) {
-    std::string a;
-    auto u32 = [&a](uint32_t v) {
-        for (int i = 0; i < 4; ++i) a.push_back(char(v >> (8 * i)));
-    };
-    u32(8);
-    u32(uint32_t(8 + entry0.size()));
-    return a + entry0;
 }
 
 std::span<const uint8_t> Bytes(const std::string& s) {
@@ -81,8 +61,9 @@ TEST(GameIdentity, TwoGamesOfOneIniNameDifferAndAMovedGameKeepsItsIdentity) {
                                      {"unreadable", "demo.ini", "missing.arc", "zh", "x"}};
     std::vector<GameIdentity> ids;
     for (const Game& g : games) {
-        Write(dir / g.folder / g.ini, g.archive + "\r\n");
-        if (g.folder != "unreadable") Write(dir / g.folder / g.archive, ArchiveOf(g.entry0));
+        WriteTestFile(dir / g.folder / g.ini, g.archive + "\r\n");
+        if (g.folder != "unreadable")
+            WriteTestFile(dir / g.folder / g.archive, OneEntryArchive(g.entry0));
         PosixHost host;
         GameLocation where{(dir / g.folder).string() + "/", (dir / g.folder / g.ini).string(),
                            "demo"};
@@ -148,14 +129,15 @@ TEST_F(OldFolderMove, OnlyThisGamesFilesMoveAndNothingIsReplaced) {
         fs::remove_all(new_);
         auto make = [&](const std::string& folder, const std::string& what) {
             if (what == "seen") {
-                Write(folder + "seen.txt", "scripts.arc\t0\t16\t0123456789abcdef\n" + folder);
+                WriteTestFile(folder + "seen.txt",
+                              "scripts.arc\t0\t16\t0123456789abcdef\n" + folder);
             } else if (what == "save") {
-                Write(folder + "save.dat", "blocks");
+                WriteTestFile(folder + "save.dat", "blocks");
             } else {
                 const std::string owner = what.substr(0, what.find(':'));
                 const std::string file = folder + what.substr(what.find(':') + 1) + ".snap";
                 if (owner == "bad")
-                    Write(file, "not a snapshot");
+                    WriteTestFile(file, "not a snapshot");
                 else
                     Snapshot(file, "demo", owner == "ours" ? kOurs : kTheirs);
             }
@@ -183,7 +165,7 @@ TEST_F(OldFolderMove, OnlyThisGamesFilesMoveAndNothingIsReplaced) {
 
 TEST_F(OldFolderMove, ALinkInTheOldPlaceIsLeftAlone) {
     const fs::path elsewhere = dir_ / "elsewhere";
-    Write(elsewhere / "seen.txt", "x");
+    WriteTestFile(elsewhere / "seen.txt", "x");
     fs::create_directory_symlink(elsewhere, dir_ / "demo");
     DataFolderMove move = MoveOldDataFolder(old_, new_, "demo", 1);
     EXPECT_TRUE(move.moved.empty());

@@ -17,41 +17,21 @@
 #include "platform/gamepad.h"
 #include "platform/shared/fonts_freetype.h"
 #include "platform/shared/posix_host.h"
+#include "tests/support/game_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path FreshDir() {
-    fs::path dir =
-        fs::path(testing::TempDir()) /
-        ("library_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// An archive of one entry: the offset table (8, 8 + size), then the entry.
-std::string ArchiveOf(const std::string& entry0) {
-    std::string a;
-    auto u32 = [&a](uint32_t v) {
-        for (int i = 0; i < 4; ++i) a.push_back(char(v >> (8 * i)));
-    };
-    u32(8);
-    u32(uint32_t(8 + entry0.size()));
-    return a + entry0;
+    return FreshTestDir("library_" + CurrentTestName());
 }
 
 // A game folder: `ini` names `archive`, which holds `entry0`.
 void MakeGame(const fs::path& dir, const std::string& ini = "game.ini",
               const std::string& archive = "scripts.arc", const std::string& entry0 = "code") {
-    Write(dir / ini, archive + "\r\n");
-    Write(dir / archive, ArchiveOf(entry0));
+    WriteTestFile(dir / ini, archive + "\r\n");
+    WriteTestFile(dir / archive, OneEntryArchive(entry0));
 }
 
 WindowMessage Key(uint32_t vk) {
@@ -71,14 +51,14 @@ TEST(GameCheck, TellsAGameFromAFolderThatIsNone) {
     const fs::path root = FreshDir();
     MakeGame(root / "good");
     MakeGame(root / "caseless", "GAME.INI", "Scripts.ARC");
-    Write(root / "caseless" / "GAME.INI", "scripts.arc\n");  // named in another case
+    WriteTestFile(root / "caseless" / "GAME.INI", "scripts.arc\n");  // named in another case
     fs::create_directories(root / "empty");
     MakeGame(root / "two");
-    Write(root / "two" / "other.ini", "scripts.arc\n");
-    Write(root / "blank" / "game.ini", "\r\nscripts.arc\r\n");
-    Write(root / "missing" / "game.ini", "scripts.arc\r\n");
-    Write(root / "damaged" / "game.ini", "scripts.arc\r\n");
-    Write(root / "damaged" / "scripts.arc", "\x08\x00\x00\x00\xff\xff\xff\x7f");
+    WriteTestFile(root / "two" / "other.ini", "scripts.arc\n");
+    WriteTestFile(root / "blank" / "game.ini", "\r\nscripts.arc\r\n");
+    WriteTestFile(root / "missing" / "game.ini", "scripts.arc\r\n");
+    WriteTestFile(root / "damaged" / "game.ini", "scripts.arc\r\n");
+    WriteTestFile(root / "damaged" / "scripts.arc", "\x08\x00\x00\x00\xff\xff\xff\x7f");
     struct Row {
         std::string path;
         GameProblem problem;
@@ -108,7 +88,7 @@ TEST(GameCheck, TellsAGameFromAFolderThatIsNone) {
 
 TEST(GameCheck, SaysWhyInEveryLanguageAsAStartUpFailure) {
     const fs::path root = FreshDir();
-    Write(root / "missing" / "game.ini", "lost.arc\r\n");
+    WriteTestFile(root / "missing" / "game.ini", "lost.arc\r\n");
     PosixHost host;
     GameCheck c = CheckGame((root / "missing").string(), host);
     ASSERT_EQ(int(c.problem), int(GameProblem::ArchiveMissing));
@@ -142,7 +122,7 @@ TEST(GameCheck, SaysWhyInEveryLanguageAsAStartUpFailure) {
 TEST(FolderBrowser, EntersGoesUpAndSkipsHiddenFolders) {
     const fs::path root = FreshDir();
     for (const char* d : {"b", "a", ".hidden", "c/inner"}) fs::create_directories(root / d);
-    Write(root / "file.txt", "x");
+    WriteTestFile(root / "file.txt", "x");
     FolderBrowser b(root.string());
     EXPECT_EQ(b.Folder(), root.string());
     std::vector<std::string> names;
@@ -258,7 +238,7 @@ TEST(LibraryScreen, DeleteForgetsAGameAndKeepsItsData) {
     LibraryFixture f;
     LibraryScreen s = f.Screen();
     const std::string folder = s.Games()[0].entry.folder;
-    Write(fs::path(folder) / "quick.snap", "kept");
+    WriteTestFile(fs::path(folder) / "quick.snap", "kept");
     EXPECT_EQ(s.Take(Key(win32::VK_DELETE)).kind, LibraryScreen::Action::Redraw);
     ASSERT_EQ(s.Games().size(), 1u);
     EXPECT_EQ(s.Games()[0].title, "Title of old");
@@ -271,7 +251,7 @@ TEST(LibraryScreen, DeleteForgetsAGameAndKeepsItsData) {
     // kept, and ForgetGame says why.
     LibraryEntry stuck;
     stuck.folder = (f.root / "stuck").string() + "/";
-    Write(f.root / "stuck" / "game.txt" / "inside", "x");
+    WriteTestFile(f.root / "stuck" / "game.txt" / "inside", "x");
     std::string error;
     EXPECT_FALSE(ForgetGame(stuck, error));
     EXPECT_NE(error.find("game.txt"), std::string::npos) << error;

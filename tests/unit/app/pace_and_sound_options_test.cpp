@@ -13,10 +13,9 @@
 #include "app/player/player_sound.h"
 #include "app/player/preferences.h"
 #include "app/player/text_speed.h"
+#include "tests/support/preferences_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(TextSpeedNames, EveryStepReadsBackAndNothingElseIsOne) {
     struct Row {
@@ -57,20 +56,9 @@ TEST(PlayerSoundGain, FollowsTheSquareLawAndMuteIsSilence) {
     }
 }
 
-class PaceOptions : public ::testing::Test {
+class PaceOptions : public PreferencesFolderTest {
 protected:
-    void SetUp() override {
-        // One folder per test: ctest runs them side by side.
-        dir_ = (fs::temp_directory_path() /
-                ("vomarin_pace_options_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                   .string();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = PreferencesPath(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string dir_, path_;
+    PaceOptions() : PreferencesFolderTest("vomarin_pace_options_") {}
 };
 
 TEST_F(PaceOptions, TheCommandLineWinsOverThePreferences) {

@@ -8,23 +8,15 @@
 #include <string>
 
 #include "app/player/preferences.h"
+#include "tests/support/preferences_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PreferencesIdentity : public ::testing::Test {
+class PreferencesIdentity : public PreferencesFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = (fs::temp_directory_path() /
-                ("vomarin_prefs_id_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                   .string();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = PreferencesPath(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    PreferencesIdentity() : PreferencesFolderTest("vomarin_prefs_id_") {}
     void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string Read() const {
         std::ifstream in(path_, std::ios::binary);
@@ -38,7 +30,6 @@ protected:
             if (!line.empty() && line[0] != '#') kept += line + "\n";
         return kept;
     }
-    std::string dir_, path_;
 };
 
 TEST(PreferencesIdentityName, IsOneSectionHeader) {
