@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/startup_files.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ TEST(StartupExplained, HeadlessRunsSayTheCauseInTheInterfaceLanguageOnStderrOnly
     };
     for (const Row& r : rows) {
         GameFolder game(std::string("startup_explained_") + r.name);
-        if (r.ini.empty())
-            game.WriteFile("game.ini", "");
-        else
-            game.WriteFile("game.ini", r.ini + "\r\n");
-        if (r.archiveBytes) game.WriteFile("bad.arc", std::string(r.archiveBytes, 4));
+        WriteStartupFiles(game, r.ini, r.archiveBytes);
         RunResult run = game.Run({"--ui-language", r.language});
         EXPECT_EQ(run.exitCode, 1) << r.name;
         // The event log holds the original box alone.

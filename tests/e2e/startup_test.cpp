@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/e2e.h"
+#include "tests/support/startup_files.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ TEST(Startup, FailuresShowTheStartupBoxAndExitWithOne) {
     };
     for (const StartupFailure& row : rows) {
         GameFolder game(std::string("startup_") + row.name);
-        if (row.ini.empty())
-            game.WriteFile("game.ini", "");
-        else
-            game.WriteFile("game.ini", row.ini + "\r\n");
-        if (row.writeArchive) game.WriteFile("bad.arc", std::string(row.archiveBytes, 4));
+        WriteStartupFiles(game, row.ini, row.writeArchive ? row.archiveBytes : nullptr);
         RunResult r = game.Run();
         EXPECT_EQ(r.exitCode, 1) << row.name;
         auto boxes = r.All("messagebox");
