@@ -21,7 +21,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { canvasHash, checks, openPlayer, sleep } from './page_driver.mjs';
+import { canvasHash, checks, sleep } from './page_driver.mjs';
+import { runPageTest } from './page_run.mjs';
 
 const build = path.resolve(process.argv[2] || 'build-web');
 const shots = process.argv[3] || process.env.VOMARIN_ACCESS_SHOTS || '';
@@ -34,9 +35,7 @@ const script = fs.readFileSync(path.join(root, 'demo', 'main.asm'), 'utf8');
 const texts = [...script.matchAll(/AssignText s[1-3], "([^"\\]+)"/g)].map((m) => m[1]);
 const choices = [...script.matchAll(/AssignText s4, "([^"\\]+)"/g)].map((m) => m[1]);
 
-let page;
-try {
-  page = await openPlayer(build);
+await runPageTest(build, check, async (page) => {
   const { call, evaluate, waitFor, cdp, sessionId } = page;
   const shot = async (name) => {
     if (!shots) return;
@@ -327,10 +326,4 @@ try {
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
-  check('no exception in the page', page.errors.length === 0, page.errors.join('; '));
-} catch (e) {
-  check('the test ran', false, String(e && e.stack || e));
-} finally {
-  if (page) await page.close();
-}
-process.exit(check.report() ? 0 : 1);
+});

@@ -7,7 +7,8 @@
 // Usage: node tests/web/budget.mjs [WEB_BUILD]
 import fs from 'node:fs';
 import path from 'node:path';
-import { checks, openPlayer, sleep } from './page_driver.mjs';
+import { checks, sleep } from './page_driver.mjs';
+import { runPageTest } from './page_run.mjs';
 
 const build = path.resolve(process.argv[2] || 'build-web');
 const check = checks('web page download budget');
@@ -17,9 +18,7 @@ const kSettle = 5000;
 // A text of the progress bar that counts some bytes.
 const hasBytes = (t) => /^Loading: /.test(t) && !/^Loading: 0\.0\b/.test(t);
 
-let page;
-try {
-  page = await openPlayer(build);
+await runPageTest(build, check, async (page) => {
   const { cdp, call, evaluate, waitFor } = page;
   // Every session's responses: those from the server count.
   const fromServer = new Map();
@@ -136,10 +135,4 @@ try {
   await measure('offline reload', () => call('Page.reload', {}), null);
   const title = await evaluate('document.body.innerText');
   check('offline reload: no error on the page', !/error|failed/i.test(title), title);
-  check('no exception in the page', page.errors.length === 0, page.errors.join('; '));
-} catch (e) {
-  check('the test ran', false, String(e && e.stack || e));
-} finally {
-  if (page) await page.close();
-}
-process.exit(check.report() ? 0 : 1);
+});

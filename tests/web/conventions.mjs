@@ -5,14 +5,13 @@
 // feature check finds what the engine needs in this browser.
 // Usage: node tests/web/conventions.mjs [WEB_BUILD]
 import path from 'node:path';
-import { checks, openPlayer, sleep } from './page_driver.mjs';
+import { checks, sleep } from './page_driver.mjs';
+import { runPageTest } from './page_run.mjs';
 
 const build = path.resolve(process.argv[2] || 'build-web');
 const check = checks('web page conventions test');
 
-let page;
-try {
-  page = await openPlayer(build);
+await runPageTest(build, check, async (page) => {
   const { cdp, call, evaluate, waitFor } = page;
   const failed = [];
   cdp.on('Network.responseReceived', (p) => {
@@ -52,10 +51,4 @@ try {
       `document.getElementById('screen').getAttribute('aria-label')`)));
   }
   check('no request failed', failed.length === 0, failed.join(', '));
-  check('no exception in the page', page.errors.length === 0, page.errors.join('; '));
-} catch (e) {
-  check('the test ran', false, String(e && e.stack || e));
-} finally {
-  if (page) await page.close();
-}
-process.exit(check.report() ? 0 : 1);
+});

@@ -7,14 +7,13 @@
 // (scripted_input_test.cpp).
 // Usage: node tests/web/keys.mjs [WEB_BUILD]
 import path from 'node:path';
-import { checks, openPlayer, sleep } from './page_driver.mjs';
+import { checks, sleep } from './page_driver.mjs';
+import { runPageTest } from './page_run.mjs';
 
 const build = path.resolve(process.argv[2] || 'build-web');
 const check = checks('web page keys test');
 
-let page;
-try {
-  page = await openPlayer(build);
+await runPageTest(build, check, async (page) => {
   const { call, evaluate, waitFor, pointOf } = page;
   await call('Page.navigate', { url: page.url + '?game=demo/' });
   if (check('the demo shows its first picture',
@@ -87,10 +86,4 @@ try {
     check('the menu says the game has ended', /has ended/.test(said), said);
     check('the tab\'s title is the page\'s again', (await evaluate('document.title')) === 'Vomarin');
   }
-  check('no exception in the page', page.errors.length === 0, page.errors.join('; '));
-} catch (e) {
-  check('the test ran', false, String(e && e.stack || e));
-} finally {
-  if (page) await page.close();
-}
-process.exit(check.report() ? 0 : 1);
+});

@@ -8,7 +8,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { checks, openPlayer, sleep } from './page_driver.mjs';
+import { checks, sleep } from './page_driver.mjs';
+import { runPageTest } from './page_run.mjs';
 
 const build = path.resolve(process.argv[2] || 'build-web');
 const shots = process.argv[3] || process.env.VOMARIN_ACCESS_SHOTS || '';
@@ -37,9 +38,7 @@ const cases = [
   [600, 400, 1, 'fit', 'smooth', '533x400', 'auto'],
 ];
 
-let page;
-try {
-  page = await openPlayer(build);
+await runPageTest(build, check, async (page) => {
   const { call, evaluate, waitFor } = page;
   const shot = async (name) => {
     if (!shots) return;
@@ -111,10 +110,4 @@ try {
     const [back] = await placed();
     check('the engine started from the kept scale mode (Left on stretch: integer)', back === '640x480', back);
   }
-  check('no exception in the page', page.errors.length === 0, page.errors.join('; '));
-} catch (e) {
-  check('the test ran', false, String(e && e.stack || e));
-} finally {
-  if (page) await page.close();
-}
-process.exit(check.report() ? 0 : 1);
+});
