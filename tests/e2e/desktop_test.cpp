@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/png_read.h"
+#include "tests/support/xvfb_display.h"
 
 namespace fs = std::filesystem;
 
@@ -25,28 +27,10 @@ namespace {
 class Desktop : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (RunCommand("command -v Xvfb >/dev/null") != 0) return;
-        fs::path displayFile =
-            fs::temp_directory_path() / ("vomarin-xvfb-" + std::to_string(::getpid()));
-        fs::remove(displayFile);
-        // Xvfb picks a free display number and writes it to the file.
-        std::string pid;
-        RunCommand("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" +
-                       ShellQuote(displayFile.string()) + " 2>/dev/null & echo $!",
-                   &pid);
-        xvfbPid_ = std::atoi(pid.c_str());
-        for (int i = 0; i < 100 && display_.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::ifstream in(displayFile);
-            std::string n;
-            if (in >> n) display_ = ":" + n;
-        }
-        fs::remove(displayFile);
+        xvfb_ = std::make_unique<XvfbDisplay>();
+        display_ = xvfb_->Name();
     }
-    static void TearDownTestSuite() {
-        if (xvfbPid_ > 0) ::kill(xvfbPid_, SIGTERM);
-        xvfbPid_ = 0;
-    }
+    static void TearDownTestSuite() { xvfb_.reset(); }
     void SetUp() override {
         if (RunCommand("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
         if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
@@ -119,8 +103,8 @@ protected:
         return false;
     }
 
+    static inline std::unique_ptr<XvfbDisplay> xvfb_;
     static inline std::string display_;
-    static inline int xvfbPid_ = 0;
 };
 
 TEST_F(Desktop, ShowsTheSamePictureAsHeadless) {
