@@ -1,5 +1,6 @@
 #include "platform/shared/font_cell_units.h"
 
+#include "platform/shared/font_face_file.h"
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
@@ -34,7 +35,7 @@ int ListedWidthOf(const CellUnits& u) {
 
 int ListedWidthOfFile(FT_Library library, const char* file, int index) {
     FT_Face face = nullptr;
-    if (!library || FT_New_Face(library, file, index, &face) != 0) return 8;
+    if (!library || OpenFontFaceFile(library, file, index, &face) != 0) return 8;
     const int width = FT_IS_SCALABLE(face) ? ListedWidthOf(CellUnitsOf(face)) : 8;
     FT_Done_Face(face);
     return width;

@@ -22,6 +22,7 @@
 
 #include "platform/shared/codepage.h"
 #include "platform/shared/font_cell_units.h"
+#include "platform/shared/font_face_file.h"
 #include "platform/shared/font_substitutes.h"
 #include "platform/shared/fontconfig_values.h"
 
@@ -184,7 +185,7 @@ struct FreeTypeFonts::Impl {
                 break;
         }
 #endif
-        if (!library || FT_New_Face(library, path.c_str(), faceIndex, &face) != 0)
+        if (!library || OpenFontFaceFile(library, path, faceIndex, &face) != 0)
             return {-1, nullptr};
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);

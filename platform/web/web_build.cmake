@@ -40,7 +40,8 @@ vomarin_web_import(PkgConfig::SNDFILE libsndfile.a ${VOMARIN_WEB_DEPS}/include)
 
 add_library(vomarin_web_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp
                                           ${VOMARIN_ROOT}/platform/web/fontconfig/font_catalog_path_web.cpp
-                                          ${VOMARIN_ROOT}/platform/shared/utf8_file_posix.cpp)
+                                          ${VOMARIN_ROOT}/platform/shared/utf8_file_posix.cpp
+                                          ${VOMARIN_ROOT}/platform/shared/font_face_file_posix.cpp)
 target_include_directories(vomarin_web_fontconfig PUBLIC ${VOMARIN_ROOT}/platform/web/fontconfig/include
                                                   PRIVATE ${VOMARIN_ROOT})
 target_link_libraries(vomarin_web_fontconfig PRIVATE PkgConfig::FREETYPE)

@@ -33,12 +33,14 @@ set(VOMARIN_WINDOWS_POSIX_ONLY confined_files.cpp readable_file_posix.cpp execut
     system_clock.cpp stop_signals.cpp temp_files_cleanup.cpp game_data_folder.cpp save_folder.cpp
     private_folder.cpp input_bytes.cpp output_file.cpp player_files.cpp settings_file.cpp
     debug_channels.cpp screenshot_folder.cpp sdl_instance.cpp standard_streams.cpp
-    settings_system_import.cpp utf8_file_posix.cpp command_line_posix.cpp)
+    settings_system_import.cpp utf8_file_posix.cpp command_line_posix.cpp
+    font_face_file_posix.cpp)
 
 # fontconfig answered from the native build's font catalog, as in the web build.
 add_library(vomarin_windows_fontconfig STATIC ${VOMARIN_ROOT}/platform/web/fontconfig/fontconfig_catalog.cpp
   ${VOMARIN_ROOT}/platform/windows/fontconfig/font_catalog_path_windows.cpp
-  ${VOMARIN_ROOT}/platform/windows/wide_text.cpp ${VOMARIN_ROOT}/platform/windows/utf8_file_windows.cpp)
+  ${VOMARIN_ROOT}/platform/windows/wide_text.cpp ${VOMARIN_ROOT}/platform/windows/utf8_file_windows.cpp
+  ${VOMARIN_ROOT}/platform/windows/font_face_file_windows.cpp)
 target_include_directories(vomarin_windows_fontconfig PUBLIC ${VOMARIN_ROOT}/platform/web/fontconfig/include
                                                       PRIVATE ${VOMARIN_ROOT})
 target_link_libraries(vomarin_windows_fontconfig PRIVATE PkgConfig::FREETYPE shell32 ole32)

@@ -14,6 +14,16 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 failed=0
+# The face the demo draws its text with, from the native run's log: a link to
+# it in a folder named in Chinese is the run's --font-dir, which both programs
+# must then draw from.
+"$native/vomarin" --headless --max-frames 30 --trace --config-dir "$work/probe" --log "$work/fonts.log" \
+  "$win/demo/demo.ini" 2>/dev/null
+font=$(sed -n 's/^vomarin: font: .* drawn with .* (\(.*\))$/\1/p' "$work/fonts.log" | head -n 1)
+if [ ! -f "$font" ]; then
+  echo "windows unicode paths: FAILED: the native run names no font file"
+  exit 1
+fi
 # folder name | where the game itself lies (below the test's folder)
 rows=(
   '田中のフォルダ|ascii'
@@ -26,7 +36,8 @@ for row in "${rows[@]}"; do
   game_at=${row##*|}
   for side in native windows; do
     dir="$work/$side/$name"
-    mkdir -p "$dir/存档"
+    mkdir -p "$dir/存档" "$dir/字体"
+    ln -s "$font" "$dir/字体/${font##*/}"
     cp "$root/demo/playthrough.txt" "$dir/入力.txt"
     if [ "$game_at" = here ]; then
       mkdir -p "$dir/游戏"
@@ -41,7 +52,8 @@ for row in "${rows[@]}"; do
     fi
     args=(--headless --input "$dir/入力.txt" --events "$dir/事件.json" --audio-out "$dir/音声.wav"
           --texthook "$dir/文本.jsonl" --log "$dir/記録.log" --trace --screenshot "$dir/画面.png"
-          --config-dir "$dir/設定" --data-dir "$dir/数据" --save-dir "$dir/存档" "$ini")
+          --config-dir "$dir/設定" --data-dir "$dir/数据" --save-dir "$dir/存档"
+          --font-dir "$dir/字体" "$ini")
     if [ $side = native ]; then
       "$native/vomarin" "${args[@]}" >"$dir/stdout" 2>"$dir/stderr"
     else
@@ -68,6 +80,11 @@ for row in "${rows[@]}"; do
   if [ -z "$problem" ] && ! grep -q '"要退出游戏吗？"' "$w/記録.log"; then
     problem="記録.log lacks the box --input answered"
   fi
+  for side in n w; do
+    [ -n "$problem" ] && break
+    log="$work/$([ $side = n ] && echo native || echo windows)/$name/記録.log"
+    grep -q "drawn with .*/字体/${font##*/})\$" "$log" || problem="$side: the face was not read from --font-dir 字体"
+  done
   if [ -n "$problem" ]; then
     echo "windows unicode paths: $name (game $game_at): FAILED: $problem"
     failed=1

@@ -8,11 +8,10 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/shared/font_cell_units.h"
+#include "platform/shared/font_face_file.h"
 #include "platform/shared/utf8_file.h"
 #include "platform/web/fontconfig/font_catalog_path.h"
 #include "platform/web/tables/web_tables_format.h"
@@ -251,17 +251,18 @@ FcBool FcConfigAppFontAddDir(FcConfig* config, const FcChar8* dir) {
     if (FT_Init_FreeType(&library) != 0) return FcFalse;
     std::string folder = reinterpret_cast<const char*>(dir);
     std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(PathOfUtf8(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = Utf8OfPath(it->path().filename());
+        if (!name.empty() && name[0] != '.') names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         std::string file = folder + (folder.empty() || folder.back() != '/' ? "/" : "") + name;
         for (int index = 0, count = 1; index < count; ++index) {
             FT_Face face = nullptr;
-            if (FT_New_Face(library, file.c_str(), index, &face) != 0) break;
+            if (OpenFontFaceFile(library, file, index, &face) != 0) break;
             count = int(face->num_faces);
             AddFace(*config, face, file, index);
             FT_Done_Face(face);
