@@ -31,20 +31,21 @@ export const canvasHash = `(() => { const c = document.getElementById('screen');
     return c.width + 'x' + c.height + ':' + h; })()`;
 
 // Serves the page of the web build `build` and opens a tab of a fresh headless
-// Chromium on it; close() stops both.
-export async function openPlayer(build, { width = 800, height = 600 } = {}) {
+// Chromium on it; close() stops both. With `served`, the address of a page a
+// test serves itself, no server is started.
+export async function openPlayer(build, { width = 800, height = 600, served = null } = {}) {
   const { Cdp } = await import(path.join(build, 'runner', 'cdp.mjs'));
   const { launchChromium, openPage } = await import(path.join(build, 'runner', 'chromium.mjs'));
-  const server = spawn(process.execPath, [path.join(build, 'runner', 'serve.mjs'), '--port', '0'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  const server = served ? null : spawn(process.execPath, [path.join(build, 'runner', 'serve.mjs'), '--port', '0'],
+                                       { stdio: ['ignore', 'pipe', 'inherit'] });
   let browser, cdp;
   const close = async () => {
     if (cdp) cdp.close();
     if (browser) await browser.stop().catch(() => {});
-    server.kill();
+    if (server) server.kill();
   };
   try {
-    const url = await new Promise((resolve, reject) => {
+    const url = served || await new Promise((resolve, reject) => {
       let out = '';
       server.stdout.on('data', (d) => {
         out += d;

@@ -102,7 +102,7 @@ try {
     await call('Page.reload', {});
     if (await opened('after the reload')) {
       check('the save file is back in the page\'s files',
-            await evaluate(`(() => { try { return engine.FS.stat('/persist/games/demo/save1.dat').size === 64; }
+            await evaluate(`(() => { try { return engine.FS.stat(vomarinPage.gameDir + '/save1.dat').size === 64; }
                                catch (e) { return false; } })()`));
       await tap(320, 342);
       await sleep(3000);

@@ -37,4 +37,5 @@ node tests/web/keys.mjs build-web || failed=1
 node tests/web/conventions.mjs build-web || failed=1
 node tests/web/access.mjs build-web || failed=1
 node tests/web/scaling.mjs build-web || failed=1
+node tests/web/games.mjs build-web build || failed=1
 exit $failed

@@ -35,9 +35,9 @@ std::string JsonString(const std::string& s) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ManifestFiles(const std::string& folder,
-                                                      std::string& error) {
-    std::vector<std::string> files;
+std::optional<ManifestEntries> ManifestListing(const std::string& folder, std::string& error) {
+    ManifestEntries listing;
+    std::vector<std::string>& files = listing.files;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -46,31 +46,48 @@ std::optional<std::vector<std::string>> ManifestFiles(const std::string& folder,
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file(ec)) continue;  // folders are walked, links to files kept
+        // Folders are walked and listed (an empty one too: a game may save into
+        // its empty save/ folder); links to files are kept.
+        const bool isFolder = !it->is_symlink(ec) && it->is_directory(ec);
+        if (!isFolder && !it->is_regular_file(ec)) continue;
         std::string relative = it->path().lexically_relative(folder).generic_string();
-        if (relative == kManifestName) continue;
-        if (!ValidUtf8(relative) ||
-            std::any_of(relative.begin(), relative.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        if (!isFolder && relative == kManifestName) continue;
+        if (!ValidUtf8(relative) || std::any_of(relative.begin(), relative.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20;
+            })) {
             error = "the file name " + it->path().string() +
                     " is not UTF-8 text, so the page cannot ask for it: rename it";
             return std::nullopt;
         }
-        files.push_back(std::move(relative));
+        (isFolder ? listing.folders : files).push_back(std::move(relative));
     }
     if (ec) {
         error = "cannot read the folder " + folder + ": " + ec.message();
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
-    return files;
+    std::sort(listing.folders.begin(), listing.folders.end());
+    return listing;
 }
 
-std::string ManifestJson(const std::vector<std::string>& files) {
-    std::string out = "{\"files\": [";
-    for (size_t i = 0; i < files.size(); ++i)
-        out += (i ? ",\n  " : "\n  ") + JsonString(files[i]);
-    return out + (files.empty() ? "]}\n" : "\n]}\n");
+std::optional<std::vector<std::string>> ManifestFiles(const std::string& folder,
+                                                      std::string& error) {
+    std::optional<ManifestEntries> listing = ManifestListing(folder, error);
+    if (!listing) return std::nullopt;
+    return std::move(listing->files);
+}
+
+std::string ManifestJson(const std::vector<std::string>& files,
+                         const std::vector<std::string>& folders) {
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string out = "[";
+        for (size_t i = 0; i < names.size(); ++i)
+            out += (i ? ",\n  " : "\n  ") + JsonString(names[i]);
+        return out + (names.empty() ? "]" : "\n]");
+    };
+    std::string out = "{\"files\": " + list(files);
+    if (!folders.empty()) out += ",\n\"folders\": " + list(folders);
+    return out + "}\n";
 }
 
 int WriteWebManifest(const std::string& game, const std::string& out, std::ostream& err) {
@@ -92,15 +109,15 @@ int WriteWebManifest(const std::string& game, const std::string& out, std::ostre
         }
     }
     std::string error;
-    std::optional<std::vector<std::string>> files = ManifestFiles(folder.string(), error);
-    if (!files) {
+    std::optional<ManifestEntries> listing = ManifestListing(folder.string(), error);
+    if (!listing) {
         err << "sciarc manifest: " << error << "\n";
         return 1;
     }
-    const std::string json = ManifestJson(*files);
+    const std::string json = ManifestJson(listing->files, listing->folders);
     const std::string target = out.empty() ? (folder / kManifestName).string() : out;
-    if (!WriteOutputFile(target, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
-                         error)) {
+    if (!WriteOutputFile(
+            target, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()), error)) {
         err << "sciarc manifest: " << error << "\n";
         return 1;
     }

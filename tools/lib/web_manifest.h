@@ -13,8 +13,18 @@
 // character) or a folder that cannot be read.
 std::optional<std::vector<std::string>> ManifestFiles(const std::string& folder,
                                                       std::string& error);
-// {"files": [...]} with one name a line.
-std::string ManifestJson(const std::vector<std::string>& files);
+// The files as ManifestFiles lists them, and every folder below `folder` the
+// same way (sorted, hidden ones and links to folders left out), so the page
+// makes the empty ones too.
+struct ManifestEntries {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+std::optional<ManifestEntries> ManifestListing(const std::string& folder, std::string& error);
+// {"files": [...]} with one name a line, and "folders": [...] after it when
+// there are any.
+std::string ManifestJson(const std::vector<std::string>& files,
+                         const std::vector<std::string>& folders = {});
 
 // sciarc manifest GAME [OUT]: GAME is a game folder (holding a .ini) or a .ini;
 // OUT defaults to manifest.json in the game folder. Returns the exit code.

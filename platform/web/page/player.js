@@ -98,6 +98,7 @@ globalThis.vomarinPage = {
   title(text) {
     document.title = text;
     canvas.setAttribute('aria-label', `${text}: the game's picture`);
+    if (this.gameId) library.noteTitle(this.gameId, text);
   },
   play(samples) { audio.play(samples); },
 };
@@ -226,64 +227,10 @@ window.addEventListener('gamepadconnected', () => {
   requestAnimationFrame(pollPads);
 });
 
-// Games: files into /persist/games/<id>/ (kept in IndexedDB with the settings).
-async function fetchGame(base) {
-  const r = await fetch(new URL('manifest.json', base));
-  if (!r.ok) throw new Error(`no manifest at ${base}`);
-  const manifest = await r.json();
-  const names = (manifest.files || []).map((f) => (typeof f === 'string' ? f : f.name || f.path));
-  const files = [];
-  for (const name of names) {
-    const fr = await fetch(new URL(name.split('/').map(encodeURIComponent).join('/'), base));
-    if (!fr.ok) throw new Error(`cannot fetch ${name}`);
-    files.push([name, new Uint8Array(await fr.arrayBuffer())]);
-  }
-  return files;
-}
-async function readPicked(fileList) {
-  const files = [];
-  for (const f of fileList) {
-    const rel = (f.webkitRelativePath || f.name).split('/');
-    if (rel.length > 1) rel.shift();  // the picked folder's own name
-    files.push([rel.join('/'), new Uint8Array(await f.arrayBuffer())]);
-  }
-  return files;
-}
-async function readDropped(items) {
-  const files = [];
-  const walk = (entry, prefix) => new Promise((resolve) => {
-    if (entry.isFile) {
-      entry.file(async (f) => { files.push([prefix + entry.name, new Uint8Array(await f.arrayBuffer())]); resolve(); },
-                 () => resolve());
-    } else if (entry.isDirectory) {
-      const reader = entry.createReader();
-      const all = [];
-      const more = () => reader.readEntries(async (batch) => {
-        if (batch.length === 0) {
-          for (const e of all) await walk(e, prefix + entry.name + '/');
-          resolve();
-        } else {
-          all.push(...batch);
-          more();
-        }
-      }, () => resolve());
-      more();
-    } else resolve();
-  });
-  const entries = [...items].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry()).filter(Boolean);
-  for (const e of entries) await walk(e, '');
-  // A single dropped folder: its contents are the game.
-  if (entries.length === 1 && entries[0].isDirectory) {
-    const p = entries[0].name + '/';
-    return files.map(([n, b]) => [n.startsWith(p) ? n.slice(p.length) : n, b]);
-  }
-  return files;
-}
-
-function gameId(files) {
-  const ini = files.map(([n]) => n).find((n) => /^[^/]+\.ini$/i.test(n));
-  return ini ? ini.replace(/\.ini$/i, '') : 'game';
-}
+// Games: read by games.js, kept by library.js in /persist/games/<identity>/.
+const { GameFailure } = globalThis.vomarinGames;
+const library = globalThis.vomarinLibrary;
+const showLibrary = () => library.render($('library'), $('resume'), (id) => open(() => ({ resume: id })));
 
 // Back to the page's menu when the game has ended, saying so in a sentence:
 // the engine's last words on stderr say why when it stopped on a failure.
@@ -293,7 +240,9 @@ function endGame(code) {
   if (!running) return;
   running = false;
   globalThis.vomarinProgress.end();
-  if (gameSave) gameSave();
+  // The library is shown once the last writes are in the storage.
+  Promise.resolve(gameSave && gameSave()).then(showLibrary);
+  gameSave = null;
   engine = null;
   document.title = 'Vomarin';
   canvas.setAttribute('aria-label', 'The game\'s picture');
@@ -307,16 +256,12 @@ function endGame(code) {
 globalThis.vomarinPage.ended = endGame;
 let gameSave = null;
 
-async function start(files) {
+async function start(game) {
   $('menu').classList.add('hidden');
   $('stage').classList.remove('hidden');
-  const id = gameId(files);
-  const dir = `/persist/games/${id}`;
-  let save = () => {};
   lastError = '';
   running = true;
   vomarinReader.clear();
-  gameSave = () => save();
   const Module = await createVomarinPlayer({
     noInitialRun: true,
     thisProgram: '/vomarin-web/vomarin',
@@ -330,6 +275,8 @@ async function start(files) {
   FS.mkdirTree('/persist');
   FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, '/persist');
   await new Promise((resolve) => FS.syncfs(true, () => resolve()));
+  const { id, dir } = await globalThis.vomarinKeep.keep(Module, game);
+  globalThis.vomarinPage.gameDir = dir;
   // The engine uses its config and data folders (here the game's folder) only
   // when nobody else may write to them. The page's storage is the browser
   // origin's own, so these are the user's folders; the page's file system
@@ -338,12 +285,6 @@ async function start(files) {
   for (const d of [dir, '/persist/config']) {
     FS.mkdirTree(d);
     FS.chmod(d, 0o700);
-  }
-  // The game's own files; what the game wrote (saves) stays as it was.
-  for (const [name, bytes] of files) {
-    const p = `${dir}/${name}`;
-    FS.mkdirTree(p.slice(0, p.lastIndexOf('/')));
-    FS.writeFile(p, bytes);
   }
   FS.mkdirTree('/proc/self');
   try { FS.symlink('/vomarin-web/vomarin', '/proc/self/exe'); } catch (e) {}
@@ -388,12 +329,20 @@ async function start(files) {
     FS.trackingDelegate.onMovePath = (from, to) => written(to);
   }
   // Written through: what the engine wrote reaches IndexedDB within a second,
-  // and at once when the page is hidden or closed.
-  save = () => FS.syncfs(false, () => {});
-  setInterval(save, 1000);
+  // and at once when the page is hidden or closed; the writes stop when the
+  // game has ended (the library may then delete it).
+  const save = () => globalThis.vomarinKeep.write(Module);
+  const timer = setInterval(save, 1000);
   document.addEventListener('visibilitychange', save);
   window.addEventListener('pagehide', save);
-  await new Promise((resolve) => FS.syncfs(false, () => resolve()));
+  gameSave = () => {
+    clearInterval(timer);
+    document.removeEventListener('visibilitychange', save);
+    window.removeEventListener('pagehide', save);
+    return save();
+  };
+  await save();
+  library.notePlayed(id);
   engine = Module;
   keepFetched();
   canvas.focus();
@@ -435,10 +384,11 @@ async function open(how) {
     globalThis.vomarinProgress.begin();
     await start(await how());
   } catch (e) {
+    running = false;
     globalThis.vomarinProgress.end();
     $('menu').classList.remove('hidden');
     $('stage').classList.add('hidden');
-    status(String(e && e.message || e));
+    globalThis.vomarinKeep.failed(e);
   }
 }
 
@@ -465,9 +415,19 @@ $('fullscreen').addEventListener('click', () => {
 
 // ?game=URL opens that game at once.
 const wanted = new URLSearchParams(location.search).get('game');
-$('play-demo').addEventListener('click', () => { audio.start(); open(() => fetchGame(new URL('demo/', location.href))); });
+const games = globalThis.vomarinGames;
+$('play-demo').addEventListener('click', () => { audio.start(); open(() => games.fetchManifest(new URL('demo/', location.href).href)); });
 $('pick-folder').addEventListener('click', () => $('pick').click());
-$('pick').addEventListener('change', (e) => { audio.start(); open(() => readPicked(e.target.files)); });
+$('pick').addEventListener('change', (e) => { audio.start(); open(() => games.readFileList(e.target.files)); });
+// The folder picker of the File System Access API lists empty folders too
+// (the input's folder list leaves them out): used where the browser has it.
+$('pick').addEventListener('click', (e) => {
+  if (!window.showDirectoryPicker) return;
+  e.preventDefault();
+  audio.start();
+  window.showDirectoryPicker().then((handle) => open(() => games.readHandle(handle)),
+                                    (err) => { if (err.name !== 'AbortError') status(String(err.message || err)); });
+});
 const drop = $('drop');
 drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
 drop.addEventListener('dragleave', () => drop.classList.remove('over'));
@@ -475,6 +435,7 @@ drop.addEventListener('drop', (e) => {
   e.preventDefault();
   drop.classList.remove('over');
   audio.start();
-  open(() => readDropped(e.dataTransfer.items));
+  open(() => games.readDropped(e.dataTransfer.items));
 });
-if (wanted) open(() => fetchGame(new URL(wanted.endsWith('/') ? wanted : wanted + '/', location.href)));
+if (wanted) open(() => games.fetchManifest(new URL(wanted.endsWith('/') ? wanted : wanted + '/', location.href).href));
+else showLibrary();

@@ -5,8 +5,8 @@
 // which drops the cache of the old one. Only this origin's GETs are kept.
 const kVersion = 'unbuilt';
 const kCache = `vomarin-${kVersion}`;
-const kCore = ['./', 'player.js', 'progress.js', 'scaling.js', 'reader.js', 'boxes.js', 'sizes.json',
-               'player-engine.js', 'player-engine.wasm', 'tables/fonts.json', 'icon.svg',
+const kCore = ['./', 'games.js', 'library.js', 'keep.js', 'player.js', 'progress.js', 'scaling.js', 'reader.js',
+               'boxes.js', 'sizes.json', 'player-engine.js', 'player-engine.wasm', 'tables/fonts.json', 'icon.svg',
                'manifest.webmanifest'];
 
 self.addEventListener('install', (e) => {

@@ -49,10 +49,30 @@ TEST_F(WebManifestTest, ListsTheGamesFilesSortedAndLeavesOutHiddenOnes) {
     EXPECT_EQ(*files, expected);
 }
 
+TEST_F(WebManifestTest, ListsEveryFolderEmptyOnesTooButNotHiddenOnesOrLinks) {
+    for (const char* f : {"game.ini", "cd/track02.ogg", "b/c/d.bin", ".git/config", "名前/x.arc"})
+        Put(f);
+    fs::create_directories(dir_ / "save");
+    fs::create_directories(dir_ / "b/empty");
+    fs::create_directories(dir_ / ".cache/inner");
+    fs::create_directory_symlink("cd", dir_ / "linked-folder");
+    std::string error;
+    std::optional<ManifestEntries> listing = ManifestListing(dir_.string(), error);
+    ASSERT_TRUE(listing) << error;
+    const std::vector<std::string> folders = {"b", "b/c", "b/empty", "cd", "save", "名前"};
+    EXPECT_EQ(listing->folders, folders);
+    const std::vector<std::string> files = {"b/c/d.bin", "cd/track02.ogg", "game.ini",
+                                            "名前/x.arc"};
+    EXPECT_EQ(listing->files, files);
+}
+
 TEST_F(WebManifestTest, TheJsonIsWhatThePageReads) {
     const std::string json = ManifestJson({"a \"b\".arc", "c\\d.ini"});
     EXPECT_EQ(json, "{\"files\": [\n  \"a \\\"b\\\".arc\",\n  \"c\\\\d.ini\"\n]}\n");
     EXPECT_EQ(ManifestJson({}), "{\"files\": []}\n");
+    EXPECT_EQ(
+        ManifestJson({"g.ini"}, {"save", "a \"b\""}),
+        "{\"files\": [\n  \"g.ini\"\n],\n\"folders\": [\n  \"save\",\n  \"a \\\"b\\\"\"\n]}\n");
 }
 
 TEST_F(WebManifestTest, NamesThePageCannotAskForAreRefused) {
@@ -89,6 +109,16 @@ TEST_F(WebManifestTest, OnlyAGameFolderGetsAManifest) {
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "{\"files\": [\n  \"data.arc\",\n  \"game.ini\"\n]}\n");
+    // A game that saves into its empty save/ folder: the page makes the folder.
+    fs::create_directory(dir_ / "save");
+    err.str("");
+    ASSERT_EQ(WriteWebManifest(dir_.string(), "", err), 0) << err.str();
+    std::ifstream again(dir_ / "manifest.json");
+    text.str("");
+    text << again.rdbuf();
+    EXPECT_EQ(
+        text.str(),
+        "{\"files\": [\n  \"data.arc\",\n  \"game.ini\"\n],\n\"folders\": [\n  \"save\"\n]}\n");
 }
 
 }  // namespace
