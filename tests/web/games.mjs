@@ -301,6 +301,11 @@ try {
   const { cdp, call, evaluate, waitFor } = page;
   const consoleLines = [];
   cdp.on('Runtime.consoleAPICalled', (p) => consoleLines.push(p.args.map((a) => a.value ?? a.description).join(' ')));
+  const shot2 = async (name) => {
+    if (!shots) return;
+    const { data } = await call('Page.captureScreenshot', { format: 'png' });
+    fs.writeFileSync(path.join(shots, `webgames-${name}.png`), Buffer.from(data, 'base64'));
+  };
   await call('Page.navigate', { url: base });
   await waitFor('document.readyState === "complete" && typeof open === "function"', 20);
   await call('Storage.overrideQuotaForOrigin', { origin: base.replace(/\/$/, ''), quotaSize: 1 });
@@ -309,13 +314,13 @@ try {
     return !n.hidden && n.textContent.includes('storage for this page is full'); })()`, 60);
   check('a full storage is told over the game', full,
         await evaluate(`document.getElementById('notice').textContent + ' / ' + document.getElementById('status').textContent`));
-  check('the game is in the engine\'s memory and the engine runs it',
-        await waitFor(`(() => { try { return engine !== null && engine.FS.readdir(vomarinPage.gameDir).includes('game.ini') &&
-                                     engine.FS.isDir(engine.FS.stat(vomarinPage.gameDir + '/save').mode); } catch (e) { return false; } })()`, 30));
-  if (shots) {
-    const { data } = await call('Page.captureScreenshot', { format: 'png' });
-    fs.writeFileSync(path.join(shots, 'webgames-storage-full.png'), Buffer.from(data, 'base64'));
-  }
+  await shot2('storage-full');
+  // Its first save does not freeze it (the engine's fsync waits for the
+  // storage's answer): the save is made in memory and the game goes on.
+  check('the game still plays from memory: its save is made and it goes on to its box',
+        await waitFor(`(() => { try { return engine.FS.stat(vomarinPage.gameDir + '/save/Slot1.dat').size === 8 &&
+                                     vomarinPage.frames > 0; } catch (e) { return false; } })()`, 30),
+        consoleLines.slice(-4).join(' | '));
   check('the page raised no error with a full storage', page.errors.length === 0, page.errors.join('; '));
   await call('Browser.close').catch(() => {});
 } catch (e) {

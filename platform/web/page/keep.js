@@ -33,49 +33,57 @@ globalThis.vomarinKeep = (() => {
   const fullStorage = () => new GameFailure('The game could not be kept in this browser',
     'the browser\'s storage for this page is full',
     'Delete games you no longer play from the list on the page\'s menu, or give this site more storage ' +
-    'in the browser\'s settings. Until then the game plays from memory, and what it saves is lost when the page closes');
+    'in the browser\'s settings. Until then the game plays from memory and cannot keep what it saves');
 
-  // Carries the engine's file system to IndexedDB. Emscripten's syncfs never
-  // answers when IndexedDB aborts the write (a full storage aborts it when it
-  // commits), so the database's abort event ends the wait too. One write at a
-  // time; a write asked for meanwhile follows it.
+  // Emscripten's IndexedDB file system never answers a sync that IndexedDB
+  // aborts (a full storage aborts the write when it commits), and the
+  // engine's fsync waits for that answer: the game would freeze at its first
+  // save. Before it is mounted, its sync is made to answer the abort with
+  // the error, so fsync fails as on a full disk and the game says so.
+  function answerAborts(engine) {
+    const IDBFS = engine.IDBFS || engine.FS.filesystems.IDBFS;
+    if (!IDBFS || IDBFS.vomarinAnswersAborts) return;
+    const sync = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) => {
+      const db = IDBFS.dbs && IDBFS.dbs[mount.mountpoint];
+      let answered = false;
+      const answer = (err) => {
+        if (answered) return;
+        answered = true;
+        if (db) db.removeEventListener('abort', aborted);
+        callback(err);
+      };
+      const aborted = (e) => answer(e.target && e.target.error || new DOMException('aborted', 'AbortError'));
+      if (db) db.addEventListener('abort', aborted);
+      sync.call(IDBFS, mount, populate, answer);
+    };
+    IDBFS.vomarinAnswersAborts = true;
+  }
+
+  // Carries the engine's file system to IndexedDB, one write at a time (a
+  // write asked for meanwhile follows it); tells the first failure over the
+  // picture.
   function write(engine) {
     const state = engine.vomarinKeeping || (engine.vomarinKeeping = { busy: null, again: null, told: false });
     if (state.busy) {
       if (!state.again) state.again = state.busy.then(() => { state.again = null; return write(engine); });
       return state.again;
     }
-    const IDBFS = engine.IDBFS || engine.FS.filesystems.IDBFS;
-    const db = IDBFS && IDBFS.dbs && IDBFS.dbs['/persist'];
     state.busy = new Promise((resolve) => {
-      let done = false;
-      const finish = (err) => {
-        if (done) return;
-        done = true;
-        if (db) db.removeEventListener('abort', aborted);
+      engine.FS.syncfs(false, (err) => {
         state.busy = null;
-        if (err) {
-          if (!state.told) {
-            console.warn(`the game's files could not be written to IndexedDB: ${err && err.name || ''} ${err && err.message || err}`);
-            state.told = true;
-            const f = quotaWords(err) ? fullStorage()
-              : new GameFailure('What the game saves could not be kept in this browser',
-                  `its storage refused the write (${err && err.name || err})`,
-                  'Reload the page; if it happens again, the browser\'s storage for this site may be damaged');
-            notice(`${f.what}: ${f.why}. ${f.todo}.`, 30);
-            engine.vomarinStorageFailure = f;
-          }
+        if (err && !state.told) {
+          state.told = true;
+          console.warn(`the game's files could not be written to IndexedDB: ${err && err.name || ''} ${err && err.message || err}`);
+          const f = quotaWords(err) ? fullStorage()
+            : new GameFailure('What the game saves could not be kept in this browser',
+                `its storage refused the write (${err && err.name || err})`,
+                'Reload the page; if it happens again, the browser\'s storage for this site may be damaged');
+          notice(`${f.what}: ${f.why}. ${f.todo}.`, 30);
+          engine.vomarinStorageFailure = f;
         }
         resolve(err || null);
-      };
-      // The syncfs that never answers stays counted as running: uncounted, so
-      // the next one does not warn of two at once.
-      const aborted = (e) => {
-        if (!done) engine.FS.syncFSRequests = Math.max(0, (engine.FS.syncFSRequests || 1) - 1);
-        finish(e.target && e.target.error || new DOMException('aborted', 'AbortError'));
-      };
-      if (db) db.addEventListener('abort', aborted);
-      engine.FS.syncfs(false, (err) => finish(err));
+      });
     });
     return state.busy;
   }
@@ -127,5 +135,5 @@ globalThis.vomarinKeep = (() => {
     return { id, dir: `${library.root}/${id}` };
   }
 
-  return { keep, write, failed, notice };
+  return { answerAborts, keep, write, failed, notice };
 })();

@@ -273,6 +273,7 @@ async function start(game) {
   });
   const FS = Module.FS;
   FS.mkdirTree('/persist');
+  globalThis.vomarinKeep.answerAborts(Module);
   FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, '/persist');
   await new Promise((resolve) => FS.syncfs(true, () => resolve()));
   const { id, dir } = await globalThis.vomarinKeep.keep(Module, game);
@@ -389,6 +390,7 @@ async function open(how) {
     $('menu').classList.remove('hidden');
     $('stage').classList.add('hidden');
     globalThis.vomarinKeep.failed(e);
+    showLibrary();
   }
 }
 
