@@ -229,7 +229,6 @@ try {
   check('the library lists both games with a size and a named delete button',
         rows.length === 2 && rows.every(([id, size, del]) => (id === idA || id === idB) && /\d (kB|MB)$/.test(size) && del.startsWith('Delete')),
         JSON.stringify(rows));
-  await shot('library');
   await evaluate(`document.getElementById('resume').click()`);
   check('Continue resumes the last game without picking it again',
         await waitFor(`vomarinPage.gameDir === '/persist/games/${idA}' && engine !== null && vomarinPage.frames > 0`, 60));
@@ -256,6 +255,20 @@ try {
         (await stored(`/persist/games/${idB}/save/Slot2.dat`)) === null &&
         (await stored(`/persist/games/${idB}`)) === null);
   check('the other game stays', Array.isArray(await stored(`/persist/games/${idA}/game.ini`)));
+  // A game that names its window: the library and "Continue" take its title.
+  await go('?game=demo/');
+  await waitFor(`vomarinPage.frames > 0 && document.title !== 'Vomarin'`, 60);
+  const title = await evaluate('document.title');
+  const demoId = await evaluate('vomarinPage.gameId');
+  await go('');
+  const demoRow = await evaluate(`(() => { const li = document.querySelector('#library li[data-game="${demoId}"]');
+    return li ? li.querySelector('.title').textContent + ' / ' + li.querySelector('.size').textContent : null; })()`);
+  check('the library shows a game by the title it gave its window, with its size',
+        /^demo-[0-9a-f]{8}$/.test(demoId) && demoRow !== null && demoRow.startsWith(title + ' / ') && / MB$/.test(demoRow),
+        `${demoId}: ${demoRow} (title ${title})`);
+  check('Continue names the last game by its title',
+        (await evaluate(`document.getElementById('resume').textContent`)) === `Continue ${title}`);
+  await shot('library');
 
   // 5. A missing optional file: a warning, and the game plays.
   await go('?game=fixtures/optional/');
