@@ -160,7 +160,7 @@ globalThis.vomarinGames = (() => {
       const shown = missing.slice(0, 5).join(', ') + (missing.length > 5 ? `, and ${missing.length - 5} more` : '');
       warnings.push(`${missing.length === 1 ? 'One file' : `${missing.length} files`} of the game's manifest ` +
         `could not be fetched and ${missing.length === 1 ? 'is' : 'are'} left out (${shown}): ` +
-        'the game plays without them, and may stop where it needs one.');
+        `the game plays without ${missing.length === 1 ? 'it' : 'them'}, and may stop where it needs ${missing.length === 1 ? 'it' : 'one'}.`);
     }
     return checkGame({ files, folders: withParents(files, folders), warnings, missing },
                      `The game at ${base}`, 'Write the manifest in the game folder, with "sciarc manifest GAME"');
