@@ -42,8 +42,10 @@ globalThis.vomarinGames = (() => {
   }
 
   // Refuses what is not a game folder: the engine needs exactly one .ini at
-  // its top, whose first line names a script archive among the files.
-  function checkGame(game, where, todoMissing) {
+  // its top. A served game's .ini must also name a script archive among its
+  // files (the server was asked for every file); a folder of the player's own
+  // is left to the engine, whose start-up box says what it lacks.
+  function checkGame(game, where, todoMissing, archiveNeeded = false) {
     const inis = topIni(game.files);
     if (inis.length === 0) {
       throw new GameFailure(`${where} cannot be played`,
@@ -54,6 +56,7 @@ globalThis.vomarinGames = (() => {
         `it holds several .ini files (${inis.join(', ')}), and a game folder holds one`,
         'Keep the one of the game to play, or make a folder for each game');
     }
+    if (!archiveNeeded) return game;
     const ini = game.files.find(([n]) => n === inis[0]);
     const archive = firstLine(ini[1]);
     if (archive === '' || !game.files.some(([n]) => gameName(n) === gameName(archive))) {
@@ -163,7 +166,7 @@ globalThis.vomarinGames = (() => {
         `the game plays without ${missing.length === 1 ? 'it' : 'them'}, and may stop where it needs ${missing.length === 1 ? 'it' : 'one'}.`);
     }
     return checkGame({ files, folders: withParents(files, folders), warnings, missing },
-                     `The game at ${base}`, 'Write the manifest in the game folder, with "sciarc manifest GAME"');
+                     `The game at ${base}`, 'Write the manifest in the game folder, with "sciarc manifest GAME"', true);
   }
 
   const kPickTodo = 'Pick (or drop) the folder that holds the game\'s .ini file';
