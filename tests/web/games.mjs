@@ -108,6 +108,8 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const otherBase = `http://127.0.0.1:${other.address().port}/`;
 
 // ---- the page -------------------------------------------------------------
+// The game has shown something: a picture on the canvas, or its box over it.
+const shown = `(vomarinPage.frames > 0 || !document.getElementById('box').hidden)`;
 let page;
 try {
   page = await openPlayer(build, { served: base });
@@ -231,7 +233,7 @@ try {
         JSON.stringify(rows));
   await evaluate(`document.getElementById('resume').click()`);
   check('Continue resumes the last game without picking it again',
-        await waitFor(`vomarinPage.gameDir === '/persist/games/${idA}' && engine !== null && vomarinPage.frames > 0`, 60));
+        await waitFor(`vomarinPage.gameDir === '/persist/games/${idA}' && engine !== null && ${shown}`, 60));
   await sleep(500);
   await key('Enter', 'Enter', 13);
   await waitFor(menuSays('The game has ended'), 20);
@@ -332,7 +334,7 @@ try {
   // storage's answer): the save is made in memory and the game goes on.
   check('the game still plays from memory: its save is made and it goes on to its box',
         await waitFor(`(() => { try { return engine.FS.stat(vomarinPage.gameDir + '/save/Slot1.dat').size === 8 &&
-                                     vomarinPage.frames > 0; } catch (e) { return false; } })()`, 30),
+                                     ${shown}; } catch (e) { return false; } })()`, 30),
         consoleLines.slice(-4).join(' | '));
   check('the page raised no error with a full storage', page.errors.length === 0, page.errors.join('; '));
   await call('Browser.close').catch(() => {});
