@@ -129,9 +129,12 @@ globalThis.vomarinKeep = (() => {
       }
     }
     globalThis.vomarinPage.gameId = id;
+    // A write that fails says so itself; the files left out are told with it.
     const err = await write(engine);
-    if (game.warnings && game.warnings.length) notice(game.warnings.join(' '), 20);
-    else if (err && engine.vomarinStorageFailure) notice(engine.vomarinStorageFailure.message, 30);
+    if (game.warnings && game.warnings.length) {
+      const f = err && engine.vomarinStorageFailure;
+      notice([f ? `${f.what}: ${f.why}. ${f.todo}.` : '', ...game.warnings].join(' ').trim(), f ? 30 : 20);
+    }
     return { id, dir: `${library.root}/${id}` };
   }
 
