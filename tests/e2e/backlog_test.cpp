@@ -151,22 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + (*folder ? "_" : "") + folder;
     });
 
-struct Timed {
-    int64_t t;
-    std::string what;
-};
-
-std::vector<Timed> Timeline(const GameFolder& game, const RunResult& r) {
-    std::vector<Timed> all;
-    std::istringstream in(game.ReadFile("texts.jsonl"));
-    for (std::string line; std::getline(in, line);)
-        if (auto e = ParseEventLine(line)) all.push_back({e->Num("t"), "text " + e->Str("text")});
-    for (const LoggedEvent& e : r.events)
-        if (e.ev() == "sound_start" || e.ev() == "sound_end")
-            all.push_back({e.Num("t"), e.ev() + " " + std::to_string(e.Num("channel"))});
-    return all;
-}
-
 // While the backlog is open the game stands still: in auto mode (the game
 // goes on by itself on its own clock) everything after the pause comes
 // exactly as much later as the backlog was open, and the clicks, keys and

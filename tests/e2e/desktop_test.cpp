@@ -102,6 +102,38 @@ protected:
         }
         return false;
     }
+    // Ends the program with a stop signal; false when it still runs ten seconds later.
+    static bool EndAndWait(int pid) {
+        ::kill(pid, SIGTERM);
+        for (int i = 0; i < 400 && ::kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return ::kill(pid, 0) != 0;
+    }
+    // The picture the window shows last (written as the game ends): the game in
+    // a window with `options`, its own data and config folders, `keys` pressed
+    // in it (xdotool's commands, after half a second), then a stop signal.
+    static std::optional<RgbImage> ShotAfterKeys(GameFolder& game, const std::string& name,
+                                                 const std::string& options,
+                                                 const std::string& keys) {
+        const fs::path shot = game.Path(name);
+        std::string pid, err;
+        RunCommand("(XDG_DATA_HOME=" + ShellQuote(game.Path("data").string()) + " " +
+                       DesktopCommand(game, "--window " + options + " --config-dir " +
+                                                ShellQuote(game.Path("config").string()) +
+                                                " --screenshot " + ShellQuote(shot.string())) +
+                       ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
+                   &pid);
+        EXPECT_EQ(RunCommand("DISPLAY=" + display_ +
+                                 " timeout 20 xdotool search --sync --onlyvisible --class vomarin"
+                                 " windowfocus --sync sleep 0.5 " +
+                                 keys,
+                             nullptr, &err),
+                  0)
+            << err;
+        EXPECT_TRUE(EndAndWait(std::atoi(pid.c_str()))) << "the game did not end\n"
+                                                        << game.ReadFile("stderr.txt");
+        return ReadPng(shot.string());
+    }
 
     static inline std::unique_ptr<XvfbDisplay> xvfb_;
     static inline std::string display_;
@@ -841,9 +873,7 @@ done:
     EXPECT_TRUE(waitFor([saved](long n) { return n < saved + 5; }))
         << "the counter did not go back to about " << saved << " (now " << count() << ")\n"
         << game.ReadFile("stderr.txt");
-    ::kill(engine, SIGTERM);
-    for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EndAndWait(engine);
     EXPECT_EQ(game.ReadFile("stderr.txt").find("cannot be restored"), std::string::npos)
         << game.ReadFile("stderr.txt");
 }
@@ -927,10 +957,7 @@ done:
     EXPECT_EQ(xdotool("search --onlyvisible --class vomarin"), window) << "another window";
     EXPECT_EQ(xdotool("getwindowfocus"), id + "\n") << "the window lost the focus";
     ::kill(std::atoi(xevPid.c_str()), SIGTERM);
-    ::kill(engine, SIGTERM);
-    for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_NE(::kill(engine, 0), 0) << "the game did not end";
+    ASSERT_TRUE(EndAndWait(engine)) << "the game did not end";
     const std::string events = game.ReadFile("xev.txt");
     EXPECT_NE(events.find("ConfigureNotify"), std::string::npos) << "xev saw nothing: " << events;
     EXPECT_EQ(events.find("UnmapNotify"), std::string::npos) << "the window was hidden:\n"
@@ -1003,10 +1030,7 @@ done:
     const long back = number("count");
     EXPECT_TRUE(WaitUntil([&] { return number("count") >= back + 2; }));
     EXPECT_EQ(number("full"), 1) << "the restore left full screen";
-    ::kill(engine, SIGTERM);
-    for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_NE(::kill(engine, 0), 0) << "the game did not end";
+    EXPECT_TRUE(EndAndWait(engine)) << "the game did not end";
 }
 
 // Two games whose .ini files have the same name (an original and its
@@ -1058,10 +1082,7 @@ TEST_F(Desktop, TwoGamesOfTheSameIniNameKeepTheirOwnQuickSlotsAndSeenMessages) {
             << game.ReadFile("stderr.txt");
         EXPECT_EQ(PressInWindow("alt+l", &err), 0) << err;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        ::kill(engine, SIGTERM);
-        for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end";
+        EXPECT_TRUE(EndAndWait(engine)) << "the game did not end";
         return game.ReadFile("stderr.txt");
     };
     const std::string first = play(original, 1);
@@ -1110,34 +1131,11 @@ TEST_F(Desktop, TheQuickSaveNoticeAndTheFastForwardMarkShowInTheWindow) {
         Wait 30000
         EndAllTasks
 )"});
-    auto desktop = [&](const std::string& name, const std::string& keys, const std::string& more) {
-        const fs::path shot = game.Path(name);
-        std::string pid, err;
-        RunCommand("(XDG_DATA_HOME=" + ShellQuote(game.Path("data").string()) + " " +
-                       DesktopCommand(game, "--window " + more + " --config-dir " +
-                                                ShellQuote(game.Path("config").string()) +
-                                                " --screenshot " + ShellQuote(shot.string())) +
-                       ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
-                   &pid);
-        EXPECT_EQ(RunCommand("DISPLAY=" + display_ +
-                                 " timeout 20 xdotool search --sync --onlyvisible --class vomarin"
-                                 " windowfocus --sync sleep 0.5 " +
-                                 keys,
-                             nullptr, &err),
-                  0)
-            << err;
-        const int engine = std::atoi(pid.c_str());
-        ::kill(engine, SIGTERM);
-        for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end\n" << game.ReadFile("stderr.txt");
-        return ReadPng(shot.string());
-    };
     const std::string keys = "key alt+q sleep 0.3 keydown Control_L sleep 0.3";
-    std::optional<RgbImage> shown = desktop("notice.png", keys, "");
+    std::optional<RgbImage> shown = ShotAfterKeys(game, "notice.png", "", keys);
     RunCommand("DISPLAY=" + display_ + " xdotool keyup Control_L");
     const std::string said = game.ReadFile("stderr.txt");
-    std::optional<RgbImage> plain = desktop("plain.png", "sleep 0.3", "--no-notices");
+    std::optional<RgbImage> plain = ShotAfterKeys(game, "plain.png", "--no-notices", "sleep 0.3");
     ASSERT_TRUE(shown && plain) << "the desktop wrote no picture";
     ASSERT_EQ(shown->width, plain->width);
     // Where the two differ: the notice's band at the bottom left and the mark's corner.
@@ -1173,30 +1171,6 @@ TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
         Wait 30000
         EndAllTasks
 )"});
-    auto desktop = [&](const std::string& name, const std::string& keys) {
-        const fs::path shot = game.Path(name);
-        std::string pid, err;
-        RunCommand("(XDG_DATA_HOME=" + ShellQuote(game.Path("data").string()) + " " +
-                       DesktopCommand(game, "--window --config-dir " +
-                                                ShellQuote(game.Path("config").string()) +
-                                                " --screenshot " + ShellQuote(shot.string())) +
-                       ") >" + ShellQuote(game.Path("stderr.txt").string()) + " 2>&1 & echo $!",
-                   &pid);
-        EXPECT_EQ(RunCommand("DISPLAY=" + display_ +
-                                 " timeout 20 xdotool search --sync --onlyvisible --class vomarin"
-                                 " windowfocus --sync sleep 0.5 key alt+m sleep 0.5 " +
-                                 keys,
-                             nullptr, &err),
-                  0)
-            << err;
-        // The picture the window shows last is written as the game ends.
-        const int engine = std::atoi(pid.c_str());
-        ::kill(engine, SIGTERM);
-        for (int i = 0; i < 200 && ::kill(engine, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_NE(::kill(engine, 0), 0) << "the game did not end\n" << game.ReadFile("stderr.txt");
-        return ReadPng(shot.string());
-    };
     auto headless = [&](const std::string& name, const std::string& input) {
         RunResult r = game.Run({"--data-dir", game.Path("headless-data").string(), "--screenshot",
                                 game.Path(name).string(), "--max-time", "1000"},
@@ -1204,8 +1178,9 @@ TEST_F(Desktop, TheSlotMenuShowsInTheWindowAndEscClosesIt) {
         EXPECT_EQ(r.exitCode, 0) << r.stderrText;
         return ReadPng(game.Path(name).string());
     };
-    std::optional<RgbImage> menu = desktop("menu.png", ""),
-                            closed = desktop("closed.png", "key Escape sleep 0.5"),
+    std::optional<RgbImage> menu = ShotAfterKeys(game, "menu.png", "", "key alt+m sleep 0.5"),
+                            closed = ShotAfterKeys(game, "closed.png", "",
+                                                   "key alt+m sleep 0.5 key Escape sleep 0.5"),
                             menuWanted = headless("menu-headless.png", "500 key 0x4D alt\n"),
                             plain = headless("plain.png", "");
     ASSERT_TRUE(menu && closed) << "the desktop wrote no picture";

@@ -31,23 +31,6 @@ double GroundShare(const RgbImage& p) {
     return double(same) / double(size_t(p.width) * size_t(p.height));
 }
 
-struct Timed {
-    int64_t t;
-    std::string what;
-};
-
-// What the game did: every text it drew (the text hook) and every sound.
-std::vector<Timed> Timeline(const GameFolder& game, const RunResult& r) {
-    std::vector<Timed> all;
-    std::istringstream in(game.ReadFile("texts.jsonl"));
-    for (std::string line; std::getline(in, line);)
-        if (auto e = ParseEventLine(line)) all.push_back({e->Num("t"), "text " + e->Str("text")});
-    for (const LoggedEvent& e : r.events)
-        if (e.ev() == "sound_start" || e.ev() == "sound_end")
-            all.push_back({e.Num("t"), e.ev() + " " + std::to_string(e.Num("channel"))});
-    return all;
-}
-
 TEST(SettingsPanel, ChangesAreSavedAtOnceAndTheGameGoesOnAsWithoutThePanel) {
     // Opened at kFrom; Down three times to the skip of unseen text, Return
     // turns it on; Down four times, Right: scale mode integer; Down and the

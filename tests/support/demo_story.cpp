@@ -17,3 +17,14 @@ std::vector<std::string> ValuesOf(const std::string& prefs, const std::string& k
         if (line.rfind(key + " = ", 0) == 0) values.push_back(line.substr(key.size() + 3));
     return values;
 }
+
+std::vector<Timed> Timeline(const GameFolder& game, const RunResult& r) {
+    std::vector<Timed> all;
+    std::istringstream in(game.ReadFile("texts.jsonl"));
+    for (std::string line; std::getline(in, line);)
+        if (auto e = ParseEventLine(line)) all.push_back({e->Num("t"), "text " + e->Str("text")});
+    for (const LoggedEvent& e : r.events)
+        if (e.ev() == "sound_start" || e.ev() == "sound_end")
+            all.push_back({e.Num("t"), e.ev() + " " + std::to_string(e.Num("channel"))});
+    return all;
+}

@@ -27,5 +27,15 @@ struct Shown {
 // The texts of the text hook file `file` in the game's folder, in order.
 std::vector<Shown> TextsOf(const GameFolder& game, const std::string& file);
 
+// One thing the game did: when, and what ("text ...", "sound_start N").
+struct Timed {
+    int64_t t;
+    std::string what;
+};
+
+// What the game did in a run: every text it drew (its text hook file
+// texts.jsonl) and every sound that started or ended.
+std::vector<Timed> Timeline(const GameFolder& game, const RunResult& r);
+
 // The values of `key` in the preferences text (one per section that has it).
 std::vector<std::string> ValuesOf(const std::string& prefs, const std::string& key);
