@@ -17,7 +17,14 @@ if [ "${VOMARIN_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOMARIN_SANITIZE=ON -DVOMARIN_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$(nproc)"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87
-  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+  # Some tests run the tools as an unprivileged user, who may not see into this
+  # clone (a folder made by mktemp -d is 0700): the suppressions are read from a
+  # copy every user can read.
+  lsan_supp=$(mktemp /tmp/vomarin-lsan-XXXXXX)
+  trap 'rm -f "$lsan_supp"' EXIT
+  cp scripts/lsan.supp "$lsan_supp"
+  chmod 644 "$lsan_supp"
+  export LSAN_OPTIONS=suppressions=$lsan_supp:print_suppressions=0
   ASAN_OPTIONS=detect_leaks=1:exitcode=86 ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$(nproc)" -E '^Desktop'
   # The display drivers SDL loads (and unloads) under Xvfb keep memory LeakSanitizer
   # cannot even name; everything else is checked as above.
